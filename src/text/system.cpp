@@ -1,0 +1,184 @@
+#include "text/system.h"
+
+#include <chrono>
+#include <ctime>
+#include <dirent.h>
+#include <iostream>
+#include <random>
+#include <set>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "text/errors.h"
+#include "text/strutils.h"
+#include "text/textfile.h"
+
+std::string programDir;
+
+namespace {
+
+std::set<std::string>& loggedOnce() {
+    static std::set<std::string> keys;
+    return keys;
+}
+
+TMessageHandler& messageHandler() {
+    static TMessageHandler handler;
+    return handler;
+}
+
+std::mt19937_64& generator() {
+    static std::mt19937_64 engine(0);
+    return engine;
+}
+
+// The entry of `dir` that matches `name`: the name itself when it exists, else the first entry
+// (in byte order) equal to it without regard to case, else empty.
+std::string findEntry(const std::string& dir, const std::string& name) {
+    struct stat info;
+    if (::stat((dir + name).c_str(), &info) == 0) return name;
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return {};
+    std::string best;
+    while (dirent* entry = ::readdir(d)) {
+        std::string candidate = entry->d_name;
+        if (sameText(candidate, name) && (best.empty() || candidate < best)) best = candidate;
+    }
+    ::closedir(d);
+    return best;
+}
+
+}  // namespace
+
+void setProgramDir(std::string dir) {
+    if (dir.empty()) dir = "./";
+    if (dir.back() != '/') dir += '/';
+    programDir = std::move(dir);
+    loggedOnce().clear();
+    TTextWriter log(programDir + "debug.txt", TTextWriter::Mode::create);
+    log.close();
+}
+
+std::string executableDir() {
+    char buffer[4096];
+    ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0) return "./";
+    std::string path(buffer, static_cast<size_t>(n));
+    return path.substr(0, path.rfind('/') + 1);
+}
+
+std::string resolvePath(const std::string& base, std::string_view relative) {
+    std::string result = base;
+    bool resolving = true;
+    size_t i = 0;
+    while (i < relative.size()) {
+        size_t j = relative.find_first_of("/\\", i);
+        if (j == std::string_view::npos) j = relative.size();
+        std::string component(relative.substr(i, j - i));
+        i = j + 1;
+        if (component.empty()) continue;
+        if (resolving) {
+            std::string found = findEntry(result, component);
+            if (found.empty()) {
+                resolving = false;
+            } else {
+                component = found;
+            }
+        }
+        result += component;
+        if (j < relative.size()) result += '/';
+    }
+    return result;
+}
+
+std::string programPath(std::string_view relative) { return resolvePath(programDir, relative); }
+
+bool isSafeName(std::string_view name) {
+    if (name.empty() || name.size() > 200) return false;
+    if (name.find("..") != std::string_view::npos) return false;
+    for (char c : name) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (u < 32 || u == 127 || c == '/' || c == '\\' || c == ':') return false;
+    }
+    return name != ".";
+}
+
+void checkSafeName(std::string_view name, std::string_view what) {
+    if (isSafeName(name)) return;
+    throw EInOutError(std::string(what),
+                      "refused name \"" + std::string(name) +
+                          "\": a name must be 1 to 200 characters without \"/\", \"\\\", \":\", \"..\" or control characters");
+}
+
+bool fileExists(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool directoryExists(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+void debugLog(const std::string& message) {
+    TTextWriter log(programDir + "debug.txt", TTextWriter::Mode::append);
+    log.writeLine("(" + intToPadded(cycleCount, 8) + ")" + message);
+    log.close();
+}
+
+void debugLogOnce(const std::string& key, const std::string& message) {
+    if (loggedOnce().insert(key).second) debugLog(message);
+}
+
+void setMessageHandler(TMessageHandler handler) { messageHandler() = std::move(handler); }
+
+void showWarning(const std::string& message) {
+    if (messageHandler().warning) {
+        messageHandler().warning(message);
+        return;
+    }
+    std::cerr << "Warning: " << message << std::endl;
+}
+
+bool askConfirmation(const std::string& message) {
+    if (messageHandler().confirmation) return messageHandler().confirmation(message);
+    std::cerr << message << " [y/N] " << std::flush;
+    if (!::isatty(STDIN_FILENO)) {
+        std::cerr << "No" << std::endl;
+        return false;
+    }
+    std::string answer;
+    std::getline(std::cin, answer);
+    return !answer.empty() && (answer[0] == 'y' || answer[0] == 'Y');
+}
+
+int32_t randomInt(int32_t n) {
+    if (n <= 0) return 0;
+    // Lemire's unbiased multiply-and-shift: the same sequence on every platform for a given seed.
+    const uint64_t range = static_cast<uint64_t>(n);
+    unsigned __int128 m = static_cast<unsigned __int128>(generator()()) * range;
+    uint64_t low = static_cast<uint64_t>(m);
+    if (low < range) {
+        const uint64_t threshold = (0 - range) % range;
+        while (low < threshold) {
+            m = static_cast<unsigned __int128>(generator()()) * range;
+            low = static_cast<uint64_t>(m);
+        }
+    }
+    return static_cast<int32_t>(m >> 64);
+}
+
+void seedRandom(uint64_t seed) { generator().seed(seed); }
+
+uint64_t seedRandomFromClock() {
+    uint64_t seed = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    seedRandom(seed);
+    return seed;
+}
+
+TDate currentDate() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    ::localtime_r(&now, &local);
+    return {local.tm_mday, local.tm_mon + 1, local.tm_year + 1900};
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The program folder, paths inside it, the debug log, message boxes and the shared random generator.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+// The folder of the running program, with a trailing "/".
+extern std::string programDir;
+
+// Sets `programDir` (a trailing "/" is added when missing) and empties debug.txt in it.
+void setProgramDir(std::string dir);
+// The folder that holds the running executable.
+std::string executableDir();
+
+// Resolves a relative path written with "\" or "/" under `base`, matching each component without
+// regard to case; components that do not exist are kept as written. `base` ends with "/".
+std::string resolvePath(const std::string& base, std::string_view relative);
+// resolvePath(programDir, relative).
+std::string programPath(std::string_view relative);
+// A name from outside that becomes a file or folder name: no path separator, no "..", no drive,
+// no control character, not empty, at most 200 characters.
+bool isSafeName(std::string_view name);
+// Throws an EInOutError naming `what` when the name is not safe.
+void checkSafeName(std::string_view name, std::string_view what);
+bool fileExists(const std::string& path);
+bool directoryExists(const std::string& path);
+
+// Appends "(" + cycle padded to 8 digits + ")" + message to debug.txt in the program folder.
+void debugLog(const std::string& message);
+// The same, only the first time a given key is met in this run of the program.
+void debugLogOnce(const std::string& key, const std::string& message);
+
+// Modal message boxes through a replaceable handler; the console default prints the message
+// (and for a confirmation reads y/n from a terminal, answering No otherwise).
+struct TMessageHandler {
+    std::function<void(const std::string&)> warning;
+    std::function<bool(const std::string&)> confirmation;
+};
+void setMessageHandler(TMessageHandler handler);  // empty functions restore the console default
+void showWarning(const std::string& message);
+bool askConfirmation(const std::string& message);
+
+// The shared pseudo-random generator: uniform whole numbers from 0 to n - 1 (0 when n <= 0).
+int32_t randomInt(int32_t n);
+void seedRandom(uint64_t seed);
+// Seeds from the clock; returns the seed so that the run can be repeated.
+uint64_t seedRandomFromClock();
+
+// Today's date as shown in file headers.
+struct TDate { int day, month, year; };
+TDate currentDate();

@@ -1,0 +1,65 @@
+#pragma once
+// Record files are small: a reader holds the whole file in memory and reads it through a cursor;
+// a writer gathers its lines (ended with CR LF) and commits them to disk when closed.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+class TTextReader {
+public:
+    // Reads the whole file; an EInOutError naming `displayName` (or the path) when it cannot be read.
+    static TTextReader open(const std::string& path, const std::string& displayName = {});
+    // A reader over text already in memory (tests, the species browser's edit boxes).
+    static TTextReader fromText(std::string text, std::string displayName);
+
+    // The next line without its CR LF or LF; false at the end of the file.
+    bool readLine(std::string& line);
+    // The next byte; false at the end of the file.
+    bool readChar(char& c);
+    bool eof() const { return pos >= content.size(); }
+    // True when nothing but bytes 0..32 remain to be read.
+    bool onlyBlanksRemain() const;
+    void rewind();
+
+    const std::string& name() const { return displayName; }
+    // The number of the line the cursor is in (1-based): the last line read, or the one a character read is in.
+    int lineNumber() const { return line; }
+    const std::string& text() const { return content; }
+
+private:
+    TTextReader(std::string content, std::string displayName);
+    std::string content;
+    std::string displayName;
+    std::size_t pos = 0;
+    int line = 0;
+    bool lineStarted = false;
+};
+
+class TTextWriter {
+public:
+    enum class Mode {
+        create,  // replaces the file when closed
+        append,  // appends to the file when closed, creating it when missing
+        atomic   // writes a temporary file in the same folder and renames it over the file when closed
+    };
+    TTextWriter(std::string path, Mode mode, std::string displayName = {});
+    TTextWriter(const TTextWriter&) = delete;
+    TTextWriter& operator=(const TTextWriter&) = delete;
+    ~TTextWriter();  // a writer that was not closed commits nothing in atomic mode, what it has otherwise
+
+    void write(std::string_view text);
+    void writeLine(std::string_view text = {});  // text + CR LF
+    // Commits the text to disk; an EInOutError naming the file when that fails.
+    void close();
+
+    const std::string& path() const { return filePath; }
+
+private:
+    void commit();
+    std::string filePath;
+    std::string displayName;
+    Mode mode;
+    std::string buffer;
+    bool closed = false;
+};
