@@ -2,6 +2,7 @@
 // The drawing surface of the nest picture and the small bitmaps drawn on it. The desktop program
 // plugs in a canvas over its picture; headless runs and tests use their own or none.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
