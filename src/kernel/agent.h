@@ -1,0 +1,184 @@
+#pragma once
+// TAgent: the base of every individual of the colony. An agent is made from a class of the species, stands on
+// one place, emits its external stimuli there, and each cycle perceives, lets the stimuli activate its tasks,
+// chooses a task by threshold and runs one primitive of it. The kinds of agents derive from it and override
+// its virtual operations.
+//
+// Ownership: the agent owns its stimuli, its perceived copies, its variables and its tasks. The agent itself is
+// owned through a TAgentPtr by its place, its carrier, the scheduler (dead, until the purge) or the code that
+// has just created it; setPlace and takeOutOfWorld are where that ownership moves.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kernel/agentptr.h"
+#include "kernel/stimulus.h"
+#include "text/dictionary.h"
+#include "text/strutils.h"
+
+class TAgentsPlace;
+class TClassDescriptor;
+class TPlace;
+class TPrimitive;
+class TTask;
+class TTextReader;
+class TTextWriter;
+class TVariable;
+
+using TStimulusRefs = std::vector<TStimulus*>;  // refers to stimuli owned elsewhere
+using TAgentRefs = std::vector<TAgent*>;        // refers to agents owned elsewhere
+
+// What an agent emits when it enters a place: its own stimuli, or copies that the answer owns and that the
+// place destroys after emitting them.
+struct TEmission {
+    const TStimulusList* own = nullptr;  // the agent's own stimuli (not copies), or none
+    TStimulusList copies;                // used when `own` is none
+    const TStimulusList& stimuli() const { return own != nullptr ? *own : copies; }
+    bool areCopies() const { return own == nullptr; }
+};
+
+// The longest task name kept in lastTaskName and previousTaskName.
+constexpr std::size_t maxTaskNameLength = 30;
+
+class TAgent {
+public:
+    // Creation, in this order: no place; the class's variables and stimuli in key order; activation 1.0; then,
+    // once the constructors of the kinds have run, initialize(): buildTasks, no current task, both task names
+    // "default", no wait, chooseDrawOffset. Create agents with makeAgent<T>(...), which runs both.
+    explicit TAgent(TClassDescriptor* classDescriptor);
+    virtual ~TAgent();
+    TAgent(const TAgent&) = delete;
+    TAgent& operator=(const TAgent&) = delete;
+
+    int32_t drawX = 0;
+    int32_t drawY = 0;
+    TAgentsPlace* place = nullptr;            // none while carried, before placing and after leaving the world
+    TStimulusList externalStimuli;            // emitted at the place, in the class's stimulus order
+    TStimulusList internalStimuli;            // perceived by the agent itself only
+    TStimulusList lastPerceived;              // the copies perceived at the place in the last perception
+    TDictionary<TVariable> variables;         // one variable per variable descriptor of the class
+    std::optional<TDictionary<TTask>> tasks;  // the tasks at rest (not the current one); none for passive agents
+    TClassDescriptor* classDescriptor = nullptr;
+    TTask* currentTask = nullptr;             // the task being run (out of `tasks`), or none
+    double activationLevel = 1.0;             // the activation the current task was started with
+    uint16_t wait = 0;                        // cycles without perception and tasks
+    std::string lastTaskName = "default";
+    std::string previousTaskName = "default";
+
+    // The moving agent that carries this one, or none. The carrier owns it in its carried list.
+    TAgent* carrier = nullptr;
+
+    // The record counts and position read by readAttributes, used by readSubrecords and by readAgentRecord.
+    int32_t readX = 0;
+    int32_t readY = 0;
+    int32_t readVarCount = 0;
+    int32_t readTaskCount = 0;
+    bool readPlaceInWorld = false;
+
+    // --- virtual operations, in slot order ---
+    virtual void buildTasks();
+    virtual void chooseDrawOffset();
+    virtual bool isReproductive() const { return false; }
+    virtual std::string imageName() const { return typeName(); }
+    virtual int32_t imageIndex() const { return 1; }
+    virtual bool isActive() const { return true; }
+    virtual int32_t index() const { return 0; }
+    virtual TEmission emittedStimuli();
+    virtual bool isBrood() const { return false; }
+    virtual const TStimulusList& stimuliToWithdraw() { return externalStimuli; }
+    virtual TStimulusRefs perceive();
+    virtual void lowerStimulus(const std::string& name);
+    virtual void live();
+    virtual void act();
+    virtual void executePrimitive(TPrimitive& primitive, int32_t& mark, int successAdvance, int failureAdvance) = 0;
+    // Leaves the old place (taking the ownership back from it) and enters the new one (handing the ownership to
+    // it). An agent that stands on no place must be given its ownership in `self`. Returns the ownership when the
+    // agent ends up on no place (none given, or a place that refuses agents).
+    virtual TAgentPtr setPlace(TPlace* newPlace, TAgentPtr self = {});
+    virtual void draw();
+    virtual void writeRecord(TTextWriter& file);
+    virtual void writeTasks(TTextWriter& file);
+    virtual void writeVariables(TTextWriter& file);
+    virtual void writeAttributes(TTextWriter& file);
+    virtual void readAttributes(const TStringList& tokens, bool placeInWorld);
+    virtual void readSubrecords(TTextReader& file, bool placeInWorld);
+
+    // --- operations the kinds of agents add for the core ---
+    // Called by the deleter just before the agent is deleted: an active agent announces its death, and the agent
+    // leaves every list of the scheduler. Kinds that own other agents destroy them first.
+    virtual void beforeDestroy();
+    // True for a living agent that has died.
+    virtual bool isDead() const { return false; }
+    // True for moving agents and the kinds derived from them.
+    virtual bool isMoving() const { return false; }
+    // A carrier hands back the ownership of an agent it carries (and forgets it); others carry nothing.
+    virtual TAgentPtr releaseCarried(TAgent& agent);
+
+    // --- non-virtual operations ---
+    // The one path out of the world: the agent leaves its place or its carrier, and the caller gets the
+    // ownership (none when the agent stood nowhere; its owner then is the caller already). A dead agent
+    // taken out of the world is handed to the scheduler's keepDead until the purge.
+    TAgentPtr takeOutOfWorld();
+    const std::string& className() const;
+    const std::string& typeName() const;
+    // The intensity of the first perceived copy of that name (exact, with case); 0 when none.
+    float perceivedValue(const std::string& name) const;
+    float currentActivity() const;
+    std::string currentTaskName() const;
+    void setWait(int32_t n) { wait = static_cast<uint16_t>(n); }
+    std::string takeLastTaskName();
+    std::string takePreviousTaskName();
+    void updateVariables();
+    void applyStimuli(const TStimulusRefs& stimuli);
+    TTask* selectTask();
+    TTask* continueTask();
+    void runTask(TTask* task);
+    void endTask();
+    void selectAndRun();
+    void runPrimitive(TPrimitive& primitive, int32_t& mark);
+    void makeCurrent(const std::string& name);
+    // The task of that name, resting or current; none when the agent has none.
+    TTask* taskNamed(const std::string& name) const;
+
+    // The last steps of creation, which reach the overrides of the kind: run once, by makeAgent.
+    void initialize();
+
+private:
+    std::vector<std::unique_ptr<TVariable>> ownedVariables;
+    std::vector<std::unique_ptr<TTask>> ownedTasks;  // every task of the agent, resting or current
+    bool unborn = false;
+    friend void discardUnborn(TAgentPtr agent);
+};
+
+// Creates an agent of kind T and completes its creation.
+template <class T, class... Args>
+TAgentPtr makeAgent(Args&&... args) {
+    TAgentPtr agent(new T(std::forward<Args>(args)...));
+    agent->initialize();
+    return agent;
+}
+
+// Destroys an agent that never entered the world (refused by its place, or read without a position) without
+// announcing a death that no birth preceded.
+void discardUnborn(TAgentPtr agent);
+
+// Reads one agent record whose header line (with its token list) has just been read from `file`: the agent's
+// readAttributes, then the agent enters the world as the record says (placeAgent when placeInWorld and x is not
+// 0, only the scheduler's addNewAgent when x is not 0 and placeInWorld is false), then its readSubrecords.
+// Returns the ownership when no place took the agent (x 0, placeInWorld false, or a position the world refuses):
+// the caller then keeps it (a carrier its cargo) or discards it. A value out of range in the record is an
+// EInOutError naming the file, the line and the value.
+TAgentPtr readAgentRecord(TAgentPtr agent, const TStringList& tokens, TTextReader& file, bool placeInWorld);
+
+// Thrown by readAttributes for a value out of its range; readAgentRecord turns it into an EInOutError.
+class ERecordValue : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+// "wait 70000 is outside 0..65535"
+[[noreturn]] void refuseRecordValue(const std::string& key, int64_t value, int64_t low, int64_t high);

@@ -1,0 +1,139 @@
+#pragma once
+// The places of the nest grid: TPlace (coordinates, neighbours, distances, emission and perception),
+// TAgentsPlace (a place agents stand on; it owns them) and TObstacle (a wall piece no agent enters).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "display/canvas.h"
+#include "kernel/agent.h"
+#include "kernel/agentptr.h"
+#include "kernel/stimulus.h"
+
+class TAgentsPlace;
+
+// The largest nest side; places are numbered from 1.
+constexpr int32_t maxNestSide = 100;
+
+// The eight directions: 0 up, then clockwise. Rows grow downwards.
+struct TDirection {
+    int32_t dx;
+    int32_t dy;
+};
+inline constexpr TDirection directions[8] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
+
+class TPlace {
+public:
+    // Stores the coordinates and the name "x@y"; creates the environment when there is none.
+    TPlace(int32_t x, int32_t y);
+    // Withdraws everything emitted here.
+    virtual ~TPlace();
+    TPlace(const TPlace&) = delete;
+    TPlace& operator=(const TPlace&) = delete;
+
+    TPlace* neighbours[8] = {};                      // one step away in each direction; none outside the nest
+    TAgentsPlace* accessibleNeighbours[8] = {};      // the same when not an obstacle; none otherwise
+    int32_t x = 0;                                   // column, 1 to the nest width
+    int32_t y = 0;                                   // row, 1 to the nest height
+    std::string name;                                // "x@y"
+
+    // --- virtual operations, in slot order ---
+    virtual bool isObstacle() const { return false; }
+    virtual void markShapeStale() {}
+    virtual void draw() = 0;
+    // Takes the agent: empty when the place took it, the agent itself when the place refuses agents.
+    virtual TAgentPtr addAgent(TAgentPtr agent) { return agent; }
+    // Hands the agent back (empty when it does not stand here).
+    virtual TAgentPtr removeAgent(TAgent* /*agent*/) { return {}; }
+    virtual void clear() {}
+
+    // The neighbours in the simulation's grid (first pass of the neighbourhoods).
+    void findNeighbours();
+    // The breadth-first search over accessible neighbours that fills this place's distance table now.
+    void computeDistances();
+    // Drops the distance table; it is computed again when next asked for.
+    void forgetDistances();
+    bool hasDistances() const { return distanceTable != nullptr; }
+    // The entry (x, y) of the distance table: steps from this place to (x, y), diagonal steps counting one;
+    // 0 for this place, for obstacles, for unreachable places and outside the nest. The table is computed
+    // when first asked for after the neighbourhoods were built.
+    int32_t distanceTo(int32_t toX, int32_t toY);
+    // The bytes this place's distance table takes (0 when it has none).
+    std::size_t distanceBytes() const;
+
+    // Sets the stimulus's place to this one and registers it with the environment.
+    void emitStimulus(TStimulus& stimulus);
+    // Removes, at this place, the emission of the same name by the same agent.
+    void withdrawStimulus(const TStimulus& stimulus);
+    // Forgets everything emitted at this place.
+    void withdrawAllStimuli();
+    // The environment's list of stimuli of that name emitted here (its own list), or none.
+    TStimulusList* stimuliHere(const std::string& stimulusName) const;
+    // The emitters of `stimuliHere`, in order, that are not dead and stand on this place.
+    TAgentRefs livingEmittersHere(const std::string& stimulusName) const;
+    // The emitters of `stimuliHere` standing here (dead or not), reduced at random to at most `limit`.
+    TAgentRefs emittersHere(const std::string& stimulusName, int32_t limit) const;
+    // For each stimulus name at most one copy, the strongest felt here, with a positive whole intensity.
+    TStimulusList perceivedStimuli();
+    // The strongest intensity of that name felt here, 0 or more.
+    float perceivedIntensity(const std::string& stimulusName);
+
+    // The entry of the nest tables for this place: (x - 1) * height + (y - 1).
+    int32_t cellIndex() const { return cellNumber; }
+
+private:
+    friend class TSimulation;
+    std::unique_ptr<uint16_t[]> distanceTable;  // sized to the nest, by cellIndex
+    int32_t tableWidth = 0;
+    int32_t tableHeight = 0;
+    int32_t cellNumber = 0;
+    uint64_t distanceUse = 0;  // when the table was last read, for the simulation's table budget
+};
+
+class TAgentsPlace : public TPlace {
+public:
+    // Also the empty agents list, the cell rectangle from the display manager's geometry, and white.
+    TAgentsPlace(int32_t x, int32_t y);
+    // Destroys the agents standing here.
+    ~TAgentsPlace() override;
+
+    std::vector<TAgentPtr> agents;  // the agents standing here, in order of arrival; owned
+    TRect rect;
+    TColour colour = clWhite;
+
+    void draw() override;
+    // Appends the agent; once the places are ready its stimuli are emitted here; then it draws itself.
+    TAgentPtr addAgent(TAgentPtr agent) override;
+    // Withdraws the agent's stimuli, takes it off the list and redraws the place.
+    TAgentPtr removeAgent(TAgent* agent) override;
+    // Destroys every agent standing here and forgets everything emitted here.
+    void clear() override;
+
+    void emitAgentStimuli(TAgent& agent);
+    void withdrawAgentStimuli(TAgent& agent);
+    bool isEmpty() const { return agents.empty(); }
+    bool hasAgentOfType(const std::string& type) const { return agentOfType(type) != nullptr; }
+    // The first agent whose type equals `type` exactly, or none.
+    TAgent* agentOfType(const std::string& type) const;
+    TAgentRefs agentsOfType(const std::string& type) const;
+    // 1 obstacle, else 3 humidity, 2 light, 4 food location, 5 outside (tested in that order), else 0.
+    int32_t placeCode() const;
+};
+
+class TObstacle : public TAgentsPlace {
+public:
+    TObstacle(int32_t x, int32_t y);
+
+    bool shapeStale = true;
+    int32_t shape = 1;  // 8 N + 4 S + 2 W + E + 1, from the orthogonal obstacle neighbours
+
+    bool isObstacle() const override { return true; }
+    void markShapeStale() override { shapeStale = true; }
+    // Recomputes a stale shape, then draws the "obstacle" picture of that shape.
+    void draw() override;
+    // Obstacles refuse agents.
+    TAgentPtr addAgent(TAgentPtr agent) override { return agent; }
+    void updateShape();
+};

@@ -1,0 +1,113 @@
+#pragma once
+// TSimulation: the world of one experiment (or of the nest editor). It owns the grid of places built from a
+// code table, creates the scheduler, builds the neighbourhoods, puts agents on places, installs the nest's
+// sources, supplies food, and edits the nest place by place. runLoop repeats cycles until paused.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "kernel/agent.h"
+#include "kernel/agentptr.h"
+#include "kernel/place.h"
+
+class TClassDescriptor;
+
+// A table of place codes indexed [x][y] from 1: 0 blank, 1 obstacle, 2 light, 3 humidity, 4 food location,
+// 5 outside.
+using TCodeTable = int32_t[maxNestSide + 1][maxNestSide + 1];
+
+class TSimulation {
+public:
+    // paused; places not ready; the grid from the codes; the display switched off; the class stored; a new
+    // scheduler (cycleCount 0). There is one simulation at a time: a previous one is destroyed first.
+    TSimulation(TClassDescriptor* simulationClass, const TCodeTable& codes);
+    // The places (with the agents on them), then the scheduler, then the environment.
+    ~TSimulation();
+    TSimulation(const TSimulation&) = delete;
+    TSimulation& operator=(const TSimulation&) = delete;
+
+    // grid[x][y], x the column and y the row, from 1 to the nest width and height; every cell of the nest
+    // holds an agents place or an obstacle.
+    std::array<std::array<std::unique_ptr<TAgentsPlace>, maxNestSide + 1>, maxNestSide + 1> grid;
+    TClassDescriptor* simulationClass = nullptr;
+    bool placesReady = false;
+    bool paused = true;
+
+    // The nest size of the display manager, limited to 1..100.
+    static int32_t nestWidth();
+    static int32_t nestHeight();
+    // The place at (x, y), or none outside the nest.
+    TAgentsPlace* placeAt(int32_t x, int32_t y) const;
+
+    // Code 1 gives an obstacle, any other code an agents place (a code outside 0..5 is noted in debug.txt).
+    void buildGrid(const TCodeTable& codes);
+    void step();
+    // Destroys every agent of every place (sources included), then resets the scheduler.
+    void clearAgents();
+    void exportCodes(TCodeTable& codes) const;
+    // Neighbours, then distances (progress moved on from its current position), then the agents already on
+    // places emit.
+    void buildNeighbourhoods();
+    // The agent enters the place at (x, y); it is scheduled once the places are ready, and an active agent's
+    // birth is announced. An agent that cannot stand there (outside the nest, an obstacle) is destroyed and
+    // debug.txt says so. The result refers to the agent placed, or is none.
+    TAgent* placeAgent(TAgentPtr agent, int32_t x, int32_t y);
+    // The same without scheduling and without birth notice (source agents).
+    TAgent* putAgent(TAgentPtr agent, int32_t x, int32_t y);
+    // Source agents of "Humidity", "Light", "FoodLocation" and "Outside" on the nest's source points.
+    void installSources();
+    void makeObstacle(int32_t x, int32_t y);
+    void makeBlank(int32_t x, int32_t y);
+    bool isObstacleAt(int32_t x, int32_t y) const;
+    void refreshAround(int32_t x, int32_t y);
+    // The "value" of the variables of the class "Simulation", rounded (halves to even); 0 without them.
+    int32_t feedingTime() const;
+    int32_t foodPerAgent() const;
+    // The action of the "Adding Food" hook: foodPerAgent food agents per moving agent, at the food locations
+    // in turn.
+    void supplyFood();
+
+    // The distance tables kept at once, in table entries; the least recently read tables beyond it are dropped
+    // and computed again when asked for.
+    std::size_t distanceBudget = std::size_t{1} << 24;
+    // Gives the place its distance table (within the budget) when it has none.
+    void provideDistances(TPlace& place);
+    // The bytes taken by the distance tables kept now.
+    std::size_t distanceBytes() const;
+    // The number of distance tables computed since the simulation was created.
+    int64_t distanceSearches = 0;
+
+private:
+    void replacePlace(int32_t x, int32_t y, std::unique_ptr<TAgentsPlace> newPlace);
+    TAgent* enterPlace(TAgentPtr agent, int32_t x, int32_t y, const char* operation);
+    uint64_t distanceClock = 0;
+    std::size_t distanceEntries = 0;
+};
+
+extern std::unique_ptr<TSimulation> simulation;
+
+// The run loop of the Start command, with its refresh points as callbacks (an empty one is skipped).
+// Each iteration, with c the cycle count before the step: graphics when graphicsUpdating and c mod
+// max(1, graphicsInterval) = 0; the events emptied when c mod 50000 = 0; the inspector when inspectorUpdating
+// and c mod max(1, inspectorInterval) = 0; when c mod 200 = 0 the time (timeShowing) or the next frame of the
+// Start button; one cycle; then pending events. The loop ends when the simulation is paused (or gone) at the
+// start of an iteration; an error inside an iteration is discarded.
+struct TRunLoop {
+    bool graphicsUpdating = true;
+    int32_t graphicsInterval = 9;
+    bool inspectorUpdating = true;
+    int32_t inspectorInterval = 9;
+    bool timeShowing = true;
+    int32_t frame = 0;  // the Start button's picture, 0 to 3
+
+    std::function<void()> refreshGraphics;
+    std::function<void()> clearEvents;
+    std::function<void()> refreshInspector;
+    std::function<void(int32_t cycles, int32_t hours, int32_t days)> showTime;
+    std::function<void(int32_t frame)> showFrame;
+    std::function<void()> processEvents;
+};
+void runLoop(TRunLoop& loop);

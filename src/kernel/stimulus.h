@@ -1,0 +1,38 @@
+#pragma once
+// TStimulus: one stimulus carried by an agent (a live stimulus, whose intensity follows its descriptor's rule)
+// or a frozen copy of one (held by the environment, by the perception cache and by a perceiving agent).
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TAgent;
+class TPlace;
+class TStimDescriptor;
+
+class TStimulus {
+public:
+    // With `compute`, the intensity starts at the descriptor's start value; the stamp is the current cycle.
+    TStimulus(TStimDescriptor* descriptor, bool compute, TAgent* emitter);
+    virtual ~TStimulus() = default;
+
+    int32_t stampCycle = 0;                // cycleCount when `intensity` was last computed
+    float intensity = 0.0F;
+    TPlace* place = nullptr;               // where the stimulus is emitted; none until it is emitted
+    TAgent* emitter = nullptr;             // the agent that carries and emits it
+    TStimDescriptor* descriptor = nullptr;  // name and intensity rule
+    bool isLive = true;                    // false for a copy: its intensity is frozen
+
+    // A copy with the same descriptor, emitter, stamp, intensity and place, not live.
+    virtual std::unique_ptr<TStimulus> copy() const;
+    virtual std::unique_ptr<TStimulus> copyWithIntensity(float value) const;
+    // A copy's intensity; for a live stimulus the rule's value, evaluated at most once per cycle.
+    virtual float currentIntensity();
+
+    const std::string& name() const;
+    void setIntensity(float value) { intensity = value; }
+};
+
+// An ordered list of stimuli that owns them.
+using TStimulusList = std::vector<std::unique_ptr<TStimulus>>;
