@@ -10,12 +10,10 @@
 #include "display/canvas.h"
 #include "kernel/agent.h"
 #include "kernel/agentptr.h"
+#include "kernel/nestcodes.h"
 #include "kernel/stimulus.h"
 
 class TAgentsPlace;
-
-// The largest nest side; places are numbered from 1.
-constexpr int32_t maxNestSide = 100;
 
 // The eight directions: 0 up, then clockwise. Rows grow downwards.
 struct TDirection {
