@@ -1,0 +1,214 @@
+#pragma once
+// Expression trees of the species language: the intensity formulas of stimulus descriptors.
+//
+// The text form (after every blank has been removed): binary operations with the nine operators
+// "+ - * /" (arithmetic), "> < =" (comparisons of arithmetic operands) and "& |" (and, or of Boolean
+// operands), all of one precedence and grouping to the right; parentheses; numbers; "stim[name]" and
+// the variable facets "min[name]", "max[name]", "init[name]", "value[name]", "increment[name]",
+// "delta[name]".
+//
+// A node owns its two children. Parsing, compiling, evaluating, printing and releasing walk the tree
+// with explicit stacks, so that an expression of tens of thousands of operators cannot exhaust the
+// call stack. The parser never builds a tree of the wrong kind: each missing or unrecognised piece,
+// and each operand or root of the wrong kind, becomes the empty tree of the kind expected there.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class TTextWriter;
+class TClassDescriptor;
+class TAgent;
+
+// The class whose descriptors compile() consults; set by the species compile step.
+extern TClassDescriptor* compilingClass;
+// The agent whose perceived stimuli and variables evaluate() reads; set by the stimulus computation.
+extern TAgent* currentAgent;
+
+enum class TTreeKind : uint8_t { arith, boolean };
+
+class TTree {
+public:
+    TTree() = default;
+    TTree(const TTree&) = delete;
+    TTree& operator=(const TTree&) = delete;
+    virtual ~TTree();
+
+    std::unique_ptr<TTree> left;
+    std::unique_ptr<TTree> right;
+
+    // The species-file form: "(left op right)" for binary nodes, "2.500", "stim[queen]", "#error".
+    virtual void printOn(TTextWriter& file) const;
+    // The display form: as printOn, but constants by realToText(8, value) and "(empty)".
+    virtual std::string printString() const;
+    // The printOn form as text.
+    std::string fileText() const;
+
+    virtual TTreeKind treeKind() const = 0;
+    // The operator character of a binary node; 0 for a leaf.
+    virtual char opChar() const { return 0; }
+    // The text of a leaf in the file form (forFile) or the display form.
+    virtual std::string leafText(bool forFile) const;
+    // A new node of the same class without children (binary nodes).
+    virtual std::unique_ptr<TTree> makeSame() const;
+    // Sets both operands (the operands must have the kind the operator takes).
+    void setOperands(std::unique_ptr<TTree> leftOperand, std::unique_ptr<TTree> rightOperand);
+};
+
+class TBoolTree : public TTree {
+public:
+    TTreeKind treeKind() const override { return TTreeKind::boolean; }
+    virtual bool evaluate() const;
+    virtual std::unique_ptr<TBoolTree> compile() const;
+};
+
+class TArithTree : public TTree {
+public:
+    TTreeKind treeKind() const override { return TTreeKind::arith; }
+    virtual float evaluate() const;
+    virtual std::unique_ptr<TArithTree> compile() const;
+};
+
+class TemptyBoolTree : public TBoolTree {
+public:
+    std::string leafText(bool forFile) const override;
+    bool evaluate() const override { return false; }
+    std::unique_ptr<TBoolTree> compile() const override;
+};
+
+class TemptyArithTree : public TArithTree {
+public:
+    std::string leafText(bool forFile) const override;
+    float evaluate() const override { return 0.0f; }
+    std::unique_ptr<TArithTree> compile() const override;
+};
+
+// Binary nodes: everything but the operator character is shared by the evaluating, compiling and
+// printing walks.
+template <class Base, char Op>
+class TBinaryNode : public Base {
+public:
+    char opChar() const override { return Op; }
+};
+
+class TAndOpNode : public TBinaryNode<TBoolTree, '&'> {
+public:
+    std::unique_ptr<TTree> makeSame() const override;
+};
+class TOrOpNode : public TBinaryNode<TBoolTree, '|'> {
+public:
+    std::unique_ptr<TTree> makeSame() const override;
+};
+class TSupOpNode : public TBinaryNode<TBoolTree, '>'> {
+public:
+    std::unique_ptr<TTree> makeSame() const override;
+};
+class TInfOpNode : public TBinaryNode<TBoolTree, '<'> {
+public:
+    std::unique_ptr<TTree> makeSame() const override;
+};
+class TEqualOpNode : public TBinaryNode<TBoolTree, '='> {
+public:
+    std::unique_ptr<TTree> makeSame() const override;
+};
+class TPlusOpNode : public TBinaryNode<TArithTree, '+'> {
+public:
+    std::unique_ptr<TTree> makeSame() const override;
+};
+class TMinusOpNode : public TBinaryNode<TArithTree, '-'> {
+public:
+    std::unique_ptr<TTree> makeSame() const override;
+};
+class TMultOpNode : public TBinaryNode<TArithTree, '*'> {
+public:
+    std::unique_ptr<TTree> makeSame() const override;
+};
+class TDivOpNode : public TBinaryNode<TArithTree, '/'> {
+public:
+    std::unique_ptr<TTree> makeSame() const override;
+};
+
+class TConstantNode : public TArithTree {
+public:
+    explicit TConstantNode(float value = 0.0f) : value(value) {}
+    float value;
+    std::string leafText(bool forFile) const override;
+    float evaluate() const override { return value; }
+    std::unique_ptr<TArithTree> compile() const override;
+};
+
+class TStimNode : public TArithTree {
+public:
+    explicit TStimNode(std::string name = {}) : name(std::move(name)) {}
+    std::string name;
+    std::string leafText(bool forFile) const override;
+    // The intensity that currentAgent perceived of the stimulus of this name; 0 when none.
+    float evaluate() const override;
+    // A constant when compilingClass has a fixed stimulus of this name.
+    std::unique_ptr<TArithTree> compile() const override;
+};
+
+// A facet of a variable of the agent. A variable that the agent (or, when compiling, the class) lacks
+// gives 0.
+class TVarNode : public TArithTree {
+public:
+    explicit TVarNode(std::string name = {}) : name(std::move(name)) {}
+    std::string name;
+    virtual const char* keyword() const = 0;
+    std::string leafText(bool forFile) const override;
+};
+
+class TMinVarNode : public TVarNode {
+public:
+    using TVarNode::TVarNode;
+    const char* keyword() const override { return "min"; }
+    float evaluate() const override;
+    std::unique_ptr<TArithTree> compile() const override;
+};
+class TMaxVarNode : public TVarNode {
+public:
+    using TVarNode::TVarNode;
+    const char* keyword() const override { return "max"; }
+    float evaluate() const override;
+    std::unique_ptr<TArithTree> compile() const override;
+};
+class TInitVarNode : public TVarNode {
+public:
+    using TVarNode::TVarNode;
+    const char* keyword() const override { return "init"; }
+    float evaluate() const override;
+    std::unique_ptr<TArithTree> compile() const override;
+};
+class TValueVarNode : public TVarNode {
+public:
+    using TVarNode::TVarNode;
+    const char* keyword() const override { return "value"; }
+    // The variable's value after its once-per-cycle update.
+    float evaluate() const override;
+    // A constant when the class's descriptor has a fixed value (not -1).
+    std::unique_ptr<TArithTree> compile() const override;
+};
+class TIncVarNode : public TVarNode {
+public:
+    using TVarNode::TVarNode;
+    const char* keyword() const override { return "increment"; }
+    float evaluate() const override;
+    std::unique_ptr<TArithTree> compile() const override;
+};
+class TDeltaVarNode : public TVarNode {
+public:
+    using TVarNode::TVarNode;
+    const char* keyword() const override { return "delta"; }
+    float evaluate() const override;
+    std::unique_ptr<TArithTree> compile() const override;
+};
+
+// Parses the characters `from` to `to` (1-based, inclusive) of a blank-stripped text; nothing when
+// `to` < `from`. The root takes the kind of what it parses (an unrecognised term gives the empty
+// arithmetic tree); operands are checked against their operator.
+std::unique_ptr<TTree> parseExpression(std::string_view text, int from, int to);
+// The whole text, blanks removed first, parsed as a tree of the given kind; nothing for a text
+// without a word character. A root of the other kind gives the empty tree of the expected kind.
+std::unique_ptr<TArithTree> parseArithExpression(std::string_view text);
+std::unique_ptr<TBoolTree> parseBoolExpression(std::string_view text);

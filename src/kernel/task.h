@@ -1,0 +1,89 @@
+#pragma once
+// Tasks and primitives: a task is a sequence of primitive actions triggered by the stimulus of the
+// same name; a primitive is one action with up to ten arguments.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "text/strutils.h"
+
+class TAgent;
+class TStimulus;
+class TTextWriter;
+
+constexpr int maxPrimitiveArguments = 10;
+using TPrimArgs = std::array<std::string, maxPrimitiveArguments>;
+
+// The eleven primitive names in ascending order without regard to case; a primitive's kind is its
+// position here. Built by createPrimitiveNames() at start-up.
+extern TStringList primitiveNames;
+void createPrimitiveNames();
+// The position of a primitive name (without regard to case), or -1.
+int primitiveIndex(const std::string& name);
+
+class TPrimitive {
+public:
+    uint8_t kind = 0;
+    TPrimArgs args;                                   // without their sign characters
+    std::array<int32_t, maxPrimitiveArguments> signs{};  // +1, or -1 for an argument written "-name"
+    uint8_t argCount = 0;
+    bool isRepeat = false;
+
+    std::unique_ptr<TPrimitive> copy() const;
+    // Reads "name(arg -arg ...)". An unknown name or an eleventh argument is an EInOutError (without
+    // file and line: the reader that knows them adds them) naming the text.
+    void parsePrimitive(const std::string& text);
+    // "follow(a -b)": the canonical name, then the arguments.
+    std::string primitiveText() const;
+    // "a -b": the arguments alone.
+    std::string argumentsText() const;
+};
+
+class TTask {
+public:
+    TTask(std::string name, float weight, float threshold);
+    TTask(const TTask&) = delete;
+    TTask& operator=(const TTask&) = delete;
+
+    std::string name;
+    float weight;
+    float threshold;
+    float initialThreshold;
+    float activityLevel = 0.0f;
+    float weightIncrement = 0.1f;
+    float thresholdIncrement = 1.0f;
+    float thresholdDecrement = 0.5f;
+    float activityLevelDecrement;  // 1.0, but 0.0 for a task named exactly "default"
+    float activationLevel = 0.0f;
+    std::vector<std::unique_ptr<TPrimitive>> primitives;
+    std::unique_ptr<TPrimitive> stopPrimitive;
+    int32_t execMark = 0;
+
+    // A new task for an agent or a derived class: the rates and primitives of this one, its current
+    // threshold as the initial threshold, at rest.
+    std::unique_ptr<TTask> copyTask() const;
+    // activationLevel := the stimulus's current intensity x weight.
+    void applyStimulus(TStimulus& stimulus);
+    bool isTriggered() const { return activationLevel > threshold; }
+    bool canContinue() const;
+    void decayActivity();
+    void startTask(TAgent& agent);
+    void stepTask(TAgent& agent);
+    void finishTask(TAgent& agent);
+
+    // Learning when another task starts: threshold lowered by a tenth of thresholdDecrement.
+    void lowerThreshold();
+    // Learning when the task ends, started with the agent's activation A: with r = (A - activityLevel) / A,
+    // weight += weightIncrement x r and threshold += thresholdIncrement x r. Nothing when A is 0.
+    void learnFrom(double activation);
+
+    // The task record: a header line of attributes and a group of primitives ("{}" without them).
+    void writeTask(TTextWriter& file, bool withPrimitives) const;
+    // The header body; keys without regard to case.
+    void readTaskAttributes(const TStringList& tokens);
+    // The second group: "do P", "repeat P", "stop P".
+    void readPrimitives(const TStringList& tokens);
+};
