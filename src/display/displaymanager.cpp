@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "display/images.h"
+#include "kernel/place.h"
+#include "kernel/simulation.h"
+#include "kernel/species.h"
 #include "text/textfile.h"
 
 TDisplayManager displayManager;
@@ -13,6 +17,28 @@ uint8_t limitedToByte(const std::string& text) { return static_cast<uint8_t>(std
 const char* flag(bool value) { return value ? "1 " : "0 "; }
 
 }  // namespace
+
+void TDisplayManager::drawNest() {
+    if (!simulation || !canvas) return;
+    const int32_t width = std::min(nestWidth, maxNestSide);
+    const int32_t height = std::min(nestHeight, maxNestSide);
+    for (int32_t x = 1; x <= width; ++x) {
+        for (int32_t y = 1; y <= height; ++y) {
+            if (TAgentsPlace* place = simulation->grid[x][y].get()) place->draw();
+        }
+    }
+}
+
+void TDisplayManager::drawAt(const std::string& name, int32_t number, int32_t x, int32_t y) {
+    drawShiftedAt(name, number, x, y, 0, 0);
+}
+
+void TDisplayManager::drawShiftedAt(const std::string& name, int32_t number, int32_t x, int32_t y, int32_t dx,
+                                    int32_t dy) {
+    if (!displayOn || !canvas || !species || !species->images) return;
+    species->images->drawPicture(*canvas, name, number, originX + (x - 1) * cellSize + dx,
+                                 originY + (y - 1) * cellSize + dy);
+}
 
 void TDisplayManager::readSettings(const TStringList& tokens) {
     scanKeyValues(tokens, [this](const std::string& key, const std::string& value) {
