@@ -8,11 +8,14 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "kernel/stimulus.h"
 #include "text/strutils.h"
 
+class TAgent;
 class TPlace;
+class TStimDescriptor;
 
 // Orders keys as the dictionaries do: ascending, without regard to case.
 struct TTextLess {
@@ -24,8 +27,23 @@ struct TTextLess {
 using TPlaceEmissions = std::map<std::string, TStimulusList, TTextLess>;
 // stimulus name -> its places
 using TEmissions = std::map<std::string, TPlaceEmissions, TTextLess>;
-// stimulus name -> one copy of the strongest emission of each place that emits it, in place-name order
-using TStrongestCache = std::map<std::string, TStimulusList, TTextLess>;
+// The strongest emission of one place for one name, as the cache holds it: the frozen values of a copy.
+struct TStrongestEntry {
+    float intensity = 0.0F;
+    TPlace* place = nullptr;
+    TAgent* emitter = nullptr;
+    TStimDescriptor* descriptor = nullptr;
+    int32_t stampCycle = 0;
+    // A stimulus copy of the entry with the given intensity.
+    std::unique_ptr<TStimulus> copyWithIntensity(float value) const;
+};
+// One name of the cache: the strongest emission of each place that emits it, in place-name order.
+struct TStrongestList {
+    std::string name;
+    std::vector<TStrongestEntry> entries;
+};
+// The cache, in name order.
+using TStrongestCache = std::vector<TStrongestList>;
 
 class TEnvironment {
 public:
@@ -48,10 +66,10 @@ public:
     // The cache, rebuilt first when it was built for another cycle.
     const TStrongestCache& strongestSources();
     // The cached list of that name (rebuilding a stale cache first), or none.
-    const TStimulusList* strongestOf(std::string_view stimulusName);
-    // A new list, the caller's: for each place of the name, in order, its copies sorted by decreasing intensity
-    // (the environment's own list is reordered) and a copy of the first appended.
-    TStimulusList freshStrongestOf(std::string_view stimulusName);
+    const TStrongestList* strongestOf(std::string_view stimulusName);
+    // A new list: for each place of the name, in order, its copies sorted by decreasing intensity (the
+    // environment's own list is reordered) and the first of them.
+    std::vector<TStrongestEntry> freshStrongestOf(std::string_view stimulusName);
     // The list emitted[name][place's name] itself, or none.
     TStimulusList* stimuliAt(std::string_view stimulusName, const TPlace& place);
 
@@ -59,6 +77,9 @@ public:
     // even), when positive.
     TStimulusList perceivedStimuliAt(TPlace& place);
     float perceivedIntensityAt(TPlace& place, std::string_view stimulusName);
+
+private:
+    void fillStrongest(TPlaceEmissions& places, std::vector<TStrongestEntry>& entries);
 };
 
 extern std::unique_ptr<TEnvironment> environment;

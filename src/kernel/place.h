@@ -78,15 +78,11 @@ public:
     // The strongest intensity of that name felt here, 0 or more.
     float perceivedIntensity(const std::string& stimulusName);
 
-    // The entry of the nest tables for this place: (x - 1) * height + (y - 1).
-    int32_t cellIndex() const { return cellNumber; }
-
 private:
     friend class TSimulation;
     std::unique_ptr<uint16_t[]> distanceTable;  // sized to the nest, by cellIndex
     int32_t tableWidth = 0;
     int32_t tableHeight = 0;
-    int32_t cellNumber = 0;
     uint64_t distanceUse = 0;  // when the table was last read, for the simulation's table budget
 };
 

@@ -64,6 +64,7 @@ public:
 private:
     void purge();
     std::vector<TAgentPtr> keptDead;
+    bool living = false;  // inside the live phase of a step
 };
 
 extern std::unique_ptr<TScheduler> scheduler;

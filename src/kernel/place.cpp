@@ -1,0 +1,253 @@
+#include "kernel/place.h"
+
+#include <algorithm>
+
+#include "display/displaymanager.h"
+#include "kernel/environment.h"
+#include "kernel/simulation.h"
+#include "text/system.h"
+
+namespace {
+
+// Orders the reads of distance tables, so that the simulation can drop the least recently read ones.
+uint64_t distanceClock = 0;
+
+bool drawingPossible() { return displayManager.displayOn && displayManager.canvas != nullptr; }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------------- TPlace
+
+TPlace::TPlace(int32_t x, int32_t y) : x(x), y(y), name(std::to_string(x) + "@" + std::to_string(y)) {
+    if (!environment) environment = std::make_unique<TEnvironment>();
+}
+
+TPlace::~TPlace() {
+    if (environment) environment->forgetPlace(*this);
+}
+
+void TPlace::findNeighbours() {
+    int32_t width = TSimulation::nestWidth();
+    int32_t height = TSimulation::nestHeight();
+    for (int k = 0; k < 8; ++k) {
+        int32_t nx = x + directions[k].dx;
+        int32_t ny = y + directions[k].dy;
+        neighbours[k] = nullptr;
+        accessibleNeighbours[k] = nullptr;
+        if (nx < 1 || nx > width || ny < 1 || ny > height || !simulation) continue;
+        TAgentsPlace* neighbour = simulation->placeAt(nx, ny);
+        neighbours[k] = neighbour;
+        if (neighbour != nullptr && !neighbour->isObstacle()) accessibleNeighbours[k] = neighbour;
+    }
+}
+
+void TPlace::computeDistances() {
+    int32_t width = TSimulation::nestWidth();
+    int32_t height = TSimulation::nestHeight();
+    std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+    if (!distanceTable || tableWidth != width || tableHeight != height) {
+        distanceTable = std::make_unique<uint16_t[]>(size);
+        tableWidth = width;
+        tableHeight = height;
+    }
+    std::fill_n(distanceTable.get(), size, uint16_t{0});
+
+    // Breadth-first over accessible neighbours, ring by ring; a place is entered once, at its smallest
+    // distance. This place itself keeps 0.
+    auto entry = [this](const TPlace& p) -> uint16_t& {
+        return distanceTable[static_cast<std::size_t>(p.x - 1) * tableHeight + (p.y - 1)];
+    };
+    auto inTable = [this](const TPlace& p) { return p.x >= 1 && p.x <= tableWidth && p.y >= 1 && p.y <= tableHeight; };
+    std::vector<TPlace*> ring;
+    std::vector<TPlace*> frontier;
+    for (TAgentsPlace* next : accessibleNeighbours) {
+        if (next != nullptr && next != this && inTable(*next) && entry(*next) == 0) {
+            entry(*next) = 1;
+            frontier.push_back(next);
+        }
+    }
+    uint16_t d = 1;
+    while (!frontier.empty()) {
+        ring.swap(frontier);
+        frontier.clear();
+        ++d;
+        for (TPlace* g : ring) {
+            for (TAgentsPlace* r : g->accessibleNeighbours) {
+                if (r == nullptr || r == this || !inTable(*r) || entry(*r) != 0) continue;
+                entry(*r) = d;
+                frontier.push_back(r);
+            }
+        }
+    }
+}
+
+void TPlace::forgetDistances() {
+    distanceTable.reset();
+    tableWidth = 0;
+    tableHeight = 0;
+}
+
+int32_t TPlace::distanceTo(int32_t toX, int32_t toY) {
+    if (!distanceTable) {
+        if (!simulation || !simulation->placesReady) return 0;
+        simulation->provideDistances(*this);
+        if (!distanceTable) return 0;
+    }
+    if (toX < 1 || toX > tableWidth || toY < 1 || toY > tableHeight) return 0;
+    distanceUse = ++distanceClock;
+    return distanceTable[static_cast<std::size_t>(toX - 1) * tableHeight + (toY - 1)];
+}
+
+std::size_t TPlace::distanceBytes() const {
+    return distanceTable ? static_cast<std::size_t>(tableWidth) * tableHeight * sizeof(uint16_t) : 0;
+}
+
+void TPlace::emitStimulus(TStimulus& stimulus) {
+    stimulus.place = this;
+    if (environment) environment->emit(stimulus);
+}
+
+void TPlace::withdrawStimulus(const TStimulus& stimulus) {
+    if (environment) environment->withdraw(stimulus, *this);
+}
+
+void TPlace::withdrawAllStimuli() {
+    if (environment) environment->removePlace(*this);
+}
+
+TStimulusList* TPlace::stimuliHere(const std::string& stimulusName) const {
+    return environment ? environment->stimuliAt(stimulusName, *this) : nullptr;
+}
+
+TAgentRefs TPlace::livingEmittersHere(const std::string& stimulusName) const {
+    TAgentRefs emitters;
+    if (const TStimulusList* list = stimuliHere(stimulusName)) {
+        for (const auto& stimulus : *list) {
+            TAgent* emitter = stimulus->emitter;
+            if (emitter != nullptr && !emitter->isDead() && emitter->place == this) emitters.push_back(emitter);
+        }
+    }
+    return emitters;
+}
+
+TAgentRefs TPlace::emittersHere(const std::string& stimulusName, int32_t limit) const {
+    TAgentRefs emitters;
+    if (const TStimulusList* list = stimuliHere(stimulusName)) {
+        for (const auto& stimulus : *list) {
+            TAgent* emitter = stimulus->emitter;
+            if (emitter != nullptr && emitter->place == this) emitters.push_back(emitter);
+        }
+    }
+    while (!emitters.empty() && static_cast<int64_t>(emitters.size()) > limit) {
+        emitters.erase(emitters.begin() + randomInt(static_cast<int32_t>(emitters.size())));
+    }
+    return emitters;
+}
+
+TStimulusList TPlace::perceivedStimuli() { return environment ? environment->perceivedStimuliAt(*this) : TStimulusList{}; }
+
+float TPlace::perceivedIntensity(const std::string& stimulusName) {
+    return environment ? environment->perceivedIntensityAt(*this, stimulusName) : 0.0F;
+}
+
+// ----------------------------------------------------------------------------------------------- TAgentsPlace
+
+TAgentsPlace::TAgentsPlace(int32_t x, int32_t y) : TPlace(x, y) {
+    int32_t cell = displayManager.cellSize;
+    rect.left = displayManager.originX + (x - 1) * cell;
+    rect.top = displayManager.originY + (y - 1) * cell;
+    rect.right = displayManager.originX + x * cell;
+    rect.bottom = displayManager.originY + y * cell;
+}
+
+TAgentsPlace::~TAgentsPlace() {
+    std::vector<TAgentPtr> doomed = std::move(agents);
+    agents.clear();
+    for (TAgentPtr& agent : doomed) agent.reset();
+}
+
+void TAgentsPlace::draw() {
+    if (!drawingPossible()) return;
+    displayManager.canvas->fillRect(rect, colour);
+    for (const TAgentPtr& agent : agents) agent->draw();
+}
+
+TAgentPtr TAgentsPlace::addAgent(TAgentPtr agent) {
+    TAgent& added = *agent;
+    agents.push_back(std::move(agent));
+    if (simulation && simulation->placesReady) emitAgentStimuli(added);
+    added.draw();
+    return {};
+}
+
+TAgentPtr TAgentsPlace::removeAgent(TAgent* agent) {
+    withdrawAgentStimuli(*agent);
+    TAgentPtr removed;
+    auto found = std::find_if(agents.begin(), agents.end(), [agent](const TAgentPtr& a) { return a.get() == agent; });
+    if (found != agents.end()) {
+        removed = std::move(*found);
+        agents.erase(found);
+    }
+    draw();
+    return removed;
+}
+
+void TAgentsPlace::clear() {
+    std::vector<TAgentPtr> doomed = std::move(agents);
+    agents.clear();
+    for (TAgentPtr& agent : doomed) agent.reset();
+    withdrawAllStimuli();
+}
+
+void TAgentsPlace::emitAgentStimuli(TAgent& agent) {
+    TEmission emission = agent.emittedStimuli();
+    for (const auto& stimulus : emission.stimuli()) emitStimulus(*stimulus);
+}
+
+void TAgentsPlace::withdrawAgentStimuli(TAgent& agent) {
+    for (const auto& stimulus : agent.stimuliToWithdraw()) withdrawStimulus(*stimulus);
+}
+
+TAgent* TAgentsPlace::agentOfType(const std::string& type) const {
+    for (const TAgentPtr& agent : agents) {
+        if (agent->typeName() == type) return agent.get();
+    }
+    return nullptr;
+}
+
+TAgentRefs TAgentsPlace::agentsOfType(const std::string& type) const {
+    TAgentRefs found;
+    for (const TAgentPtr& agent : agents) {
+        if (agent->typeName() == type) found.push_back(agent.get());
+    }
+    return found;
+}
+
+int32_t TAgentsPlace::placeCode() const {
+    if (isObstacle()) return codeObstacle;
+    if (hasAgentOfType("humidity")) return codeHumidity;
+    if (hasAgentOfType("light")) return codeLight;
+    if (hasAgentOfType("loc_food")) return codeFoodLocation;
+    if (hasAgentOfType("outside")) return codeOutside;
+    return codeFree;
+}
+
+// -------------------------------------------------------------------------------------------------- TObstacle
+
+TObstacle::TObstacle(int32_t x, int32_t y) : TAgentsPlace(x, y) {}
+
+void TObstacle::updateShape() {
+    shapeStale = false;
+    if (!simulation) return;
+    int32_t n = simulation->isObstacleAt(x, y - 1) ? 1 : 0;
+    int32_t s = simulation->isObstacleAt(x, y + 1) ? 1 : 0;
+    int32_t w = simulation->isObstacleAt(x - 1, y) ? 1 : 0;
+    int32_t e = simulation->isObstacleAt(x + 1, y) ? 1 : 0;
+    shape = 8 * n + 4 * s + 2 * w + e + 1;
+}
+
+void TObstacle::draw() {
+    if (!drawingPossible()) return;
+    if (shapeStale) updateShape();
+    displayManager.drawAt("obstacle", shape, x, y);
+}
