@@ -61,6 +61,9 @@ public:
     TTreeKind treeKind() const override { return TTreeKind::boolean; }
     virtual bool evaluate() const;
     virtual std::unique_ptr<TBoolTree> compile() const;
+
+protected:
+    TBoolTree() = default;
 };
 
 class TArithTree : public TTree {
@@ -68,6 +71,9 @@ public:
     TTreeKind treeKind() const override { return TTreeKind::arith; }
     virtual float evaluate() const;
     virtual std::unique_ptr<TArithTree> compile() const;
+
+protected:
+    TArithTree() = default;
 };
 
 class TemptyBoolTree : public TBoolTree {
@@ -208,7 +214,8 @@ public:
 // `to` < `from`. The root takes the kind of what it parses (an unrecognised term gives the empty
 // arithmetic tree); operands are checked against their operator.
 std::unique_ptr<TTree> parseExpression(std::string_view text, int from, int to);
-// The whole text, blanks removed first, parsed as a tree of the given kind; nothing for a text
-// without a word character. A root of the other kind gives the empty tree of the expected kind.
+// The whole text, blanks removed first, parsed as a tree of the given kind; nothing when the text
+// holds nothing to parse (no word character, or only skipped characters such as "#" or "()"). A root
+// of the other kind gives the empty tree of the expected kind.
 std::unique_ptr<TArithTree> parseArithExpression(std::string_view text);
 std::unique_ptr<TBoolTree> parseBoolExpression(std::string_view text);

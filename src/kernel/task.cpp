@@ -1,0 +1,197 @@
+#include "kernel/task.h"
+
+#include <algorithm>
+
+#include "kernel/agent.h"
+#include "kernel/species.h"
+#include "kernel/stimulus.h"
+#include "text/errors.h"
+#include "text/textfile.h"
+
+TStringList primitiveNames;
+
+void createPrimitiveNames() { primitiveNames = TSpecies::primitivesFor("TReproductiveAgent"); }
+
+int primitiveIndex(const std::string& name) {
+    for (size_t i = 0; i < primitiveNames.size(); ++i) {
+        if (sameText(primitiveNames[i], name)) return static_cast<int>(i);
+    }
+    return -1;
+}
+
+std::unique_ptr<TPrimitive> TPrimitive::copy() const { return std::make_unique<TPrimitive>(*this); }
+
+void TPrimitive::parsePrimitive(const std::string& text) {
+    std::string normalized = normalizeBlanks(text);
+    std::string primitiveName = trimSeparators(textBefore(normalized, "("));
+    int index = primitiveIndex(primitiveName);
+    if (index < 0) throw EInOutError("", "unknown primitive \"" + normalized + "\"");
+    kind = static_cast<uint8_t>(index);
+
+    argCount = 0;
+    // 1-based positions: a just after the first "(", b at the first ")"; arguments only when at least
+    // two characters lie between them.
+    size_t open = normalized.find('(');
+    size_t close = normalized.find(')');
+    long a = (open == std::string::npos ? 0 : static_cast<long>(open) + 1) + 1;
+    long b = close == std::string::npos ? 0 : static_cast<long>(close) + 1;
+    if (b - a < 2) return;
+    std::string inner = normalizeBlanks(normalized.substr(static_cast<size_t>(a - 1), static_cast<size_t>(b - a)));
+    size_t start = 0;
+    while (start < inner.size()) {
+        size_t end = inner.find(' ', start);
+        if (end == std::string::npos) end = inner.size();
+        if (argCount == maxPrimitiveArguments) {
+            throw EInOutError("", "more than " + std::to_string(maxPrimitiveArguments) + " arguments in primitive \"" +
+                                      normalized + "\"");
+        }
+        std::string word = inner.substr(start, end - start);
+        start = end + 1;
+        bool negative = word[0] == '-';
+        signs[argCount] = negative ? -1 : 1;
+        args[argCount] = negative ? word.substr(1) : word;
+        ++argCount;
+    }
+}
+
+std::string TPrimitive::argumentsText() const {
+    std::string text;
+    for (int i = 0; i < argCount; ++i) {
+        if (i > 0) text += ' ';
+        if (signs[i] < 0) text += '-';
+        text += args[i];
+    }
+    return text;
+}
+
+std::string TPrimitive::primitiveText() const {
+    std::string primitiveName = kind < primitiveNames.size() ? primitiveNames[kind] : std::string();
+    return primitiveName + "(" + argumentsText() + ")";
+}
+
+TTask::TTask(std::string name, float weight, float threshold)
+    : name(std::move(name)),
+      weight(weight),
+      threshold(threshold),
+      initialThreshold(threshold),
+      activityLevelDecrement(this->name == "default" ? 0.0f : 1.0f) {}
+
+std::unique_ptr<TTask> TTask::copyTask() const {
+    auto task = std::make_unique<TTask>(name, weight, threshold);
+    task->weightIncrement = weightIncrement;
+    task->thresholdIncrement = thresholdIncrement;
+    task->thresholdDecrement = thresholdDecrement;
+    task->activityLevelDecrement = activityLevelDecrement;
+    task->primitives.reserve(primitives.size());
+    for (const auto& primitive : primitives) task->primitives.push_back(primitive->copy());
+    if (stopPrimitive) task->stopPrimitive = stopPrimitive->copy();
+    return task;
+}
+
+void TTask::applyStimulus(TStimulus& stimulus) { activationLevel = stimulus.currentIntensity() * weight; }
+
+bool TTask::canContinue() const {
+    return activityLevel > 0.0f && execMark <= static_cast<int64_t>(primitives.size()) - 1;
+}
+
+void TTask::decayActivity() {
+    float rest = activityLevel - activityLevelDecrement;
+    activityLevel = rest >= 0.0f ? rest : 0.0f;
+}
+
+void TTask::startTask(TAgent& agent) {
+    activityLevel = activationLevel;
+    activationLevel = 0.0f;
+    threshold = initialThreshold;
+    execMark = 0;
+    stepTask(agent);
+}
+
+void TTask::stepTask(TAgent& agent) {
+    if (execMark < 0 || execMark > static_cast<int64_t>(primitives.size()) - 1) {
+        agent.endTask();
+    } else {
+        agent.runPrimitive(*primitives[static_cast<size_t>(execMark)], execMark);
+    }
+}
+
+void TTask::finishTask(TAgent& agent) {
+    if (stopPrimitive) agent.runPrimitive(*stopPrimitive, execMark);
+    execMark = 0;
+    activityLevel = 0.0f;
+    activationLevel = 0.0f;
+}
+
+void TTask::lowerThreshold() { threshold = static_cast<float>(threshold - thresholdDecrement * 0.1); }
+
+void TTask::learnFrom(double activation) {
+    if (activation == 0.0) return;
+    float share = static_cast<float>((activation - activityLevel) / activation);
+    weight = weight + weightIncrement * share;
+    threshold = threshold + thresholdIncrement * share;
+}
+
+void TTask::writeTask(TTextWriter& file, bool withPrimitives) const {
+    file.writeLine("task " + name + " {weight " + realToText(8, weight) + " threshold " + realToText(8, threshold) +
+                   " initialthreshold " + realToFixed3(initialThreshold) + " activitylevel " +
+                   realToFixed3(activityLevel) + " weightincrement " + realToFixed3(weightIncrement) +
+                   " thresholdincrement " + realToFixed3(thresholdIncrement) + " thresholddecrement " +
+                   realToFixed3(thresholdDecrement) + " activityleveldecrement " +
+                   realToFixed3(activityLevelDecrement) + " activationlevel " + realToFixed3(activationLevel) +
+                   " execmark " + std::to_string(execMark) + "}");
+    file.write("{");
+    if (withPrimitives) {
+        for (const auto& primitive : primitives) {
+            file.writeLine((primitive->isRepeat ? "repeat " : "do ") + primitive->primitiveText());
+        }
+        if (stopPrimitive) file.writeLine("stop " + stopPrimitive->primitiveText());
+    }
+    file.writeLine("}");
+}
+
+void TTask::readTaskAttributes(const TStringList& tokens) {
+    scanKeyValues(tokens, [this](const std::string& rawKey, const std::string& text) {
+        std::string key = lowerCase(rawKey);
+        if (key == "weight") {
+            weight = textToReal(text);
+        } else if (key == "threshold") {
+            threshold = textToReal(text);
+            initialThreshold = threshold;
+        } else if (key == "initialthreshold") {
+            initialThreshold = textToReal(text);
+        } else if (key == "activitylevel") {
+            activityLevel = textToReal(text);
+        } else if (key == "weightincrement") {
+            weightIncrement = textToReal(text);
+        } else if (key == "thresholdincrement") {
+            thresholdIncrement = textToReal(text);
+        } else if (key == "thresholddecrement") {
+            thresholdDecrement = textToReal(text);
+        } else if (key == "activityleveldecrement") {
+            activityLevelDecrement = textToReal(text);
+        } else if (key == "activationlevel") {
+            activationLevel = textToReal(text);
+        } else if (key == "execmark") {
+            // A position in the sequence is never negative.
+            execMark = std::max(0, roundToInt(textToReal(text)));
+        }
+    });
+}
+
+void TTask::readPrimitives(const TStringList& tokens) {
+    primitives.clear();
+    for (size_t i = 0; i + 1 < tokens.size(); ++i) {
+        const std::string& word = tokens[i];
+        if (word == "do" || word == "repeat") {
+            auto primitive = std::make_unique<TPrimitive>();
+            primitive->parsePrimitive(tokens[i + 1]);
+            primitive->isRepeat = word == "repeat";
+            primitives.push_back(std::move(primitive));
+        } else if (word == "stop") {
+            stopPrimitive.reset();
+            auto primitive = std::make_unique<TPrimitive>();
+            primitive->parsePrimitive(tokens[i + 1]);
+            stopPrimitive = std::move(primitive);
+        }
+    }
+}
