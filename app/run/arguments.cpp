@@ -1,0 +1,66 @@
+#include "arguments.h"
+
+const std::vector<TOptionSpec>& optionTable() {
+    static const std::vector<TOptionSpec> options = {
+        {"--home", "DIR", "use DIR as the program folder (default: the folder that holds orlix-run)"},
+        {"--help", "", "print this text"},
+    };
+    return options;
+}
+
+std::string TArguments::value(const std::string& option, const std::string& otherwise) const {
+    auto found = options.find(option);
+    return found != options.end() ? found->second : otherwise;
+}
+
+namespace {
+
+const TOptionSpec* findOption(const std::string& name) {
+    for (const TOptionSpec& option : optionTable()) {
+        if (option.name == name) return &option;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+TArguments parseArguments(int argc, const char* const* argv) {
+    TArguments arguments;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string word = argv[i];
+        if (!optionsEnded && word == "--") {
+            optionsEnded = true;
+            continue;
+        }
+        if (!optionsEnded && word.size() > 1 && word[0] == '-') {
+            std::string name = word;
+            std::string inlineValue;
+            bool hasInlineValue = false;
+            size_t equals = word.find('=');
+            if (equals != std::string::npos) {
+                name = word.substr(0, equals);
+                inlineValue = word.substr(equals + 1);
+                hasInlineValue = true;
+            }
+            const TOptionSpec* option = findOption(name);
+            if (option == nullptr) throw EUsage("unknown option " + name);
+            if (option->valueName.empty()) {
+                if (hasInlineValue) throw EUsage("option " + name + " takes no value");
+                arguments.options[name] = "";
+            } else if (hasInlineValue) {
+                arguments.options[name] = inlineValue;
+            } else {
+                if (i + 1 >= argc) throw EUsage("option " + name + " needs a value (" + option->valueName + ")");
+                arguments.options[name] = argv[++i];
+            }
+            continue;
+        }
+        if (arguments.command.empty()) {
+            arguments.command = word;
+        } else {
+            arguments.operands.push_back(word);
+        }
+    }
+    return arguments;
+}

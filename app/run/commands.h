@@ -1,0 +1,30 @@
+#pragma once
+// The commands of orlix-run. Each command is one entry of the table: its name, its operands, a line of
+// help and the function that runs it. A command returns the exit status (0 on success); an EInOutError
+// that escapes it is printed by main and gives the status 1.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "arguments.h"
+
+struct TCommand {
+    std::string name;
+    std::string operands;  // "FILE", as shown in the usage text
+    std::string summary;
+    int minOperands;
+    int maxOperands;
+    std::function<int(const TArguments&)> run;
+};
+
+const std::vector<TCommand>& commandTable();
+const TCommand* findCommand(const std::string& name);
+std::string usageText();
+
+// The program folder of the run (--home DIR, else the folder of orlix-run) and the core's start-up:
+// the emptied debug log, the random generator and the species language's globals.
+void startCore(const TArguments& arguments);
+
+// orlix-run species FILE: reads FILE into a species made from the kernel and writes it to standard output.
+int speciesCommand(const TArguments& arguments);

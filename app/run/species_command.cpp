@@ -1,0 +1,37 @@
+#include <memory>
+
+#include "commands.h"
+#include "kernel/species.h"
+#include "kernel/stimdescriptor.h"
+#include "kernel/task.h"
+#include "text/system.h"
+#include "text/textfile.h"
+
+namespace {
+
+// A bare file name lives in the program folder's SPECIES/; a name with a path is used as given.
+std::string speciesFilePath(const std::string& file) {
+    if (file.find_first_of("/\\") == std::string::npos) return programPath("SPECIES/" + file);
+    return file;
+}
+
+}  // namespace
+
+void startCore(const TArguments& arguments) {
+    setProgramDir(arguments.value("--home", executableDir()));
+    seedRandomFromClock();
+    createDefaultStimulus();
+    createPrimitiveNames();
+}
+
+int speciesCommand(const TArguments& arguments) {
+    startCore(arguments);
+    species = std::make_unique<TSpecies>();
+    TTextReader file = TTextReader::open(speciesFilePath(arguments.operands[0]));
+    species->readFrom(file);
+    TTextWriter out("/dev/stdout", TTextWriter::Mode::append, "standard output");
+    species->writeOn(out);
+    out.close();
+    species.reset();
+    return 0;
+}
