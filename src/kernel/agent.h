@@ -151,6 +151,7 @@ public:
 private:
     std::vector<std::unique_ptr<TVariable>> ownedVariables;
     std::vector<std::unique_ptr<TTask>> ownedTasks;  // every task of the agent, resting or current
+    std::vector<TTask*> candidateBuffer;             // selectTask's candidates, kept to save an allocation a cycle
     bool unborn = false;
     friend void discardUnborn(TAgentPtr agent);
 };

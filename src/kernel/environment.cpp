@@ -1,6 +1,7 @@
 #include "kernel/environment.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "kernel/place.h"
 
@@ -55,9 +56,8 @@ void TEnvironment::removePlace(const TPlace& place) {
 
 void TEnvironment::forgetPlace(const TPlace& place) {
     removePlace(place);
-    for (TStrongestList& list : strongest) {
-        std::erase_if(list.entries, [&place](const TStrongestEntry& e) { return e.place == &place; });
-    }
+    // The cache may hold the place: it is built again at the next request.
+    strongestCycle = std::numeric_limits<int32_t>::min();
 }
 
 void TEnvironment::fillStrongest(TPlaceEmissions& places, std::vector<TStrongestEntry>& entries) {

@@ -61,7 +61,7 @@ public:
     void withdraw(const TStimulus& stimulus, const TPlace& place);
     // Forgets everything emitted at the place.
     void removePlace(const TPlace& place);
-    // Also drops the place from the cache: called when the place itself is destroyed.
+    // removePlace, and the cache is built again at its next request: called when the place itself is destroyed.
     void forgetPlace(const TPlace& place);
     // The cache, rebuilt first when it was built for another cycle.
     const TStrongestCache& strongestSources();

@@ -55,6 +55,8 @@ public:
     // birth is announced. An agent that cannot stand there (outside the nest, an obstacle) is destroyed and
     // debug.txt says so. The result refers to the agent placed, or is none.
     TAgent* placeAgent(TAgentPtr agent, int32_t x, int32_t y);
+    // Why an agent cannot stand at (x, y) ("outside the nest", "an obstacle"), or "" when it can.
+    std::string refusalAt(int32_t x, int32_t y) const;
     // The same without scheduling and without birth notice (source agents).
     TAgent* putAgent(TAgentPtr agent, int32_t x, int32_t y);
     // Source agents of "Humidity", "Light", "FoodLocation" and "Outside" on the nest's source points.
@@ -82,7 +84,7 @@ public:
 
 private:
     void replacePlace(int32_t x, int32_t y, std::unique_ptr<TAgentsPlace> newPlace);
-    TAgent* enterPlace(TAgentPtr agent, int32_t x, int32_t y, const char* operation);
+    TAgent* enterPlace(TAgentPtr agent, int32_t x, int32_t y);
     uint64_t distanceClock = 0;
     std::size_t distanceEntries = 0;
 };

@@ -21,6 +21,18 @@ public:
     // True when nothing but bytes 0..32 remain to be read.
     bool onlyBlanksRemain() const;
     void rewind();
+    // A position of the cursor, to come back to after reading ahead.
+    struct TMark {
+        std::size_t pos;
+        int line;
+        bool lineStarted;
+    };
+    TMark mark() const { return {pos, line, lineStarted}; }
+    void restore(const TMark& at) {
+        pos = at.pos;
+        line = at.line;
+        lineStarted = at.lineStarted;
+    }
 
     const std::string& name() const { return displayName; }
     // The number of the line the cursor is in (1-based): the last line read, or the one a character read is in.

@@ -1,0 +1,456 @@
+#include "kernel/agent.h"
+
+#include <utility>
+
+#include "display/displaymanager.h"
+#include "display/images.h"
+#include "kernel/events.h"
+#include "kernel/place.h"
+#include "kernel/scheduler.h"
+#include "kernel/simulation.h"
+#include "kernel/species.h"
+#include "kernel/stimdescriptor.h"
+#include "kernel/task.h"
+#include "kernel/variables.h"
+#include "text/errors.h"
+#include "text/system.h"
+#include "text/textfile.h"
+
+void TAgentDeleter::operator()(TAgent* agent) const {
+    agent->beforeDestroy();
+    delete agent;
+}
+
+// ------------------------------------------------------------------------------------------------- creation
+
+TAgent::TAgent(TClassDescriptor* classDescriptor) : classDescriptor(classDescriptor) {
+    if (classDescriptor == nullptr) return;
+    for (const auto& [key, descriptor] : classDescriptor->variables) {
+        auto variable = std::make_unique<TVariable>(descriptor);
+        variables.atKeyPut(key, variable.get());
+        ownedVariables.push_back(std::move(variable));
+    }
+    for (const auto& [key, descriptor] : classDescriptor->stimuli) {
+        auto stimulus = std::make_unique<TStimulus>(descriptor, true, this);
+        (descriptor->internal ? internalStimuli : externalStimuli).push_back(std::move(stimulus));
+    }
+    activationLevel = 1.0;
+}
+
+TAgent::~TAgent() = default;
+
+void TAgent::initialize() {
+    buildTasks();
+    currentTask = nullptr;
+    lastTaskName = "default";
+    previousTaskName = "default";
+    wait = 0;
+    chooseDrawOffset();
+}
+
+void TAgent::buildTasks() {
+    tasks.emplace();
+    if (classDescriptor == nullptr) return;
+    for (const auto& [key, task] : classDescriptor->tasks) {
+        std::unique_ptr<TTask> copy = task->copyTask();
+        tasks->atKeyPut(copy->name, copy.get());
+        ownedTasks.push_back(std::move(copy));
+    }
+}
+
+void TAgent::chooseDrawOffset() {
+    drawX = 0;
+    drawY = 0;
+    if (!species || !species->images) return;
+    auto [w, h] = TImagesDescriptor::visibleSize(species->images->pictureOf(imageName(), imageIndex()));
+    int32_t cell = displayManager.cellSize;
+    // A picture as large as the cell or larger has no room to move: it stands at the cell's corner.
+    if (cell - w > 0) drawX = randomInt(cell - w);
+    if (cell - h > 0) drawY = randomInt(cell - h);
+}
+
+// -------------------------------------------------------------------------------------------- destruction
+
+void TAgent::beforeDestroy() {
+    if (isActive() && !unborn) simulationEvents().agentDied(*this);
+    if (scheduler) scheduler->forget(this);
+}
+
+void discardUnborn(TAgentPtr agent) {
+    if (!agent) return;
+    agent->unborn = true;
+    agent.reset();
+}
+
+// ---------------------------------------------------------------------------------------- place and world
+
+TAgentPtr TAgent::setPlace(TPlace* newPlace, TAgentPtr self) {
+    TAgentPtr owned = std::move(self);
+    if (place != nullptr) {
+        TAgentPtr back = place->removeAgent(this);
+        if (back) {
+            // The place owned the agent: a second owner handed in would delete it twice.
+            if (owned.get() == back.get()) static_cast<void>(owned.release());
+            owned = std::move(back);
+        }
+    }
+    place = nullptr;
+    if (newPlace == nullptr || !owned) return owned;
+    auto* target = dynamic_cast<TAgentsPlace*>(newPlace);
+    if (target == nullptr || target->isObstacle()) return owned;
+    carrier = nullptr;
+    place = target;
+    TAgentPtr refused = target->addAgent(std::move(owned));
+    if (refused) place = nullptr;
+    return refused;
+}
+
+TAgentPtr TAgent::takeOutOfWorld() {
+    if (place != nullptr) return setPlace(nullptr);
+    if (carrier != nullptr) {
+        TAgent* holder = carrier;
+        carrier = nullptr;
+        return holder->releaseCarried(*this);
+    }
+    return {};
+}
+
+TAgentPtr TAgent::releaseCarried(TAgent& /*agent*/) { return {}; }
+
+// ---------------------------------------------------------------------------------------------- queries
+
+const std::string& TAgent::className() const {
+    static const std::string none;
+    return classDescriptor != nullptr ? classDescriptor->name : none;
+}
+
+const std::string& TAgent::typeName() const {
+    static const std::string none;
+    return classDescriptor != nullptr ? classDescriptor->type : none;
+}
+
+float TAgent::perceivedValue(const std::string& name) const {
+    for (const auto& stimulus : lastPerceived) {
+        if (stimulus->name() == name) return stimulus->currentIntensity();
+    }
+    return 0.0F;
+}
+
+float TAgent::currentActivity() const { return currentTask != nullptr ? currentTask->activityLevel : 0.0F; }
+
+std::string TAgent::currentTaskName() const { return currentTask != nullptr ? currentTask->name : std::string("none"); }
+
+std::string TAgent::takeLastTaskName() { return std::exchange(lastTaskName, "default"); }
+
+std::string TAgent::takePreviousTaskName() { return std::exchange(previousTaskName, "default"); }
+
+TTask* TAgent::taskNamed(const std::string& name) const {
+    if (currentTask != nullptr && sameText(currentTask->name, name)) return currentTask;
+    return tasks ? tasks->atKey(name) : nullptr;
+}
+
+// ----------------------------------------------------------------------------------------------- one cycle
+
+void TAgent::updateVariables() {
+    for (const auto& [key, variable] : variables) variable->update();
+}
+
+void TAgent::live() {
+    updateVariables();
+    act();
+}
+
+void TAgent::act() {
+    if (wait > 0) {
+        --wait;
+        return;
+    }
+    TStimulusRefs perceived = perceive();
+    applyStimuli(perceived);
+    selectAndRun();
+}
+
+TEmission TAgent::emittedStimuli() {
+    TEmission emission;
+    emission.own = &externalStimuli;
+    return emission;
+}
+
+TStimulusRefs TAgent::perceive() {
+    lastPerceived.clear();
+    TStimulusRefs result;
+    if (place != nullptr) {
+        lastPerceived = place->perceivedStimuli();
+        result.reserve(lastPerceived.size() + internalStimuli.size());
+        for (const auto& stimulus : lastPerceived) result.push_back(stimulus.get());
+    }
+    for (const auto& stimulus : internalStimuli) result.push_back(stimulus.get());
+    return result;
+}
+
+void TAgent::applyStimuli(const TStimulusRefs& stimuli) {
+    if (!tasks) return;
+    for (TStimulus* stimulus : stimuli) {
+        if (TTask* task = tasks->atKey(stimulus->name())) task->applyStimulus(*stimulus);
+    }
+}
+
+void TAgent::lowerStimulus(const std::string& name) {
+    for (const auto& stimulus : externalStimuli) {
+        if (stimulus->name() == name) {
+            stimulus->setIntensity(stimulus->intensity - 1.0F);
+            return;
+        }
+    }
+}
+
+namespace {
+
+int compareActivation(const TTask* p, const TTask* q) {
+    if (p->activationLevel > q->activationLevel) return -1;
+    if (p->activationLevel == q->activationLevel) return 0;
+    return 1;
+}
+
+// The quicksort of task selection, by decreasing activation. Its handling of ties is part of the behaviour:
+// of two equal candidates the later in key order comes first, of three the last, of four the third.
+void sortByActivation(std::vector<TTask*>& list, int left, int right) {
+    int i = 0;
+    do {
+        i = left;
+        int j = right;
+        const TTask* pivot = list[static_cast<std::size_t>((left + right) / 2)];
+        do {
+            while (compareActivation(list[static_cast<std::size_t>(i)], pivot) < 0) ++i;
+            while (compareActivation(list[static_cast<std::size_t>(j)], pivot) > 0) --j;
+            if (i <= j) {
+                std::swap(list[static_cast<std::size_t>(i)], list[static_cast<std::size_t>(j)]);
+                ++i;
+                --j;
+            }
+        } while (i <= j);
+        if (left < j) sortByActivation(list, left, j);
+        left = i;
+    } while (i < right);
+}
+
+}  // namespace
+
+TTask* TAgent::selectTask() {
+    if (!tasks) return nullptr;
+    float activity = currentActivity();
+    std::vector<TTask*>& candidates = candidateBuffer;
+    candidates.clear();
+    for (const auto& [key, task] : *tasks) {
+        if (task->isTriggered() && task->activationLevel > activity) candidates.push_back(task);
+    }
+    TTask* chosen = nullptr;
+    if (!candidates.empty()) {
+        sortByActivation(candidates, 0, static_cast<int>(candidates.size()) - 1);
+        chosen = candidates.front();
+    }
+    for (const auto& [key, task] : *tasks) {
+        if (task != chosen) task->activationLevel = 0.0F;
+    }
+    return chosen;
+}
+
+TTask* TAgent::continueTask() {
+    if (currentTask == nullptr) return nullptr;
+    currentTask->decayActivity();
+    if (currentTask->canContinue()) return currentTask;
+    endTask();
+    return selectTask();
+}
+
+void TAgent::selectAndRun() {
+    TTask* task = selectTask();
+    if (task == nullptr) task = continueTask();
+    if (task != nullptr) runTask(task);
+}
+
+void TAgent::runTask(TTask* task) {
+    if (task->name != lastTaskName && task != currentTask && task->name != "default") {
+        previousTaskName = lastTaskName;
+        lastTaskName = task->name.substr(0, maxTaskNameLength);
+    }
+    if (task == currentTask) {
+        task->stepTask(*this);
+        return;
+    }
+    if (currentTask != nullptr) endTask();
+    if (tasks) tasks->removeKey(task->name);
+    activationLevel = task->activationLevel;
+    currentTask = task;
+    if (tasks) {
+        for (const auto& [key, resting] : *tasks) resting->lowerThreshold();
+    }
+    task->startTask(*this);
+}
+
+void TAgent::endTask() {
+    TTask* task = currentTask;
+    if (task == nullptr) return;
+    if (tasks) tasks->atKeyPut(task->name, task);
+    // Learning needs the activation the task was started with; with none (0, from an edited file) it is skipped.
+    task->learnFrom(activationLevel);
+    task->finishTask(*this);
+    currentTask = nullptr;
+    activationLevel = 0.0;
+}
+
+void TAgent::runPrimitive(TPrimitive& primitive, int32_t& mark) {
+    if (primitive.isRepeat) {
+        executePrimitive(primitive, mark, 0, 1);
+    } else {
+        executePrimitive(primitive, mark, 1, 100);
+    }
+}
+
+void TAgent::makeCurrent(const std::string& name) {
+    if (currentTask != nullptr && currentTask->name == name) return;
+    if (currentTask != nullptr && tasks) tasks->atKeyPut(currentTask->name, currentTask);
+    currentTask = tasks ? tasks->atKey(name) : nullptr;
+    if (currentTask != nullptr) tasks->removeKey(name);
+}
+
+// ------------------------------------------------------------------------------------------------ drawing
+
+void TAgent::draw() {
+    if (place == nullptr) return;
+    displayManager.drawShiftedAt(imageName(), imageIndex(), place->x, place->y, drawX, drawY);
+}
+
+// ------------------------------------------------------------------------------------------- agent record
+
+void TAgent::writeRecord(TTextWriter& file) {
+    file.write("agent " + className() + " {");
+    writeAttributes(file);
+    file.writeLine("}");
+    writeVariables(file);
+    writeTasks(file);
+}
+
+void TAgent::writeAttributes(TTextWriter& file) {
+    int32_t x = place != nullptr ? place->x : 0;
+    int32_t y = place != nullptr ? place->y : 0;
+    int32_t taskCount = (tasks ? tasks->count() : 0) + (currentTask != nullptr ? 1 : 0);
+    file.write("x " + std::to_string(x) + " y " + std::to_string(y) + " ");
+    file.write("activationLevel " + realToFixed3(activationLevel) + " ");
+    file.write("wait " + std::to_string(wait) + " ");
+    file.write("vars " + std::to_string(variables.count()) + " ");
+    file.write("tasks " + std::to_string(taskCount) + " ");
+}
+
+void TAgent::writeVariables(TTextWriter& file) {
+    for (const auto& [key, variable] : variables) variable->printOn(file);
+}
+
+void TAgent::writeTasks(TTextWriter& file) {
+    if (currentTask != nullptr) {
+        file.write("current");
+        currentTask->writeTask(file, false);
+        file.writeLine();
+    }
+    if (tasks) {
+        for (const auto& [key, task] : *tasks) task->writeTask(file, false);
+    }
+    file.writeLine();
+}
+
+void TAgent::readAttributes(const TStringList& tokens, bool placeInWorld) {
+    readX = 0;
+    readY = 0;
+    readVarCount = 0;
+    readTaskCount = 0;
+    readPlaceInWorld = placeInWorld;
+    scanKeyValues(tokens, [this](const std::string& key, const std::string& value) {
+        if (key == "x") {
+            readX = textToInt(value);
+        } else if (key == "y") {
+            readY = textToInt(value);
+        } else if (key == "activationLevel") {
+            activationLevel = textToReal(value);
+        } else if (key == "wait") {
+            int32_t n = textToInt(value);
+            if (n < 0 || n > 65535) refuseRecordValue("wait", n, 0, 65535);
+            wait = static_cast<uint16_t>(n);
+        } else if (key == "vars") {
+            readVarCount = textToInt(value);
+        } else if (key == "tasks") {
+            readTaskCount = textToInt(value);
+        }
+    });
+}
+
+namespace {
+
+// Reads ahead to the next line that `wanted` accepts. The search ends, with the cursor left where it was, at
+// the end of the file or at a line that begins another agent's record or ends the agents, so that a record
+// announcing more lines than it holds never takes those of the next agent.
+bool readUpTo(TTextReader& file, std::string& line, bool (*wanted)(const std::string&)) {
+    for (;;) {
+        TTextReader::TMark before = file.mark();
+        if (!file.readLine(line)) return false;
+        if (keywordOf(line) == "agent" || line == "//End agents") {
+            file.restore(before);
+            return false;
+        }
+        if (wanted(line)) return true;
+    }
+}
+
+bool isVariableRecord(const std::string& line) { return keywordOf(line) == "var"; }
+
+bool isTaskRecord(const std::string& line) { return lowerCase(line).find("task ") != std::string::npos; }
+
+}  // namespace
+
+void TAgent::readSubrecords(TTextReader& file, bool /*placeInWorld*/) {
+    std::string line;
+    for (int32_t i = 0; i < readVarCount; ++i) {
+        if (!readUpTo(file, line, isVariableRecord)) return;
+        std::string name = recordName(line);
+        TStringList tokens = recordBody(line, file);
+        if (TVariable* variable = variables.atKey(name)) variable->readFrom(tokens);
+    }
+    for (int32_t i = 0; i < readTaskCount; ++i) {
+        if (!readUpTo(file, line, isTaskRecord)) return;
+        std::string name = recordName(line);
+        TStringList tokens = recordBody(line, file);
+        if (keywordOf(line) == "currenttask") {
+            makeCurrent(name);
+            if (currentTask != nullptr) currentTask->readTaskAttributes(tokens);
+        } else if (TTask* task = tasks ? tasks->atKey(name) : nullptr) {
+            task->readTaskAttributes(tokens);
+        }
+    }
+}
+
+void refuseRecordValue(const std::string& key, int64_t value, int64_t low, int64_t high) {
+    throw ERecordValue(key + " " + std::to_string(value) + " is outside " + std::to_string(low) + ".." +
+                       std::to_string(high));
+}
+
+TAgentPtr readAgentRecord(TAgentPtr agent, const TStringList& tokens, TTextReader& file, bool placeInWorld) {
+    TAgent* read = agent.get();
+    try {
+        read->readAttributes(tokens, placeInWorld);
+    } catch (const ERecordValue& error) {
+        discardUnborn(std::move(agent));
+        throw EInOutError(file.name(), file.lineNumber(), error.what());
+    }
+    if (read->readX != 0) {
+        if (!placeInWorld) {
+            if (scheduler) scheduler->addNewAgent(read);
+        } else if (simulation && simulation->refusalAt(read->readX, read->readY).empty()) {
+            simulation->placeAgent(std::move(agent), read->readX, read->readY);
+        } else {
+            debugLog("Agent " + read->className() + " not placed at " + std::to_string(read->readX) + "@" +
+                     std::to_string(read->readY) + ": " +
+                     (simulation ? simulation->refusalAt(read->readX, read->readY) : std::string("no simulation")));
+        }
+    }
+    read->readSubrecords(file, placeInWorld);
+    return agent;
+}
