@@ -1,0 +1,181 @@
+// Places: agents standing on them, their emissions, the agents found by type and by emission, nest codes,
+// obstacle shapes and drawing.
+
+#include <algorithm>
+#include <set>
+
+#include "kernel/simulation_fixture.h"
+
+using namespace worldtest;
+
+namespace {
+
+struct TRecordingCanvas : TCanvas {
+    std::vector<std::string> calls;
+    void fillRect(const TRect& rect, TColour colour) override {
+        calls.push_back("fill " + std::to_string(rect.left) + "," + std::to_string(rect.top) + "," +
+                        std::to_string(rect.right) + "," + std::to_string(rect.bottom) + " " + std::to_string(colour));
+    }
+    void drawBitmap(const TBitmap&, int x, int y, TColour) override {
+        calls.push_back("bitmap " + std::to_string(x) + "," + std::to_string(y));
+    }
+};
+
+class WorldPlace : public TWorldTest {};
+
+TEST_F(WorldPlace, AnAgentEntersAndLeavesThroughSetPlaceAndThePlaceOwnsIt) {
+    buildWorld({"...", "..."});
+    TClassDescriptor* worker = makeClass("Worker", "worker");
+    addFixedStimulus(worker, "odour", 3.0F);
+    TAgentPtr owner;
+    TTestAgent* agent = newAgent(worker, owner);
+    TAgentsPlace* a = simulation->placeAt(1, 1);
+    TAgentsPlace* b = simulation->placeAt(3, 2);
+
+    EXPECT_FALSE(agent->setPlace(a, std::move(owner)));  // the place took it
+    EXPECT_EQ(agent->place, a);
+    ASSERT_EQ(a->agents.size(), 1U);
+    ASSERT_NE(a->stimuliHere("odour"), nullptr);
+
+    EXPECT_FALSE(agent->setPlace(b));
+    EXPECT_TRUE(a->isEmpty());
+    EXPECT_EQ(a->stimuliHere("odour"), nullptr);  // withdrawn where it left
+    ASSERT_NE(b->stimuliHere("odour"), nullptr);
+    EXPECT_EQ((*b->stimuliHere("odour"))[0]->emitter, agent);
+
+    TAgentPtr back = agent->setPlace(nullptr);
+    EXPECT_EQ(back.get(), agent);
+    EXPECT_EQ(agent->place, nullptr);
+    EXPECT_TRUE(b->isEmpty());
+    EXPECT_EQ(environment->emitted.count("odour"), 0U);
+}
+
+TEST_F(WorldPlace, ObstaclesRefuseAgentsAndStimuliWaitForTheNeighbourhoods) {
+    buildWorld({".#"}, false);
+    TClassDescriptor* worker = makeClass("Worker", "worker");
+    addFixedStimulus(worker, "odour", 3.0F);
+    TAgentPtr owner;
+    TTestAgent* agent = newAgent(worker, owner);
+
+    TAgentPtr refused = agent->setPlace(simulation->placeAt(2, 1), std::move(owner));
+    EXPECT_EQ(refused.get(), agent);
+    EXPECT_EQ(agent->place, nullptr);
+    EXPECT_TRUE(simulation->placeAt(2, 1)->isEmpty());
+
+    agent->setPlace(simulation->placeAt(1, 1), std::move(refused));
+    EXPECT_EQ(environment->emitted.count("odour"), 0U);  // not ready: silent
+    simulation->buildNeighbourhoods();
+    EXPECT_EQ(environment->emitted.count("odour"), 1U);
+}
+
+TEST_F(WorldPlace, AgentsFoundByTypeAndByWhatTheyEmit) {
+    buildWorld({"..."});
+    TClassDescriptor* larva = makeClass("Larva", "larva");
+    addFixedStimulus(larva, "hunger", 2.0F);
+    TClassDescriptor* other = makeClass("Larva2", "Larva");
+    TTestAgent* first = placeNew(larva, 1, 1);
+    placeNew(other, 1, 1);
+    TTestAgent* third = placeNew(larva, 1, 1);
+    TAgentsPlace* here = simulation->placeAt(1, 1);
+
+    EXPECT_EQ(here->agentOfType("larva"), first);  // exact, with case
+    EXPECT_EQ(here->agentsOfType("larva"), (TAgentRefs{first, third}));
+    EXPECT_TRUE(here->hasAgentOfType("Larva"));
+    EXPECT_FALSE(here->hasAgentOfType("LARVA"));
+
+    EXPECT_EQ(here->livingEmittersHere("hunger"), (TAgentRefs{first, third}));
+    third->dead = true;
+    EXPECT_EQ(here->livingEmittersHere("hunger"), (TAgentRefs{first}));
+    EXPECT_EQ(here->emittersHere("hunger", 10), (TAgentRefs{first, third}));  // dead or not
+    EXPECT_TRUE(here->livingEmittersHere("nothing").empty());
+}
+
+TEST_F(WorldPlace, EmittersHereAreCutAtRandomToTheLimit) {
+    buildWorld({"."});
+    TClassDescriptor* brood = makeClass("Brood", "brood");
+    addFixedStimulus(brood, "brood", 1.0F);
+    TAgentRefs all;
+    for (int i = 0; i < 5; ++i) all.push_back(placeNew(brood, 1, 1));
+    TAgentsPlace* here = simulation->placeAt(1, 1);
+
+    EXPECT_EQ(here->emittersHere("brood", 5), all);
+    EXPECT_EQ(here->emittersHere("brood", 9), all);
+    std::set<TAgentRefs> seen;
+    for (int round = 0; round < 40; ++round) {
+        TAgentRefs two = here->emittersHere("brood", 2);
+        ASSERT_EQ(two.size(), 2U);
+        auto firstAt = std::find(all.begin(), all.end(), two[0]);
+        auto secondAt = std::find(all.begin(), all.end(), two[1]);
+        ASSERT_TRUE(firstAt < secondAt);  // still in their order
+        seen.insert(two);
+    }
+    EXPECT_GT(seen.size(), 3U);  // chosen at random
+    EXPECT_TRUE(here->emittersHere("brood", 0).empty());
+    EXPECT_TRUE(here->emittersHere("brood", -3).empty());
+}
+
+TEST_F(WorldPlace, PlaceCodesFollowTheSourcesStandingThere) {
+    buildWorld({".....#"});
+    const struct {
+        std::vector<std::string> types;
+        int32_t code;
+    } cases[] = {
+        {{}, 0},
+        {{"light", "humidity"}, 3},
+        {{"loc_food", "outside"}, 4},
+        {{"outside", "light"}, 2},
+        {{"outside", "worker"}, 5},
+    };
+    int32_t x = 1;
+    for (const auto& c : cases) {
+        for (const std::string& type : c.types) placeNew(makeClass("C" + type, type), x, 1);
+        EXPECT_EQ(simulation->placeAt(x, 1)->placeCode(), c.code) << x;
+        ++x;
+    }
+    EXPECT_EQ(simulation->placeAt(6, 1)->placeCode(), 1);
+}
+
+TEST_F(WorldPlace, ObstacleShapesJoinTheirOrthogonalNeighbours) {
+    buildWorld({"...#.", "..##.", "....#", "...#."});
+    auto shapeAt = [](int32_t x, int32_t y) {
+        auto* obstacle = static_cast<TObstacle*>(simulation->placeAt(x, y));
+        obstacle->updateShape();
+        return obstacle->shape;
+    };
+    EXPECT_EQ(shapeAt(5, 3), 1);                    // alone (diagonal ones do not count)
+    EXPECT_EQ(shapeAt(3, 2), 1 + 1);                // east
+    EXPECT_EQ(shapeAt(4, 2), 8 + 2 + 1);            // north and west
+    EXPECT_EQ(shapeAt(4, 1), 4 + 1);                // south; the nest's edge counts as no obstacle
+    buildWorld({"###", "#.#", "###"});
+    static_cast<TObstacle*>(simulation->placeAt(2, 1))->updateShape();
+    EXPECT_EQ(static_cast<TObstacle*>(simulation->placeAt(2, 1))->shape, 2 + 1 + 1);  // west and east
+    buildWorld({".#.", "###", ".#."});
+    static_cast<TObstacle*>(simulation->placeAt(2, 2))->updateShape();
+    EXPECT_EQ(static_cast<TObstacle*>(simulation->placeAt(2, 2))->shape, 16);
+    buildWorld({"#.", "##"});
+    EXPECT_EQ(shapeAt(1, 2), 8 + 1 + 1);  // north and east: 10
+}
+
+TEST_F(WorldPlace, PlacesDrawOnlyWhileTheDisplayIsOnAndHasACanvas) {
+    displayManager.cellSize = 10;
+    buildWorld({"..", ".."});
+    TRecordingCanvas canvas;
+    TAgentsPlace* place = simulation->placeAt(2, 1);
+    EXPECT_EQ(place->rect.left, 10);
+    EXPECT_EQ(place->rect.top, 0);
+    EXPECT_EQ(place->rect.right, 20);
+    EXPECT_EQ(place->rect.bottom, 10);
+
+    place->draw();
+    displayManager.canvas = &canvas;
+    place->draw();
+    EXPECT_TRUE(canvas.calls.empty());  // the simulation switched the display off
+    displayManager.displayOn = true;
+    place->draw();
+    EXPECT_EQ(canvas.calls, (std::vector<std::string>{"fill 10,0,20,10 16777215"}));
+    displayManager.canvas = nullptr;
+    place->draw();
+    EXPECT_EQ(canvas.calls.size(), 1U);
+}
+
+}  // namespace
