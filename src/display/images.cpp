@@ -110,8 +110,7 @@ void TImagesDescriptor::fileOutGraphics(TTextWriter& file, const TStringList& ow
             return sameText(type, name) || sameText(type, base);
         });
         if (!own) continue;
-        file.write(block + name + " " + countLineValue(line));
-        file.writeLine();
+        file.writeLine(block + name + " " + countLineValue(line));
         block.clear();
     }
     file.write(block);
