@@ -1,0 +1,411 @@
+#include "kernel/movingagent.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "kernel/place.h"
+#include "kernel/scheduler.h"
+#include "kernel/simulation.h"
+#include "kernel/species.h"
+#include "kernel/task.h"
+#include "kernel/variables.h"
+#include "text/system.h"
+#include "text/textfile.h"
+
+namespace {
+
+int32_t signOf(int32_t value) { return value > 0 ? 1 : (value < 0 ? -1 : 0); }
+
+constexpr int forwardOffsets[] = {7, 0, 1};
+constexpr int otherOffsets[] = {2, 3, 4, 5, 6};
+constexpr int allOffsets[] = {0, 1, 2, 3, 4, 5, 6, 7};
+
+}  // namespace
+
+// --------------------------------------------------------------------------------------------- TMovingAgent
+
+TMovingAgent::TMovingAgent(int32_t lineage, TClassDescriptor* classDescriptor)
+    : TBioAgent(lineage, classDescriptor),
+      angle(static_cast<uint8_t>(randomInt(8))),
+      carryingCapacity(variableNamed(variables, "carryingCapacity")) {
+    if (!scheduler) return;
+    if (scheduler->nextAgentIndex >= 1 && scheduler->nextAgentIndex <= maxAgentIndex) {
+        agentIndex = static_cast<uint8_t>(scheduler->nextAgentIndex);
+        ++scheduler->nextAgentIndex;
+    } else {
+        debugLogOnce("moving agent without number",
+                     "A moving agent of class " + className() + " gets no number: the numbers 1 to " +
+                         std::to_string(maxAgentIndex) +
+                         " are taken; it and the moving agents after it live with the number 0, in no data column");
+    }
+}
+
+void TMovingAgent::chooseDrawOffset() {
+    drawX = 0;
+    drawY = 0;
+}
+
+std::string TMovingAgent::imageName() const {
+    if (carried.empty()) return typeName();
+    return typeName() + "+" + carried.front()->typeName();
+}
+
+void TMovingAgent::act() {
+    // A carried agent's stimulus named after the task that carries it fades; with no task there is no name.
+    if (currentTask != nullptr) {
+        for (const TAgentPtr& load : carried) load->lowerStimulus(currentTask->name);
+    }
+    TAgent::act();
+}
+
+void TMovingAgent::executePrimitive(TPrimitive& primitive, int32_t& mark, int successAdvance, int failureAdvance) {
+    if (currentTask != nullptr) countTask(currentTask->name, 1);
+    switch (primitive.kind) {
+        case primCarry:
+            carry(primitive.args[0], mark, successAdvance, failureAdvance);
+            break;
+        case primCarryOne:
+            carryOne(primitive.args[0], mark, successAdvance, failureAdvance);
+            break;
+        case primFollow:
+            follow(primitive, mark, successAdvance, failureAdvance);
+            break;
+        case primMove:
+            move(mark, successAdvance, failureAdvance);
+            break;
+        case primPutDown:
+            putDown(mark, successAdvance, failureAdvance);
+            break;
+        default:
+            TBioAgent::executePrimitive(primitive, mark, successAdvance, failureAdvance);
+            break;
+    }
+}
+
+void TMovingAgent::writeRecord(TTextWriter& file) {
+    TAgent::writeRecord(file);
+    for (const TAgentPtr& load : carried) load->writeRecord(file);
+}
+
+void TMovingAgent::writeAttributes(TTextWriter& file) {
+    TBioAgent::writeAttributes(file);
+    file.write("index " + std::to_string(agentIndex) + " ");
+    file.write("angle " + std::to_string(angle) + " ");
+    file.write("carries " + std::to_string(carried.size()) + " ");
+}
+
+void TMovingAgent::readAttributes(const TStringList& tokens, bool placeInWorld) {
+    readCarriedCount = 0;
+    scanKeyValues(tokens, [this](const std::string& key, const std::string& value) {
+        if (key == "index") {
+            int32_t n = textToInt(value);
+            if (n < 0 || n > maxAgentIndex) refuseRecordValue("index", n, 0, maxAgentIndex);
+            agentIndex = static_cast<uint8_t>(n);
+        } else if (key == "angle") {
+            int32_t n = textToInt(value);
+            if (n < 0 || n > 7) refuseRecordValue("angle", n, 0, 7);
+            angle = static_cast<uint8_t>(n);
+        } else if (key == "carries") {
+            readCarriedCount = textToInt(value);
+        }
+    });
+    TBioAgent::readAttributes(tokens, placeInWorld);
+}
+
+void TMovingAgent::readSubrecords(TTextReader& file, bool placeInWorld) {
+    TAgent::readSubrecords(file, placeInWorld);
+    std::string line;
+    for (int32_t i = 0; i < readCarriedCount; ++i) {
+        bool found = false;
+        for (;;) {
+            TTextReader::TMark before = file.mark();
+            if (!file.readLine(line)) break;
+            if (line == "//End agents") {
+                file.restore(before);
+                break;
+            }
+            if (lowerCase(line).find("agent") != std::string::npos) {
+                found = true;
+                break;
+            }
+        }
+        if (!found) return;
+        std::string loadClass = recordName(line);
+        TAgentPtr load = species ? species->createAgent(loadClass, loadClass == foodClassName ? 20 : 0) : TAgentPtr{};
+        if (!load) continue;
+        TStringList tokens = recordBody(line, file);
+        load = readAgentRecord(std::move(load), tokens, file, placeInWorld);
+        // A record that gave the carried agent a place put it into the world instead.
+        if (!load) continue;
+        bool scheduled = load->readX != 0 && !placeInWorld;
+        if (!scheduled && scheduler) scheduler->addNewAgent(load.get());
+        load->carrier = this;
+        carried.push_back(std::move(load));
+    }
+}
+
+void TMovingAgent::moveTo(TAgentsPlace* target, int32_t& mark, int successAdvance, int /*failureAdvance*/) {
+    faceTowards(*target);
+    TAgentsPlace* from = place;
+    if (TAgentPtr refused = setPlace(target)) setPlace(from, std::move(refused));
+    mark += successAdvance;
+    waitCycles(3);
+}
+
+TPlaceRefs TMovingAgent::placesAt(const int offsets[], int count, bool freeOfOwnType) const {
+    TPlaceRefs result;
+    if (place == nullptr) return result;
+    for (int i = 0; i < count; ++i) {
+        TAgentsPlace* neighbour = place->accessibleNeighbours[(angle + offsets[i]) % 8];
+        if (neighbour == nullptr) continue;
+        if (freeOfOwnType && neighbour->hasAgentOfType(typeName())) continue;
+        result.push_back(neighbour);
+    }
+    return result;
+}
+
+TPlaceRefs TMovingAgent::forwardPlaces() { return placesAt(forwardOffsets, 3, true); }
+
+TPlaceRefs TMovingAgent::otherPlaces() { return placesAt(otherOffsets, 5, true); }
+
+TPlaceRefs TMovingAgent::neighbourPlaces() { return placesAt(allOffsets, 8, false); }
+
+void TMovingAgent::beforeDestroy() {
+    std::vector<TAgentPtr> cargo = std::move(carried);
+    carried.clear();
+    for (TAgentPtr& load : cargo) {
+        load->carrier = nullptr;
+        load.reset();
+    }
+    taskCounts.clear();
+    TBioAgent::beforeDestroy();
+}
+
+TAgentPtr TMovingAgent::releaseCarried(TAgent& agent) {
+    auto found = std::find_if(carried.begin(), carried.end(), [&agent](const TAgentPtr& a) { return a.get() == &agent; });
+    if (found == carried.end()) return {};
+    TAgentPtr released = std::move(*found);
+    carried.erase(found);
+    released->carrier = nullptr;
+    return released;
+}
+
+void TMovingAgent::countTask(const std::string& taskName, int32_t n) {
+    for (std::string& line : taskCounts) {
+        std::size_t equals = line.find('=');
+        if (equals != std::string::npos && sameText(std::string_view(line).substr(0, equals), taskName)) {
+            line = line.substr(0, equals + 1) + std::to_string(textToInt(line.substr(equals + 1)) + n);
+            return;
+        }
+    }
+    taskCounts.push_back(taskName + "=" + std::to_string(n));
+}
+
+int32_t TMovingAgent::taskCount(const std::string& taskName) const {
+    for (const std::string& line : taskCounts) {
+        std::size_t equals = line.find('=');
+        if (equals != std::string::npos && sameText(std::string_view(line).substr(0, equals), taskName)) {
+            return textToInt(line.substr(equals + 1));
+        }
+    }
+    return 0;
+}
+
+void TMovingAgent::waitCycles(int32_t n) {
+    if (currentTask != nullptr) countTask(currentTask->name, n);
+    setWait(n);
+}
+
+void TMovingAgent::faceTowards(const TPlace& target) {
+    if (place == nullptr) return;
+    int32_t dx = signOf(target.x - place->x);
+    int32_t dy = signOf(target.y - place->y);
+    angle = 0;
+    for (uint8_t k = 0; k < 8; ++k) {
+        if (directions[k].dx == dx && directions[k].dy == dy) angle = k;
+    }
+}
+
+void TMovingAgent::randomStep(int32_t& mark, int successAdvance, int failureAdvance) {
+    TPlaceRefs places = forwardPlaces();
+    if (places.empty()) places = otherPlaces();
+    if (places.empty()) {
+        mark += successAdvance;
+        return;
+    }
+    TAgentsPlace* target = places[static_cast<std::size_t>(randomInt(static_cast<int32_t>(places.size())))];
+    moveTo(target, mark, successAdvance, failureAdvance);
+}
+
+void TMovingAgent::move(int32_t& mark, int successAdvance, int failureAdvance) {
+    if (place == nullptr) {
+        mark += failureAdvance;
+        return;
+    }
+    randomStep(mark, successAdvance, failureAdvance);
+}
+
+float TMovingAgent::followScore(const TPrimitive& primitive, TAgentsPlace* at) const {
+    float score = 0.0F;
+    for (int i = 0; i < primitive.argCount; ++i) {
+        const std::string& name = primitive.args[static_cast<std::size_t>(i)];
+        float strength = at == place ? perceivedValue(name) : at->perceivedIntensity(name);
+        score += static_cast<float>(primitive.signs[static_cast<std::size_t>(i)]) * strength;
+    }
+    return score;
+}
+
+bool TMovingAgent::mayWander(const TPrimitive& primitive) const {
+    for (int i = 0; i < primitive.argCount; ++i) {
+        const std::string& name = primitive.args[static_cast<std::size_t>(i)];
+        if (name == "light" || name == "humidity" || name == "loc_food") continue;
+        if (primitive.signs[static_cast<std::size_t>(i)] <= 0) continue;
+        if (!place->livingEmittersHere(name).empty()) return false;
+    }
+    return true;
+}
+
+void TMovingAgent::follow(const TPrimitive& primitive, int32_t& mark, int successAdvance, int failureAdvance) {
+    if (place == nullptr) {
+        mark += failureAdvance;
+        return;
+    }
+    float here = followScore(primitive, place);
+    float best = here;
+    TPlaceRefs bestPlaces;
+    TAgentsPlace* ahead = nullptr;
+    TPlaceRefs candidates = neighbourPlaces();
+    if (candidates.empty()) {
+        if (mayWander(primitive)) {
+            randomStep(mark, successAdvance, failureAdvance);
+            mark += successAdvance;
+        } else {
+            mark += failureAdvance;
+        }
+        return;
+    }
+    TPlace* straightAhead = place->neighbours[angle];
+    for (TAgentsPlace* candidate : candidates) {
+        float total = followScore(primitive, candidate);
+        if (total < best) continue;
+        if (total > best) {
+            bestPlaces.clear();
+            ahead = nullptr;
+            best = total;
+        }
+        if (candidate == straightAhead) ahead = candidate;
+        bestPlaces.push_back(candidate);
+    }
+    if (best > here) {
+        TAgentsPlace* target =
+            ahead != nullptr ? ahead : bestPlaces[static_cast<std::size_t>(randomInt(static_cast<int32_t>(bestPlaces.size())))];
+        moveTo(target, mark, successAdvance, failureAdvance);
+        return;
+    }
+    if (mayWander(primitive)) randomStep(mark, successAdvance, failureAdvance);
+    mark += failureAdvance;
+}
+
+void TMovingAgent::pickUp(TAgent& agent) {
+    TAgentPtr load = agent.setPlace(nullptr);
+    if (!load) return;
+    load->carrier = this;
+    carried.push_back(std::move(load));
+}
+
+void TMovingAgent::carry(const std::string& stimulusName, int32_t& mark, int successAdvance, int failureAdvance) {
+    if (place == nullptr) {
+        mark += failureAdvance;
+        return;
+    }
+    int32_t limit = carryingCapacity != nullptr ? roundToInt(carryingCapacity->getValue()) : 0;
+    TAgentRefs found = place->emittersHere(stimulusName, limit);
+    // A carrier that emits the name itself never picks itself up.
+    found.erase(std::remove(found.begin(), found.end(), this), found.end());
+    if (found.empty()) {
+        mark += failureAdvance;
+        return;
+    }
+    for (TAgent* load : found) pickUp(*load);
+    mark += successAdvance;
+}
+
+void TMovingAgent::carryOne(const std::string& stimulusName, int32_t& mark, int successAdvance, int failureAdvance) {
+    if (place == nullptr) {
+        mark += failureAdvance;
+        return;
+    }
+    TAgentRefs found = place->livingEmittersHere(stimulusName);
+    found.erase(std::remove(found.begin(), found.end(), this), found.end());
+    if (found.empty()) {
+        mark += failureAdvance;
+        return;
+    }
+    pickUp(*found.front());
+    mark += successAdvance;
+}
+
+void TMovingAgent::putDown(int32_t& mark, int successAdvance, int failureAdvance) {
+    // A carrier that is carried itself has no place to put its load on: it keeps it.
+    if (carried.empty() || place == nullptr) {
+        mark += failureAdvance;
+        return;
+    }
+    std::vector<TAgentPtr> load = std::move(carried);
+    carried.clear();
+    for (TAgentPtr& agent : load) {
+        TAgent* putting = agent.get();
+        putting->carrier = nullptr;
+        if (TAgentPtr refused = putting->setPlace(place, std::move(agent))) {
+            refused->carrier = this;
+            carried.push_back(std::move(refused));
+        }
+    }
+    mark += successAdvance;
+}
+
+// --------------------------------------------------------------------------------------- TReproductiveAgent
+
+TReproductiveAgent::TReproductiveAgent(int32_t number, TClassDescriptor* classDescriptor)
+    : TMovingAgent(number, classDescriptor),
+      mother(number),
+      reproducingInterval(variableNamed(variables, "reproducingInterval")) {
+    if (scheduler) {
+        lineage = scheduler->nextLineage;
+        ++scheduler->nextLineage;
+    }
+}
+
+void TReproductiveAgent::executePrimitive(TPrimitive& primitive, int32_t& mark, int successAdvance, int failureAdvance) {
+    if (primitive.kind == primReproduce) {
+        reproduce(mark, successAdvance, failureAdvance);
+    } else {
+        TMovingAgent::executePrimitive(primitive, mark, successAdvance, failureAdvance);
+    }
+}
+
+void TReproductiveAgent::writeAttributes(TTextWriter& file) {
+    TMovingAgent::writeAttributes(file);
+    file.write("mother " + std::to_string(mother) + " ");
+}
+
+void TReproductiveAgent::readAttributes(const TStringList& tokens, bool placeInWorld) {
+    scanKeyValues(tokens, [this](const std::string& key, const std::string& value) {
+        if (key == "mother") mother = textToInt(value);
+    });
+    TMovingAgent::readAttributes(tokens, placeInWorld);
+}
+
+void TReproductiveAgent::reproduce(int32_t& mark, int successAdvance, int failureAdvance) {
+    if (place == nullptr) {
+        mark += failureAdvance;
+        return;
+    }
+    if (classDescriptor != nullptr && !classDescriptor->gives.empty() && species && simulation) {
+        int32_t x = place->x;
+        int32_t y = place->y;
+        simulation->placeAgent(species->createAgent(classDescriptor->gives, lineage), x, y);
+    }
+    if (reproducingInterval != nullptr) reproducingInterval->addToValue(reproducingInterval->getMax());
+    mark += successAdvance;
+}
