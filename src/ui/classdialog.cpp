@@ -1,0 +1,197 @@
+#include "ui/classdialog.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "kernel/species.h"
+#include "text/strutils.h"
+#include "text/system.h"
+
+std::string withoutReadOnlyMark(const std::string& entry) {
+    const std::string mark = readOnlyMark;
+    if (entry.size() >= mark.size() && entry.compare(entry.size() - mark.size(), mark.size(), mark) == 0) {
+        return entry.substr(0, entry.size() - mark.size());
+    }
+    return entry;
+}
+
+namespace {
+
+QComboBox* editableList(const char* name) {
+    auto* box = new QComboBox;
+    box->setObjectName(name);
+    box->setEditable(true);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setMaxVisibleItems(16);
+    return box;
+}
+
+QLineEdit* editBox(const char* name) {
+    auto* box = new QLineEdit;
+    box->setObjectName(name);
+    return box;
+}
+
+void fillList(QComboBox* box, const TStringList& entries) {
+    for (const std::string& entry : entries) box->addItem(fromText(entry));
+}
+
+}  // namespace
+
+TClassDefinitionDlg::TClassDefinitionDlg(QWidget* parent) : QDialog(parent) {
+    setObjectName("ClassDefinitionDlg");
+    setWindowTitle("Dialogue");
+    setModal(true);
+
+    ClassNameBox = editBox("ClassNameBox");
+    InheritsFromBox = editableList("InheritsFromBox");
+    ClassTypeBox = editBox("ClassTypeBox");
+    ExtendsBox = editableList("ExtendsBox");
+    NextClassBox = editBox("NextClassBox");
+    GivesBirthToBox = editableList("GivesBirthToBox");
+
+    auto* bevel = new QFrame;
+    bevel->setObjectName("Bevel1");
+    bevel->setFrameShape(QFrame::StyledPanel);
+    bevel->setFrameShadow(QFrame::Sunken);
+    auto* form = new QFormLayout(bevel);
+    form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    form->setVerticalSpacing(6);
+    form->setContentsMargins(10, 8, 10, 10);
+    form->addRow("Class Name", ClassNameBox);
+    form->addRow("Inherits from", InheritsFromBox);
+    form->addRow("Type", ClassTypeBox);
+    form->addRow("Extends", ExtendsBox);
+    form->addRow("Next Class Name", NextClassBox);
+    form->addRow("Gives Birth To", GivesBirthToBox);
+
+    QFont bold = font();
+    bold.setBold(true);
+    OkBtn = new QPushButton(QIcon(":/browser/accept.png"), "Accept");
+    OkBtn->setObjectName("OkBtn");
+    OkBtn->setDefault(true);
+    OkBtn->setFont(bold);
+    BitBtn1 = new QPushButton(QIcon(":/browser/cancel.png"), "Cancel");
+    BitBtn1->setObjectName("BitBtn1");
+    BitBtn1->setFont(bold);
+    BitBtn1->setAutoDefault(false);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(OkBtn);
+    buttons->addWidget(BitBtn1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->addWidget(bevel);
+    layout->addLayout(buttons);
+
+    connect(ClassNameBox, &QLineEdit::textChanged, this, &TClassDefinitionDlg::ClassNameBoxChange);
+    connect(InheritsFromBox, &QComboBox::currentTextChanged, this, &TClassDefinitionDlg::InheritsFromBoxChange);
+    connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
+    connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
+
+    FormCreate();
+    resize(243, 271);
+}
+
+void TClassDefinitionDlg::FormCreate() {
+    fillList(InheritsFromBox, TSpecies::systemClassNames());
+    if (species) {
+        const TStringList names = species->classNamesForDisplay();
+        fillList(ExtendsBox, names);
+        fillList(GivesBirthToBox, names);
+    }
+    cleanAll();
+}
+
+void TClassDefinitionDlg::cleanAll() {
+    modifyMode = false;
+    ClassNameBox->clear();
+    InheritsFromBox->setCurrentIndex(-1);
+    InheritsFromBox->setEditText({});
+    ClassTypeBox->clear();
+    ExtendsBox->setCurrentIndex(-1);
+    ExtendsBox->setEditText({});
+    NextClassBox->clear();
+    GivesBirthToBox->setCurrentIndex(-1);
+    GivesBirthToBox->setEditText({});
+    InheritsFromBoxChange();
+}
+
+void TClassDefinitionDlg::fillAllWithClass(const TClassDescriptor& classDescriptor) {
+    modifyMode = true;
+    ClassNameBox->setText(fromText(classDescriptor.name));
+    InheritsFromBox->setEditText(fromText(classDescriptor.system));
+    ClassTypeBox->setText(fromText(classDescriptor.type));
+    ExtendsBox->setEditText(classDescriptor.parent ? fromText(classDescriptor.parent->name) : QString());
+    NextClassBox->setText(fromText(classDescriptor.next));
+    InheritsFromBoxChange();
+    GivesBirthToBox->setEditText(fromText(classDescriptor.gives));
+}
+
+std::string TClassDefinitionDlg::className() const { return toText(ClassNameBox->text()); }
+std::string TClassDefinitionDlg::inheritsFrom() const { return toText(InheritsFromBox->currentText()); }
+std::string TClassDefinitionDlg::classType() const { return toText(ClassTypeBox->text()); }
+std::string TClassDefinitionDlg::extendsName() const { return withoutReadOnlyMark(toText(ExtendsBox->currentText())); }
+std::string TClassDefinitionDlg::nextClassName() const { return toText(NextClassBox->text()); }
+std::string TClassDefinitionDlg::givesBirthTo() const {
+    return withoutReadOnlyMark(toText(GivesBirthToBox->currentText()));
+}
+
+void TClassDefinitionDlg::ClassNameBoxChange() {
+    if (modifyMode || !species) return;
+    const std::string name = className();
+    if (name.empty() || !species->classes.atKey(name)) return;
+    showWarning("Class name already exists !");
+    ClassNameBox->clear();
+}
+
+void TClassDefinitionDlg::InheritsFromBoxChange() {
+    GivesBirthToBox->setEnabled(InheritsFromBox->currentText() == "TReproductiveAgent");
+}
+
+bool TClassDefinitionDlg::acceptChecksPass() {
+    if (ClassNameBox->text().isEmpty()) {
+        showWarning("You must specify a class name !");
+        ClassNameBox->setFocus();
+        return false;
+    }
+    if (ClassTypeBox->text().isEmpty()) {
+        showWarning("You must specify a type name !");
+        ClassTypeBox->setFocus();
+        return false;
+    }
+    const std::string system = inheritsFrom();
+    const std::string* listed = nullptr;
+    for (const std::string& name : TSpecies::systemClassNames()) {
+        if (sameText(name, system)) listed = &name;
+    }
+    if (!listed) {
+        showWarning("Invalid system class name !");
+        InheritsFromBox->setFocus();
+        return false;
+    }
+    // A system class typed in another case is kept in the spelling of the list, which the rest of
+    // the system compares exactly.
+    if (*listed != system) InheritsFromBox->setEditText(fromText(*listed));
+    if (*listed == "TReproductiveAgent" && GivesBirthToBox->currentText().isEmpty()) {
+        showWarning("You must specify a descendant !");
+        GivesBirthToBox->setFocus();
+        return false;
+    }
+    return true;
+}
+
+void TClassDefinitionDlg::done(int result) {
+    if (result == QDialog::Accepted && !acceptChecksPass()) return;
+    QDialog::done(result);
+}
