@@ -3,6 +3,22 @@
 const std::vector<TOptionSpec>& optionTable() {
     static const std::vector<TOptionSpec> options = {
         {"--home", "DIR", "use DIR as the program folder (default: the folder that holds orlix-run)"},
+        {"--seed", "N", "seed the random generator with N (default: the clock, printed)"},
+        {"--max-cycles", "N", "stop after N cycles in all (needed by an infinite series)"},
+        {"--events", "FILE", "append the events of the simulation (hooks, births, deaths) to FILE"},
+        {"--quiet", "", "show no progress on standard error"},
+        {"--species", "FILE", "create: the species file"},
+        {"--nest", "FILE", "create: the nest file"},
+        {"--agent", "CLASS@X,Y", "create: an agent of CLASS at column X, row Y (repeatable)"},
+        {"--file", "FILE", "load: the experiment file (default seed.exp)"},
+        {"--comment", "TEXT", "the experiment's comment"},
+        {"--save", "KIND=N", "write the file of KIND every N cycles (repeatable)"},
+        {"--no-save", "KIND", "do not write the file of KIND (repeatable)"},
+        {"--duration", "N", "each run lasts N cycles"},
+        {"--until-extinction", "", "each run lasts until the last reproductive agent has died"},
+        {"--repeat", "N", "make N runs (0 and 1 make one)"},
+        {"--infinite", "", "make runs without end (with --max-cycles)"},
+        {"--no-increment-index", "", "every run rewrites the files of run 001"},
         {"--help", "", "print this text"},
     };
     return options;
@@ -54,6 +70,7 @@ TArguments parseArguments(int argc, const char* const* argv) {
                 if (i + 1 >= argc) throw EUsage("option " + name + " needs a value (" + option->valueName + ")");
                 arguments.options[name] = argv[++i];
             }
+            arguments.given.emplace_back(name, arguments.options[name]);
             continue;
         }
         if (arguments.command.empty()) {

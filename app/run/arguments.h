@@ -4,6 +4,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct TOptionSpec {
@@ -19,6 +20,8 @@ struct TArguments {
     std::string command;
     std::vector<std::string> operands;
     std::map<std::string, std::string> options;  // option name -> value ("" for an option without a value)
+    // Every option given, in command-line order, for the options that may be given more than once.
+    std::vector<std::pair<std::string, std::string>> given;
 
     bool has(const std::string& option) const { return options.count(option) != 0; }
     std::string value(const std::string& option, const std::string& otherwise = {}) const;

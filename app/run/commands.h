@@ -3,6 +3,7 @@
 // help and the function that runs it. A command returns the exit status (0 on success); an EInOutError
 // that escapes it is printed by main and gives the status 1.
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,8 +24,16 @@ const TCommand* findCommand(const std::string& name);
 std::string usageText();
 
 // The program folder of the run (--home DIR, else the folder of orlix-run) and the core's start-up:
-// the emptied debug log, the random generator and the species language's globals.
-void startCore(const TArguments& arguments);
+// the emptied debug log, the random generator and the species language's globals. Returns the clock seed.
+uint64_t startCore(const TArguments& arguments);
 
 // orlix-run species FILE: reads FILE into a species made from the kernel and writes it to standard output.
 int speciesCommand(const TArguments& arguments);
+// orlix-run nest FILE: reads the nest file FILE and writes its nest section to standard output.
+int nestCommand(const TArguments& arguments);
+// orlix-run create NAME --species FILE --nest FILE --agent CLASS@X,Y ...: creates the experiment and runs it.
+int createCommand(const TArguments& arguments);
+// orlix-run load NAME [--file FILE]: loads an experiment file of the experiment and runs it.
+int loadCommand(const TArguments& arguments);
+// orlix-run demo: the bundled experiment "demo", started afresh.
+int demoCommand(const TArguments& arguments);

@@ -1,9 +1,8 @@
 #include <memory>
 
 #include "commands.h"
+#include "experiments/startup.h"
 #include "kernel/species.h"
-#include "kernel/stimdescriptor.h"
-#include "kernel/task.h"
 #include "text/system.h"
 #include "text/textfile.h"
 
@@ -17,12 +16,7 @@ std::string speciesFilePath(const std::string& file) {
 
 }  // namespace
 
-void startCore(const TArguments& arguments) {
-    setProgramDir(arguments.value("--home", executableDir()));
-    seedRandomFromClock();
-    createDefaultStimulus();
-    createPrimitiveNames();
-}
+uint64_t startCore(const TArguments& arguments) { return startUp(arguments.value("--home", executableDir())); }
 
 int speciesCommand(const TArguments& arguments) {
     startCore(arguments);

@@ -1,0 +1,59 @@
+#include "experiments/startup.h"
+
+#include "display/displaymanager.h"
+#include "experiments/expmanager.h"
+#include "kernel/agentkinds.h"
+#include "kernel/environment.h"
+#include "kernel/expressions.h"
+#include "kernel/nestcodes.h"
+#include "kernel/scheduler.h"
+#include "kernel/simulation.h"
+#include "kernel/species.h"
+#include "kernel/stimdescriptor.h"
+#include "kernel/task.h"
+#include "text/strutils.h"
+#include "text/system.h"
+
+TExpManager* expManager = nullptr;
+std::function<void(const std::string&)> historyHook;
+
+namespace {
+
+void emptyNest() {
+    for (auto& column : nestCodes) {
+        for (int32_t& code : column) code = codeFree;
+    }
+    lightSources.clear();
+    humiditySources.clear();
+    foodLocations.clear();
+    outsidePlaces.clear();
+}
+
+}  // namespace
+
+uint64_t startUp(const std::string& folder) {
+    setProgramDir(folder);
+    const uint64_t seed = seedRandomFromClock();
+    displayManager = TDisplayManager{};
+    createDefaultStimulus();
+    emptyNest();
+    createPrimitiveNames();
+    registerAgentKinds();
+    return seed;
+}
+
+void resetWorld() {
+    // The world goes first: its agents refer to the species' classes.
+    simulation.reset();
+    scheduler.reset();
+    environment.reset();
+    species.reset();
+    cycleCount = 0;
+    displayManager = TDisplayManager{};
+    emptyNest();
+    createDefaultStimulus();
+    compilingClass = nullptr;
+    currentAgent = nullptr;
+    expManager = nullptr;
+    historyHook = nullptr;
+}
