@@ -173,6 +173,12 @@ TTask* TClassDescriptor::addTask(const std::string& taskName) {
     return ownedTasks.back().get();
 }
 
+void TClassDescriptor::removeVariable(const std::string& variableName) { variables.removeKey(variableName); }
+
+void TClassDescriptor::removeStimulus(const std::string& stimulusName) { stimuli.removeKey(stimulusName); }
+
+void TClassDescriptor::removeTask(const std::string& taskName) { tasks.removeKey(taskName); }
+
 // --- TSpecies -------------------------------------------------------------------------------------
 
 TSpecies::TSpecies() : images(std::make_unique<TImagesDescriptor>()) { readKernel(); }
@@ -259,6 +265,20 @@ TClassDescriptor* TSpecies::addClass(const std::string& className, const std::st
     classDescriptor->gives = gives;
     classes.atKeyPut(className, classDescriptor);
     return classDescriptor;
+}
+
+void TSpecies::removeClass(const std::string& className) { classes.removeKey(className); }
+
+void TSpecies::renameClass(const std::string& oldName, const std::string& newName) {
+    TClassDescriptor* renamed = classes.atKey(oldName);
+    if (renamed == nullptr) return;
+    classes.removeKey(oldName);
+    classes.atKeyPut(newName, renamed);
+    for (const auto& [key, classDescriptor] : classes) {
+        if (classDescriptor->next == oldName) classDescriptor->next = newName;
+        if (classDescriptor->gives == oldName) classDescriptor->gives = newName;
+    }
+    renamed->name = newName;
 }
 
 TAgentPtr TSpecies::createAgent(const std::string& className, int32_t n) {

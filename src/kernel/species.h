@@ -58,6 +58,11 @@ public:
     TVarDescriptor* addVariable(const std::string& variableName);
     TStimDescriptor* addStimulus(const std::string& stimulusName);
     TTask* addTask(const std::string& taskName);
+    // Take the entry of that name out of the class. What the class created stays alive until the class
+    // is released, since heirs and agents may still refer to it.
+    void removeVariable(const std::string& variableName);
+    void removeStimulus(const std::string& stimulusName);
+    void removeTask(const std::string& taskName);
 
     // Takes the parent's descriptors (shared) and copies of its tasks in place of the class's own.
     void inheritFrom(TClassDescriptor* newParent);
@@ -103,6 +108,12 @@ public:
 
     TClassDescriptor* addClass(const std::string& className, const std::string& system, const std::string& type,
                                const std::string& next, const std::string& gives, TClassDescriptor* parent);
+    // Takes the class out of the species' dictionary; it stays alive with the species, since heirs and
+    // agents may still refer to it.
+    void removeClass(const std::string& className);
+    // Files the class under its new name and renames the "next" and "gives" values that named it
+    // (compared exactly) in every class.
+    void renameClass(const std::string& oldName, const std::string& newName);
     // An agent of the class, made by the factory of its system class; none when the species has no
     // such class or its system class has no factory.
     TAgentPtr createAgent(const std::string& className, int32_t n);

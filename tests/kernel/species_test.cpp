@@ -369,3 +369,37 @@ TEST_F(SpeciesTest, WithoutAKernelTheSpeciesIsNotCreated) {
         EXPECT_NE(error.message.find("cannot open"), std::string::npos);
     }
 }
+
+TEST_F(SpeciesTest, RemovingAndRenamingKeepWhatHeirsStillReferTo) {
+    TClassDescriptor* larva = species->addClass("Larva", "TBroodAgent", "larva", "Pupa", "", nullptr);
+    larva->addVariable("warmth")->max = 5;
+    larva->addStimulus("call");
+    larva->addTask("beg");
+    TClassDescriptor* pupa = species->addClass("Pupa", "TBroodAgent", "pupa", "", "Larva", larva);
+    TClassDescriptor* egg = species->addClass("Egg", "TBroodAgent", "egg", "Larva", "larva", nullptr);
+
+    larva->removeVariable("warmth");
+    larva->removeStimulus("call");
+    larva->removeTask("beg");
+    EXPECT_EQ(larva->variables.atKey("warmth"), nullptr);
+    EXPECT_EQ(larva->stimuli.atKey("call"), nullptr);
+    EXPECT_EQ(larva->tasks.atKey("beg"), nullptr);
+    ASSERT_NE(pupa->variables.atKey("warmth"), nullptr);
+    EXPECT_EQ(pupa->variables.atKey("warmth")->max, 5.0f);  // the heir's descriptor is still alive
+    EXPECT_NE(pupa->stimuli.atKey("call"), nullptr);
+
+    species->renameClass("Larva", "Grub");
+    EXPECT_EQ(species->classes.atKey("Larva"), nullptr);
+    EXPECT_EQ(species->classes.atKey("Grub"), larva);
+    EXPECT_EQ(larva->name, "Grub");
+    EXPECT_EQ(egg->next, "Grub");
+    EXPECT_EQ(egg->gives, "larva");  // compared exactly
+    EXPECT_EQ(pupa->gives, "Grub");
+    EXPECT_EQ(pupa->parent, larva);
+    EXPECT_NE(writtenSpecies().find("class Pupa {system TBroodAgent type pupa  extends Grub  gives Grub }"),
+              std::string::npos);
+
+    species->removeClass("Grub");
+    EXPECT_EQ(species->classes.atKey("Grub"), nullptr);
+    EXPECT_EQ(pupa->parent->name, "Grub");  // still alive for its heir
+}
