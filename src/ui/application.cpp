@@ -1,0 +1,51 @@
+#include "ui/application.h"
+
+#include <QApplication>
+#include <QIcon>
+
+#include "experiments/startup.h"
+#include "kernel/events.h"
+#include "text/system.h"
+#include "ui/launcher.h"
+#include "ui/qtsinks.h"
+#include "ui/simulationwindow.h"
+#include "ui/speciesbrowser.h"
+
+// The pictures of the windows live in the orlix_ui library, whose resources must be registered by name
+// (outside any namespace, where the resource's registration function is).
+static void registerPictures() { Q_INIT_RESOURCE(resources); }
+
+TOrlixApplication::TOrlixApplication(const std::string& folder) {
+    registerPictures();
+    startUp(folder);
+    QApplication::setApplicationName(QStringLiteral("Orlix"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Orlix"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/orlix/images/orlix.png")));
+    installQtMessageBoxes();
+
+    launcher = std::make_unique<TLauncher>();
+    Launcher = launcher.get();
+    setProgress(launcher->progressWindow());
+
+    simulationWindow = std::make_unique<TSimulationWindow>();
+    SimulationWindow = simulationWindow.get();
+    events = std::make_unique<TWindowEvents>(SimulationWindow);
+    setSimulationEvents(events.get());
+
+    speciesBrowser = std::make_unique<TSpeciesBrowser>();
+    launcher->speciesBrowser = speciesBrowser.get();
+    QObject::connect(speciesBrowser.get(), &TSpeciesBrowser::leaving, launcher.get(), &QWidget::show);
+}
+
+TOrlixApplication::~TOrlixApplication() {
+    setSimulationEvents(nullptr);
+    setProgress(nullptr);
+    resetWorld();
+    speciesBrowser.reset();
+    SimulationWindow = nullptr;
+    simulationWindow.reset();
+    Launcher = nullptr;
+    launcher.reset();
+    setMessageHandler({});
+    setErrorBoxHandler({});
+}

@@ -1,0 +1,162 @@
+#include "ui/nestcanvas.h"
+
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <algorithm>
+
+namespace {
+
+constexpr QRgb opaque(TColour colour) { return 0xFF000000u | (colour & 0xFFFFFFu); }
+
+}  // namespace
+
+TNestCanvas::TNestCanvas(int width, int height)
+    : image(std::max(width, 1), std::max(height, 1), QImage::Format_RGB32) {
+    image.fill(Qt::white);
+}
+
+void TNestCanvas::fillRect(const TRect& rect, TColour colour) {
+    int left = std::max(rect.left, 0);
+    int top = std::max(rect.top, 0);
+    int right = std::min(rect.right, image.width());
+    int bottom = std::min(rect.bottom, image.height());
+    QRgb value = opaque(colour);
+    for (int y = top; y < bottom; ++y) {
+        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        std::fill(line + left, line + std::max(left, right), value);
+    }
+    changed();
+}
+
+void TNestCanvas::drawBitmap(const TBitmap& bitmap, int x, int y, TColour transparent) {
+    int firstRow = std::max(0, -y);
+    int lastRow = std::min(bitmap.height(), image.height() - y);
+    int firstColumn = std::max(0, -x);
+    int lastColumn = std::min(bitmap.width(), image.width() - x);
+    for (int row = firstRow; row < lastRow; ++row) {
+        QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y + row));
+        for (int column = firstColumn; column < lastColumn; ++column) {
+            TColour colour = bitmap.pixel(column, row);
+            if (colour != transparent) line[x + column] = opaque(colour);
+        }
+    }
+    changed();
+}
+
+void TNestCanvas::textOut(int x, int y, const std::string& text) {
+    if (!text.empty()) {
+        QPainter painter(&image);
+        painter.setPen(Qt::black);
+        QRect box(x, y, image.width(), image.height());
+        painter.drawText(box, Qt::AlignLeft | Qt::AlignTop, QString::fromStdString(text));
+    }
+    changed();
+}
+
+void TNestCanvas::changed() {
+    if (onChange) onChange();
+}
+
+TNestView::TNestView(QWidget* parent) : QWidget(parent) {
+    setAcceptDrops(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    fitSize();
+}
+
+void TNestView::setPicture(const QImage* picture) {
+    shown = picture;
+    fitSize();
+    update();
+}
+
+void TNestView::setZoom(int newFactor) {
+    int limited = std::clamp(newFactor, 1, maxZoom);
+    if (limited == factor) return;
+    factor = limited;
+    fitSize();
+    update();
+}
+
+QPoint TNestView::toPicture(const QPoint& widgetPosition) const {
+    // Whole-number division towards minus infinity, so that a position left of or above the picture
+    // stays outside it.
+    auto down = [this](int value) { return value >= 0 ? value / factor : -((-value + factor - 1) / factor); };
+    return {down(widgetPosition.x()), down(widgetPosition.y())};
+}
+
+QSize TNestView::sizeHint() const {
+    if (shown == nullptr) return {1, 1};
+    return shown->size() * factor;
+}
+
+void TNestView::fitSize() {
+    QSize size = sizeHint();
+    setFixedSize(size);
+}
+
+void TNestView::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    if (shown == nullptr) {
+        painter.fillRect(event->rect(), Qt::white);
+        return;
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    if (factor == 1) {
+        painter.drawImage(event->rect().topLeft(), *shown, event->rect());
+    } else {
+        // Only the picture pixels under the exposed area are scaled.
+        QRect exposed = event->rect();
+        QRect source(exposed.left() / factor, exposed.top() / factor, exposed.width() / factor + 2,
+                     exposed.height() / factor + 2);
+        source = source.intersected(shown->rect());
+        QRect target(source.left() * factor, source.top() * factor, source.width() * factor,
+                     source.height() * factor);
+        painter.drawImage(target, *shown, source);
+    }
+}
+
+void TNestView::mousePressEvent(QMouseEvent* event) {
+    QPoint at = toPicture(event->position().toPoint());
+    emit pressed(event->button(), at.x(), at.y());
+}
+
+void TNestView::wheelEvent(QWheelEvent* event) {
+    if (event->modifiers() & Qt::ControlModifier) {
+        int delta = event->angleDelta().y();
+        if (delta != 0) emit zoomRequested(delta > 0 ? 1 : -1);
+        event->accept();
+    } else {
+        event->ignore();  // the scroll area scrolls
+    }
+}
+
+void TNestView::dragEnterEvent(QDragEnterEvent* event) {
+    if (acceptsDrop && event->source() != nullptr) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void TNestView::dragMoveEvent(QDragMoveEvent* event) {
+    QPoint at = toPicture(event->position().toPoint());
+    if (acceptsDrop && acceptsDrop(event->source(), at.x(), at.y())) {
+        event->acceptProposedAction();
+    } else {
+        event->ignore();
+    }
+}
+
+void TNestView::dropEvent(QDropEvent* event) {
+    QPoint at = toPicture(event->position().toPoint());
+    if (dropped && acceptsDrop && acceptsDrop(event->source(), at.x(), at.y())) {
+        event->acceptProposedAction();
+        dropped(event->source(), at.x(), at.y());
+    } else {
+        event->ignore();
+    }
+}

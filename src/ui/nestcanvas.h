@@ -1,0 +1,71 @@
+#pragma once
+// The nest picture: a QImage that the core draws on through the TCanvas interface, and the widget that
+// shows it in the simulation window at an integer zoom factor.
+
+#include <QImage>
+#include <QWidget>
+#include <functional>
+#include <string>
+
+#include "display/canvas.h"
+
+// The bitmap of the nest picture. Every drawing raises the change notification, as a canvas whose owner
+// repaints when it changes; the simulation window swaps the notification for one that does nothing while
+// drawings are to pile up unseen.
+class TNestCanvas : public TCanvas {
+public:
+    TNestCanvas(int width, int height);
+
+    QImage image;                     // RGB32, white at creation
+    std::function<void()> onChange;   // the change notification; may be empty
+
+    void fillRect(const TRect& rect, TColour colour) override;
+    void drawBitmap(const TBitmap& bitmap, int x, int y, TColour transparent) override;
+    // Writes a text with its top-left corner at (x, y); an empty text draws nothing but still raises the
+    // change notification.
+    void textOut(int x, int y, const std::string& text);
+
+private:
+    void changed();
+};
+
+// The widget of SimulationImage: shows the picture scaled by a whole factor, so that every pixel of the
+// picture stays a sharp square, and hands mouse presses, the wheel and drops over in picture pixels.
+class TNestView : public QWidget {
+    Q_OBJECT
+public:
+    explicit TNestView(QWidget* parent = nullptr);
+
+    // The picture shown (not owned); none shows an empty white area.
+    void setPicture(const QImage* picture);
+    const QImage* picture() const { return shown; }
+    int zoom() const { return factor; }
+    void setZoom(int newFactor);  // limited to 1..maxZoom
+    static constexpr int maxZoom = 8;
+
+    // A widget position in picture pixels (the inverse of the zoom).
+    QPoint toPicture(const QPoint& widgetPosition) const;
+
+    QSize sizeHint() const override;
+
+    // Whether a drag from `source` may be dropped at the picture pixel; the drop itself.
+    std::function<bool(QObject* source, int x, int y)> acceptsDrop;
+    std::function<void(QObject* source, int x, int y)> dropped;
+
+signals:
+    void pressed(Qt::MouseButton button, int x, int y);
+    void zoomRequested(int steps);  // +1 larger, -1 smaller
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void fitSize();
+    const QImage* shown = nullptr;
+    int factor = 1;
+};

@@ -1,0 +1,102 @@
+#include "ui/plotpage.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QLineSeries>
+#include <QValueAxis>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double cyclesPerDay = 12000.0;
+
+}  // namespace
+
+TPlotPage::TPlotPage(QWidget* parent)
+    : QWidget(parent), plot(new QChart), dayAxis(new QValueAxis), countAxis(new QValueAxis) {
+    setObjectName(QStringLiteral("PopulationPlot"));
+    plot->setTitle(QStringLiteral("Population"));
+    plot->legend()->setAlignment(Qt::AlignRight);
+    plot->setAnimationOptions(QChart::NoAnimation);
+    dayAxis->setTitleText(QStringLiteral("Simulated days"));
+    dayAxis->setLabelFormat(QStringLiteral("%.2f"));
+    countAxis->setTitleText(QStringLiteral("Agents"));
+    countAxis->setLabelFormat(QStringLiteral("%d"));
+    plot->addAxis(dayAxis, Qt::AlignBottom);
+    plot->addAxis(countAxis, Qt::AlignLeft);
+    view = new QChartView(plot, this);
+    view->setObjectName(QStringLiteral("PopulationChart"));
+    view->setRenderHint(QPainter::Antialiasing);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view);
+    updateAxes();
+}
+
+void TPlotPage::reset(const TStringList& types) {
+    for (QLineSeries* line : series) {
+        plot->removeSeries(line);
+        delete line;
+    }
+    series.clear();
+    lineTypes.clear();
+    for (const std::string& type : types) {
+        if (std::find(lineTypes.begin(), lineTypes.end(), type) == lineTypes.end()) lineTypes.push_back(type);
+    }
+    for (const std::string& type : lineTypes) {
+        auto* line = new QLineSeries;
+        line->setName(QString::fromStdString(type));
+        plot->addSeries(line);
+        line->attachAxis(dayAxis);
+        line->attachAxis(countAxis);
+        series.push_back(line);
+    }
+    points.assign(lineTypes.size(), {});
+    clearPoints();
+}
+
+void TPlotPage::clearPoints() {
+    for (auto& line : points) line.clear();
+    for (QLineSeries* line : series) line->clear();
+    last = -1;
+    highest = 0;
+    stale = false;
+    updateAxes();
+}
+
+void TPlotPage::sample(int32_t cycle, const TStringList& counts) {
+    if (cycle == last) return;
+    if (cycle < last) clearPoints();
+    last = cycle;
+    double day = cycle / cyclesPerDay;
+    for (size_t i = 0; i < lineTypes.size(); ++i) {
+        int32_t number = 0;
+        std::string key = lineTypes[i] + "=";
+        for (const std::string& entry : counts) {
+            if (entry.compare(0, key.size(), key) == 0) number = textToInt(std::string_view(entry).substr(key.size()));
+        }
+        highest = std::max(highest, static_cast<double>(number));
+        points[i].emplace_back(day, number);
+        if (isVisible()) series[i]->append(day, number);
+    }
+    if (!isVisible()) stale = true;
+    if (isVisible()) updateAxes();
+}
+
+void TPlotPage::showEvent(QShowEvent* event) {
+    if (stale) {
+        for (size_t i = 0; i < series.size(); ++i) series[i]->replace(QList<QPointF>(points[i].begin(), points[i].end()));
+        stale = false;
+    }
+    updateAxes();
+    QWidget::showEvent(event);
+}
+
+void TPlotPage::updateAxes() {
+    double lastDay = last > 0 ? last / cyclesPerDay : 0.0;
+    dayAxis->setRange(0.0, std::max(lastDay, 0.01));
+    double top = std::max(5.0, std::ceil(highest * 1.1));
+    countAxis->setRange(0.0, top);
+}

@@ -1,0 +1,92 @@
+#include "ui/qtsinks.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <algorithm>
+
+#include "text/system.h"
+#include "ui/simulationwindow.h"
+
+namespace {
+
+QWidget* boxParent() { return QApplication::activeWindow(); }
+
+std::function<void(const std::string&)>& errorBoxHandler() {
+    static std::function<void(const std::string&)> handler;
+    return handler;
+}
+
+}  // namespace
+
+void installQtMessageBoxes() {
+    TMessageHandler handler;
+    handler.warning = [](const std::string& message) {
+        QMessageBox::warning(boxParent(), QStringLiteral("Orlix"), QString::fromStdString(message));
+    };
+    handler.confirmation = [](const std::string& message) {
+        return QMessageBox::question(boxParent(), QStringLiteral("Confirm"), QString::fromStdString(message),
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
+    };
+    setMessageHandler(std::move(handler));
+}
+
+void showErrorBox(const std::string& message) {
+    if (errorBoxHandler()) {
+        errorBoxHandler()(message);
+        return;
+    }
+    QMessageBox::critical(boxParent(), QStringLiteral("Error"), QString::fromStdString(message));
+}
+
+void showErrorBox(const std::exception& error) { showErrorBox(std::string(error.what())); }
+
+void setErrorBoxHandler(std::function<void(const std::string&)> handler) { errorBoxHandler() = std::move(handler); }
+
+void TWindowEvents::logEvent(const std::string& event) { window->logEvent(event); }
+
+void TWindowEvents::agentBorn(TAgent& agent) { window->notifyPopulation(agent, true); }
+
+void TWindowEvents::agentDied(TAgent& agent) { window->notifyPopulation(agent, false); }
+
+TProgressWindow::TProgressWindow(QWidget* parent) : window(new QProgressDialog(parent)) {
+    window->setObjectName(QStringLiteral("CreateProgress"));
+    window->setWindowTitle(QStringLiteral("Progress"));
+    window->setLabelText(QStringLiteral("Progress"));
+    window->setWindowModality(Qt::ApplicationModal);
+    window->setRange(0, 100);
+    window->setCancelButton(nullptr);
+    window->setMinimumDuration(0);
+    window->setAutoClose(false);
+    window->setAutoReset(false);
+    window->setMinimumWidth(360);
+    window->reset();
+    window->hide();
+}
+
+TProgressWindow::~TProgressWindow() = default;
+
+void TProgressWindow::show() {
+    window->setValue(0);
+    window->show();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TProgressWindow::close() { window->hide(); }
+
+void TProgressWindow::setCaption(const std::string& caption) {
+    currentCaption = caption;
+    QString text = QString::fromStdString(caption);
+    window->setWindowTitle(text);
+    window->setLabelText(text);
+    // The window repaints when its caption changes.
+    if (window->isVisible()) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void TProgressWindow::setPosition(int position) {
+    int value = std::clamp(position, 0, 100);
+    if (value != window->value()) window->setValue(value);
+}
+
+int TProgressWindow::position() const { return std::max(window->value(), 0); }

@@ -1,0 +1,226 @@
+#pragma once
+// The simulation window: where the nest is drawn and edited, where an experiment's first agents are
+// dropped onto the nest, and where the colony is run and watched (the nest picture, the population table,
+// the agent inspector, the population plot and the events box). It works in three modes chosen by the
+// launcher: the nest editor, experiment creation and running; it drives the run loop.
+
+#include <QMainWindow>
+#include <QStyledItemDelegate>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kernel/simulation.h"
+#include "text/strutils.h"
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QFileDialog;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPlainTextEdit;
+class QRadioButton;
+class QScrollArea;
+class QStackedWidget;
+class QTableWidget;
+class QToolBar;
+class QToolButton;
+class TAgent;
+class TNestCanvas;
+class TNestView;
+class TPlotPage;
+
+// The cell painting of the window's grids.
+class TGridDelegate : public QStyledItemDelegate {
+public:
+    enum class TStyle { population, inspector };
+    TGridDelegate(TStyle style, QObject* parent) : QStyledItemDelegate(parent), style(style) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+private:
+    TStyle style;
+};
+
+class TSimulationWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TSimulationWindow(QWidget* parent = nullptr);
+    ~TSimulationWindow() override;
+
+    // Window state.
+    std::function<void()> pictureChangeHandler;
+    std::string nestTool;
+    bool nestModified = false;
+    bool creating = false;
+    bool editingNest = false;
+    int32_t graphicsPeriod = 9;
+    int32_t inspectorPeriod = 9;
+
+    // Operations called by the simulation's sinks and by the launcher.
+    void logEvent(const std::string& text);
+    void attachPicture();
+    void refreshPicture(bool full);
+    void setPictureLive(bool on);
+    void notifyPopulation(TAgent& agent, bool birth);
+    void enterNestEditor();
+    void enterCreation();
+    void enterRunMode();
+    void setupPopulationTable();
+    void updatePopulation();
+    void refreshInspector();
+    void showVariables();
+    void showTasks();
+    void showStimuli();
+
+    // The run loop: whether it runs now, and an action deferred until it has stopped (the loop is paused).
+    bool isRunning() const { return running; }
+    void stopAndThen(std::function<void()> action);
+    // The agent the row of CurrentTasksMatrix refers to (none for the title row and unknown rows).
+    TAgent* agentOfRow(int row) const;
+    // The agent of the selected row of CurrentTasksMatrix, or none.
+    TAgent* selectedAgent() const;
+    const TNestCanvas* canvas() const { return picture.get(); }
+    // The Start button's picture: 0 to 3.
+    int startFrame() const { return frame; }
+
+    // The pages of GeneralView.
+    enum TPage { graphicsPage = 0, demographyPage = 1, inspectorPage = 2, plotPage = 3 };
+
+    // Controls.
+    QStackedWidget* GeneralView;
+    QWidget* SimulationTab;
+    QWidget* DemographyView;
+    QWidget* TasksView;
+    QWidget* PlotView;
+    QScrollArea* SimulationScroll;
+    TNestView* SimulationImage;
+    QToolButton* ZoomInBtn;
+    QToolButton* ZoomOutBtn;
+    QToolButton* ZoomFitBtn;
+    QLabel* ZoomLabel;
+    QTableWidget* demographyMatrix;
+    QTableWidget* CurrentTasksMatrix;
+    QTableWidget* VariablesMatrix;
+    QTableWidget* TasksMatrix;
+    QTableWidget* StimuliMatrix;
+    QCheckBox* ShowVarBtn;
+    QCheckBox* ShowOtherTasksBtn;
+    QCheckBox* ShowStimBtn;
+    QRadioButton* weightBtn;
+    QRadioButton* frequencyBtn;
+    QCheckBox* IncludeDefaultBtn;
+    QRadioButton* emittedStimBtn;
+    QRadioButton* perceivedStimBtn;
+    QRadioButton* InternalStimBtn;
+    QCheckBox* ShowTasksBtn;
+    QLineEdit* tasksInterval;
+    TPlotPage* PopulationPlot;
+
+    QToolBar* RunControls;
+    QToolButton* StartBtn;
+    QToolButton* PauseBtn;
+    QToolButton* StepBtn;
+    QToolButton* GraphicsBtn;
+    QToolButton* InspectBtn;
+    QToolButton* PopulationBtn;
+    QToolButton* PlotBtn;
+
+    QToolBar* CreationControls;
+    QLineEdit* SpeciesName;
+    QLineEdit* ExperimentName;
+    QListWidget* ListView1;
+    QToolButton* ExitCreationBtn;
+    QToolButton* ExpCreationBtn;
+
+    QToolBar* NestCreationControls;
+    QComboBox* Create_NestList;
+    std::vector<QToolButton*> nestToolButtons;  // Obstacle, Blank, Food Location, Humidity, Light, Outside
+    QButtonGroup* nestToolGroup;
+    QToolButton* SaveNestBtn;
+    QToolButton* ExitNestBtn;
+
+    QToolBar* EventsControls;
+    QCheckBox* ShowEventsBtn;
+    QPlainTextEdit* EventsBox;
+    QCheckBox* showTimeBtn;
+    QLabel* daysTime;
+    QLabel* hoursTime;
+    QLabel* cyclesTime;
+    QCheckBox* ShowGraphicsBtn;
+    QLineEdit* graphicsInterval;
+
+    std::vector<QIcon> StartImages;
+    QFileDialog* SaveNestDlg;
+
+public slots:
+    void FormCreate();
+    void GeneralViewChange();
+    void SimulationTabEnter();
+    void TasksViewEnter();
+    void DemographyViewEnter();
+    void PlotViewEnter();
+    void ShowGraphicsBtnClick();
+    void ShowTasksBtnClick();
+    void graphicsIntervalChange();
+    void tasksIntervalChange();
+    void CurrentTasksMatrixClick();
+    void weightBtnClick();
+    void emittedStimBtnClick();
+    void StartSimulationBtnClick();
+    void PauseBtnClick();
+    void StepBtnClick();
+    void ExpCreationBtnClick();
+    // A drag from `source` over the picture pixel (X, Y): whether it may be dropped there.
+    bool SimulationImageDragOver(QObject* source, int X, int Y);
+    void SimulationImageDragDrop(QObject* source, int X, int Y);
+    void SimulationImageMouseDown(Qt::MouseButton button, int X, int Y);
+    void NestBtnClick();
+    void Create_NestListChange();
+    void SaveNestBtnClick();
+    void ExitNestBtnClick();
+    void zoomBy(int steps);
+    void zoomToFit();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* buildGraphicsPage();
+    QWidget* buildDemographyPage();
+    QWidget* buildInspectorPage();
+    QWidget* buildPlotPage();
+    void buildRunControls();
+    void buildCreationControls();
+    void buildNestCreationControls();
+    void buildEventsControls();
+    QToolBar* newToolBar(const QString& name, const QString& caption, Qt::ToolBarArea area, bool closable);
+    void showPage(TPage page);
+    // The place of a picture pixel, by the display manager's origin and cell size.
+    void placeOfPixel(int X, int Y, int32_t& x, int32_t& y) const;
+    // One run of the loop: with `single`, a single iteration (Step).
+    void runCycles(bool single);
+    void syncLoop(TRunLoop& loop) const;
+    void finishStopping();
+    void showZoom();
+    void fillNestList();
+    void setTitleRow(QTableWidget* table, const char* first, const char* second);
+    // Sets a grid to `entries` rows under its title row.
+    void setEntryRows(QTableWidget* table, int entries);
+    void setCell(QTableWidget* table, int row, int column, const std::string& text);
+    void samplePlot();
+
+    std::unique_ptr<TNestCanvas> picture;
+    std::vector<TAgent*> rowAgents;  // the agent of each row of CurrentTasksMatrix; row 0 refers to none
+    int frame = 0;
+    bool running = false;
+    bool stepping = false;
+    bool autoZoom = true;
+    std::vector<std::function<void()>> afterStop;
+};
+
+// The simulation window of the running program (form variable); not owned.
+extern TSimulationWindow* SimulationWindow;
