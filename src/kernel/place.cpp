@@ -50,34 +50,36 @@ void TPlace::computeDistances() {
         tableWidth = width;
         tableHeight = height;
     }
-    std::fill_n(distanceTable.get(), size, uint16_t{0});
+    uint16_t* table = distanceTable.get();
+    std::fill_n(table, size, uint16_t{0});
+    if (!simulation || x < 1 || x > width || y < 1 || y > height) return;
 
-    // Breadth-first over accessible neighbours, ring by ring; a place is entered once, at its smallest
-    // distance. This place itself keeps 0.
-    auto entry = [this](const TPlace& p) -> uint16_t& {
-        return distanceTable[static_cast<std::size_t>(p.x - 1) * tableHeight + (p.y - 1)];
-    };
-    auto inTable = [this](const TPlace& p) { return p.x >= 1 && p.x <= tableWidth && p.y >= 1 && p.y <= tableHeight; };
-    std::vector<TPlace*> ring;
-    std::vector<TPlace*> frontier;
-    for (TAgentsPlace* next : accessibleNeighbours) {
-        if (next != nullptr && next != this && inTable(*next) && entry(*next) == 0) {
-            entry(*next) = 1;
-            frontier.push_back(next);
+    // Breadth-first over accessible neighbours, on the simulation's map of open cells (a border of closed cells
+    // around the nest spares the bound checks): a place is entered once, at its smallest number of steps.
+    // This place itself keeps 0.
+    const std::vector<uint8_t>& open = simulation->openCells();
+    const int32_t stride = height + 2;
+    const int32_t start = x * stride + y;
+    int32_t offsets[8];
+    for (int k = 0; k < 8; ++k) offsets[k] = directions[k].dx * stride + directions[k].dy;
+    static std::vector<uint16_t> steps;
+    static std::vector<int32_t> queue;
+    steps.assign(open.size(), 0);
+    queue.clear();
+    queue.push_back(start);
+    for (std::size_t head = 0; head < queue.size(); ++head) {
+        int32_t cell = queue[head];
+        auto next = static_cast<uint16_t>(steps[static_cast<std::size_t>(cell)] + 1);
+        for (int32_t offset : offsets) {
+            int32_t around = cell + offset;
+            if (open[static_cast<std::size_t>(around)] == 0 || around == start || steps[static_cast<std::size_t>(around)] != 0) continue;
+            steps[static_cast<std::size_t>(around)] = next;
+            queue.push_back(around);
         }
     }
-    uint16_t d = 1;
-    while (!frontier.empty()) {
-        ring.swap(frontier);
-        frontier.clear();
-        ++d;
-        for (TPlace* g : ring) {
-            for (TAgentsPlace* r : g->accessibleNeighbours) {
-                if (r == nullptr || r == this || !inTable(*r) || entry(*r) != 0) continue;
-                entry(*r) = d;
-                frontier.push_back(r);
-            }
-        }
+    for (int32_t cx = 1; cx <= width; ++cx) {
+        const uint16_t* column = &steps[static_cast<std::size_t>(cx * stride + 1)];
+        std::copy_n(column, height, table + static_cast<std::size_t>(cx - 1) * height);
     }
 }
 

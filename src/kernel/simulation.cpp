@@ -120,6 +120,7 @@ void TSimulation::buildNeighbourhoods() {
         }
     }
     // The distance tables are computed when first read (provideDistances), from the neighbours just found.
+    openMap.clear();
     for (int32_t x = 1; x <= width; ++x) {
         for (int32_t y = 1; y <= height; ++y) {
             if (TAgentsPlace* place = placeAt(x, y)) place->forgetDistances();
@@ -188,6 +189,7 @@ void TSimulation::replacePlace(int32_t x, int32_t y, std::unique_ptr<TAgentsPlac
     for (const TDirection& direction : directions) {
         if (TAgentsPlace* around = placeAt(x + direction.dx, y + direction.dy)) around->findNeighbours();
     }
+    openMap.clear();
     for (int32_t i = 1; i <= nestWidth(); ++i) {
         for (int32_t j = 1; j <= nestHeight(); ++j) {
             if (TAgentsPlace* place = placeAt(i, j)) place->forgetDistances();
@@ -260,6 +262,20 @@ void TSimulation::provideDistances(TPlace& place) {
     place.computeDistances();
     distanceEntries += size;
     ++distanceSearches;
+}
+
+const std::vector<uint8_t>& TSimulation::openCells() {
+    if (!openMap.empty()) return openMap;
+    int32_t width = nestWidth();
+    int32_t height = nestHeight();
+    openMap.assign(static_cast<std::size_t>(width + 2) * static_cast<std::size_t>(height + 2), 0);
+    for (int32_t x = 1; x <= width; ++x) {
+        for (int32_t y = 1; y <= height; ++y) {
+            const TAgentsPlace* place = placeAt(x, y);
+            if (place != nullptr && !place->isObstacle()) openMap[static_cast<std::size_t>(x * (height + 2) + y)] = 1;
+        }
+    }
+    return openMap;
 }
 
 std::size_t TSimulation::distanceBytes() const {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "kernel/agent.h"
 #include "kernel/agentptr.h"
@@ -81,12 +82,15 @@ public:
     std::size_t distanceBytes() const;
     // The number of distance tables computed since the simulation was created.
     int64_t distanceSearches = 0;
+    // The map the distance searches walk: entry x * (height + 2) + y, for x from 0 to width + 1 and y from 0 to
+    // height + 1, is 1 for a place of the nest that is not an obstacle (one that agents may step on), else 0.
+    const std::vector<uint8_t>& openCells();
 
 private:
     void replacePlace(int32_t x, int32_t y, std::unique_ptr<TAgentsPlace> newPlace);
     TAgent* enterPlace(TAgentPtr agent, int32_t x, int32_t y);
-    uint64_t distanceClock = 0;
     std::size_t distanceEntries = 0;
+    std::vector<uint8_t> openMap;  // openCells, empty until first needed after the nest changed
 };
 
 extern std::unique_ptr<TSimulation> simulation;
