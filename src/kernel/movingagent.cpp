@@ -194,7 +194,8 @@ void TMovingAgent::countTask(const std::string& taskName, int32_t n) {
     for (std::string& line : taskCounts) {
         std::size_t equals = line.find('=');
         if (equals != std::string::npos && sameText(std::string_view(line).substr(0, equals), taskName)) {
-            line = line.substr(0, equals + 1) + std::to_string(textToInt(line.substr(equals + 1)) + n);
+            int32_t counted = textToInt(std::string_view(line).substr(equals + 1)) + n;
+            line.replace(equals + 1, std::string::npos, std::to_string(counted));
             return;
         }
     }
@@ -205,7 +206,7 @@ int32_t TMovingAgent::taskCount(const std::string& taskName) const {
     for (const std::string& line : taskCounts) {
         std::size_t equals = line.find('=');
         if (equals != std::string::npos && sameText(std::string_view(line).substr(0, equals), taskName)) {
-            return textToInt(line.substr(equals + 1));
+            return textToInt(std::string_view(line).substr(equals + 1));
         }
     }
     return 0;
