@@ -204,14 +204,6 @@ bool listHolds(const QListWidget* list, const std::string& name) {
     return false;
 }
 
-template <class T>
-bool dictionaryHolds(const TDictionary<T>& dictionary, const T* object) {
-    for (const auto& entry : dictionary) {
-        if (entry.second == object) return true;
-    }
-    return false;
-}
-
 void reportError(const EInOutError& error) { showErrorBox(error); }
 
 }  // namespace
@@ -881,43 +873,75 @@ void TSpeciesBrowser::clearItemSelections() {
 }
 
 void TSpeciesBrowser::hideItemGroups() {
-    for (QWidget* group : std::initializer_list<QWidget*>{VarFacetsGroup, RangeGroup, TypeGroup, FixedStimGroup,
-                                                          NormalStimGroup, IncStimGroup, ThresholdStimGroup,
-                                                          TaskPropertiesGroup, TaskPrimitivesGroup}) {
-        group->hide();
-    }
-    shownKind = TStimKind::none;
+    VarFacetsGroup->hide();
+    hideStimulusGroups();
+    TaskPropertiesGroup->hide();
+    TaskPrimitivesGroup->hide();
+}
+
+void TSpeciesBrowser::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    hiddenSelection = {selectedClass ? selectedClass->name : std::string(),
+                       selectedVariable ? selectedVariable->name : std::string(),
+                       selectedStimulus ? selectedStimulus->name : std::string(),
+                       selectedTask ? selectedTask->name : std::string()};
 }
 
 void TSpeciesBrowser::revalidate() {
-    if (selectedClass && !(species && dictionaryHolds(species->classes, selectedClass))) clearClassSelection();
+    // What was selected when the browser was hidden is looked up again by name: the objects may have
+    // been released since, and others created in their place.
+    TClassDescriptor* shown = nullptr;
+    if (species && !hiddenSelection.className.empty()) shown = species->classes.atKey(hiddenSelection.className);
+    if (!shown) {
+        clearClassSelection();
+    } else {
+        const bool sameClass = shown == selectedClass;
+        selectedClass = shown;
+        readOnlyMode = shown->readOnly;
+        ModifyClassBtn->setEnabled(!readOnlyMode);
+        setItemListsEnabled(true);
+        TVarDescriptor* variable = shown->variables.atKey(hiddenSelection.variableName);
+        if (!sameClass || variable != selectedVariable) {
+            selectedVariable = variable;
+            variablePending = false;
+            AcceptVarBtn->setEnabled(false);
+            showVariable();
+        }
+        TStimDescriptor* stimulus = shown->stimuli.atKey(hiddenSelection.stimulusName);
+        if (!sameClass || stimulus != selectedStimulus) {
+            selectedStimulus = stimulus;
+            stimulusPending = false;
+            AcceptStimBtn->setEnabled(false);
+            if (stimulus) {
+                showStimulus();
+            } else {
+                hideStimulusGroups();
+            }
+        }
+        TTask* task = shown->tasks.atKey(hiddenSelection.taskName);
+        if (!sameClass || task != selectedTask) {
+            selectedTask = task;
+            taskPending = false;
+            AcceptTaskBtn->setEnabled(false);
+            if (task) {
+                showTask();
+            } else {
+                TaskPropertiesGroup->hide();
+                TaskPrimitivesGroup->hide();
+            }
+        }
+        fillItemLists();
+    }
     fillClassList();
     showSpeciesName();
-    if (!selectedClass) return;
-    if (selectedVariable && !dictionaryHolds(selectedClass->variables, selectedVariable)) {
-        selectedVariable = nullptr;
-        variablePending = false;
-        AcceptVarBtn->setEnabled(false);
-        VarFacetsGroup->hide();
+}
+
+void TSpeciesBrowser::hideStimulusGroups() {
+    for (QWidget* group : std::initializer_list<QWidget*>{RangeGroup, TypeGroup, FixedStimGroup, NormalStimGroup,
+                                                          IncStimGroup, ThresholdStimGroup}) {
+        group->hide();
     }
-    if (selectedStimulus && !dictionaryHolds(selectedClass->stimuli, selectedStimulus)) {
-        selectedStimulus = nullptr;
-        stimulusPending = false;
-        AcceptStimBtn->setEnabled(false);
-        for (QWidget* group : std::initializer_list<QWidget*>{RangeGroup, TypeGroup, FixedStimGroup, NormalStimGroup,
-                                                              IncStimGroup, ThresholdStimGroup}) {
-            group->hide();
-        }
-        shownKind = TStimKind::none;
-    }
-    if (selectedTask && !dictionaryHolds(selectedClass->tasks, selectedTask)) {
-        selectedTask = nullptr;
-        taskPending = false;
-        AcceptTaskBtn->setEnabled(false);
-        TaskPropertiesGroup->hide();
-        TaskPrimitivesGroup->hide();
-    }
-    fillItemLists();
+    shownKind = TStimKind::none;
 }
 
 void TSpeciesBrowser::ClassListBoxClick() {
@@ -1322,11 +1346,7 @@ void TSpeciesBrowser::RmStimBtnClick() {
     stimulusPending = false;
     AcceptStimBtn->setEnabled(false);
     markSpecies();
-    for (QWidget* group : std::initializer_list<QWidget*>{RangeGroup, TypeGroup, FixedStimGroup, NormalStimGroup,
-                                                          IncStimGroup, ThresholdStimGroup}) {
-        group->hide();
-    }
-    shownKind = TStimKind::none;
+    hideStimulusGroups();
 }
 
 // ----- inserting into an expression box -----

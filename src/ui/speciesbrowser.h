@@ -109,6 +109,7 @@ protected:
     // The species may have been reset or replaced while the browser was hidden (an experiment was
     // created or loaded): what it shows is checked against the species in use.
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -141,6 +142,7 @@ private:
     void fillItemLists();
     void clearItemSelections();
     void hideItemGroups();
+    void hideStimulusGroups();
     void revalidate();
 
     void fillVariableList();
@@ -179,6 +181,10 @@ private:
     // Species replaced by an opened one while a simulation was alive: its agents still refer to their
     // classes, so those species are released only once no simulation remains.
     std::vector<std::unique_ptr<TSpecies>> retiredSpecies;
+    // The names of the items selected when the browser was last hidden.
+    struct TSelectionNames {
+        std::string className, variableName, stimulusName, taskName;
+    } hiddenSelection;
 
     TClassDefinitionDlg* ClassDefinitionDlg;
     QFileDialog* OpenDialog;

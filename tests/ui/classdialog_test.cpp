@@ -1,0 +1,199 @@
+// The class definition dialog: its lists, cleanAll and fillAllWithClass, the name check while
+// creating, the enabling of "Gives Birth To", and the checks on Accept with their warnings and focus.
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+#include "kernel/species.h"
+#include "speciesbrowser_fixture.h"
+#include "ui/classdialog.h"
+
+using namespace browsertest;
+
+class TClassDialogTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TProgramFolder> folder;
+    TScriptedMessages messages;
+    std::unique_ptr<TClassDefinitionDlg> dialog;
+
+    void fill(const QString& name, const QString& system, const QString& type, const QString& gives = {}) {
+        dialog->ClassNameBox->setText(name);
+        dialog->InheritsFromBox->setEditText(system);
+        dialog->ClassTypeBox->setText(type);
+        dialog->GivesBirthToBox->setEditText(gives);
+    }
+
+private slots:
+    void initTestCase() {
+        folder = std::make_unique<TProgramFolder>();
+        messages.install();
+    }
+    void init() {
+        resetWorld();
+        species = std::make_unique<TSpecies>();
+        dialog = std::make_unique<TClassDefinitionDlg>();
+        messages.clear();
+        dialog->show();
+    }
+    void cleanup() {
+        dialog.reset();
+        resetWorld();
+    }
+
+    void listsComeFromTheSpeciesAtCreation() {
+        QCOMPARE(dialog->windowTitle(), QString("Dialogue"));
+        QCOMPARE(entries(dialog->InheritsFromBox),
+                 QStringList({"TMovingAgent", "TReproductiveAgent", "TBroodAgent", "TPassiveAgent", "TFood"}));
+        const QStringList kernel = entries(dialog->ExtendsBox);
+        QVERIFY(kernel.contains("Food (read-only)"));
+        QVERIFY(kernel.contains("Light (read-only)"));
+        QCOMPARE(entries(dialog->GivesBirthToBox), kernel);
+        // A class created later is not listed, but its name can be typed.
+        species->addClass("Ant", "TMovingAgent", "ant", "", "", nullptr);
+        dialog->cleanAll();
+        QCOMPARE(entries(dialog->ExtendsBox), kernel);
+        dialog->ExtendsBox->setEditText("Ant");
+        QCOMPARE(dialog->extendsName(), std::string("Ant"));
+    }
+
+    void readOnlyMarkIsDroppedFromClassNames() {
+        choose(dialog->ExtendsBox, "Food (read-only)");
+        QCOMPARE(dialog->extendsName(), std::string("Food"));
+        dialog->GivesBirthToBox->setEditText("Light (read-only)");
+        QCOMPARE(dialog->givesBirthTo(), std::string("Light"));
+        dialog->ExtendsBox->setEditText("Worker");
+        QCOMPARE(dialog->extendsName(), std::string("Worker"));
+    }
+
+    void anExistingNameIsRefusedOnlyWhileCreating() {
+        dialog->cleanAll();
+        QTest::keyClicks(dialog->ClassNameBox, "foo");
+        QCOMPARE(dialog->ClassNameBox->text(), QString("foo"));
+        QVERIFY(messages.warnings.empty());
+        dialog->ClassNameBox->clear();
+        QTest::keyClicks(dialog->ClassNameBox, "food");
+        QCOMPARE(messages.warnings, std::vector<std::string>({"Class name already exists !"}));
+        QCOMPARE(dialog->ClassNameBox->text(), QString());
+
+        messages.clear();
+        dialog->fillAllWithClass(*species->classes.atKey("Food"));
+        QVERIFY(dialog->modifyMode);
+        QCOMPARE(dialog->ClassNameBox->text(), QString("Food"));
+        QTest::keyClicks(dialog->ClassNameBox, "x");
+        dialog->ClassNameBox->setText("Light");
+        QVERIFY(messages.warnings.empty());
+        dialog->cleanAll();
+        QVERIFY(!dialog->modifyMode);
+        QVERIFY(messages.warnings.empty());
+    }
+
+    void fillAllWithClassShowsTheHeader() {
+        TClassDescriptor* food = species->classes.atKey("Food");
+        TClassDescriptor* queen = species->addClass("Queen", "TReproductiveAgent", "queen", "Old", "Egg", food);
+        dialog->fillAllWithClass(*queen);
+        QCOMPARE(dialog->ClassNameBox->text(), QString("Queen"));
+        QCOMPARE(dialog->InheritsFromBox->currentText(), QString("TReproductiveAgent"));
+        QCOMPARE(dialog->ClassTypeBox->text(), QString("queen"));
+        QCOMPARE(dialog->ExtendsBox->currentText(), QString("Food"));
+        QCOMPARE(dialog->NextClassBox->text(), QString("Old"));
+        QCOMPARE(dialog->GivesBirthToBox->currentText(), QString("Egg"));
+        QVERIFY(dialog->GivesBirthToBox->isEnabled());
+
+        dialog->fillAllWithClass(*food);
+        QCOMPARE(dialog->ExtendsBox->currentText(), QString());
+        QVERIFY(!dialog->GivesBirthToBox->isEnabled());
+        dialog->cleanAll();
+        for (QLineEdit* box : {dialog->ClassNameBox, dialog->ClassTypeBox, dialog->NextClassBox}) {
+            QVERIFY(box->text().isEmpty());
+        }
+        for (QComboBox* box : {dialog->InheritsFromBox, dialog->ExtendsBox, dialog->GivesBirthToBox}) {
+            QVERIFY(box->currentText().isEmpty());
+        }
+    }
+
+    void givesBirthToFollowsTheSystemClass() {
+        choose(dialog->InheritsFromBox, "TReproductiveAgent");
+        QVERIFY(dialog->GivesBirthToBox->isEnabled());
+        choose(dialog->InheritsFromBox, "TMovingAgent");
+        QVERIFY(!dialog->GivesBirthToBox->isEnabled());
+        dialog->InheritsFromBox->setEditText("treproductiveagent");
+        QVERIFY(!dialog->GivesBirthToBox->isEnabled());
+    }
+
+    void acceptChecksInOrder_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("system");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("gives");
+        QTest::addColumn<QString>("warning");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("no name") << "" << "" << "" << "" << "You must specify a class name !" << "ClassNameBox";
+        QTest::newRow("no type") << "Ant" << "TMovingAgent" << "" << "" << "You must specify a type name !"
+                                 << "ClassTypeBox";
+        QTest::newRow("unknown system") << "Ant" << "TWalker" << "ant" << "" << "Invalid system class name !"
+                                        << "InheritsFromBox";
+        QTest::newRow("queen without offspring") << "Queen" << "TReproductiveAgent" << "queen" << ""
+                                                 << "You must specify a descendant !" << "GivesBirthToBox";
+    }
+    void acceptChecksInOrder() {
+        QFETCH(QString, name);
+        QFETCH(QString, system);
+        QFETCH(QString, type);
+        QFETCH(QString, gives);
+        QFETCH(QString, warning);
+        QFETCH(QString, focus);
+        fill(name, system, type, gives);
+        QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+        QCOMPARE(messages.warnings, std::vector<std::string>({warning.toStdString()}));
+        QVERIFY(dialog->isVisible());
+        QVERIFY(dialog->focusWidget());
+        QCOMPARE(dialog->focusWidget()->objectName(), focus);
+    }
+
+    void acceptCloses_data() {
+        QTest::addColumn<QString>("system");
+        QTest::addColumn<QString>("gives");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("moving, offspring box ignored") << "TMovingAgent" << "" << "TMovingAgent";
+        QTest::newRow("queen with offspring") << "TReproductiveAgent" << "Egg" << "TReproductiveAgent";
+        QTest::newRow("another case keeps the list's spelling") << "tpassiveagent" << "" << "TPassiveAgent";
+    }
+    void acceptCloses() {
+        QFETCH(QString, system);
+        QFETCH(QString, gives);
+        QFETCH(QString, stored);
+        fill("Ant", system, "ant", gives);
+        QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+        QVERIFY(messages.warnings.empty());
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
+        QCOMPARE(dialog->inheritsFrom(), stored.toStdString());
+    }
+
+    void aLowerCaseReproductiveClassNeedsItsDescendant() {
+        fill("Queen", "treproductiveagent", "queen");
+        QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+        QCOMPARE(messages.warnings, std::vector<std::string>({"You must specify a descendant !"}));
+        QCOMPARE(dialog->InheritsFromBox->currentText(), QString("TReproductiveAgent"));
+        QVERIFY(dialog->GivesBirthToBox->isEnabled());
+        QCOMPARE(dialog->focusWidget(), static_cast<QWidget*>(dialog->GivesBirthToBox));
+    }
+
+    void cancelAlwaysCloses() {
+        dialog->cleanAll();
+        QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+        QVERIFY(messages.warnings.empty());
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(dialog->result(), int(QDialog::Rejected));
+        dialog->show();
+        dialog->close();
+        QVERIFY(!dialog->isVisible());
+        QVERIFY(messages.warnings.empty());
+    }
+};
+
+QTEST_MAIN(TClassDialogTest)
+#include "classdialog_test.moc"

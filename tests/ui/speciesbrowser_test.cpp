@@ -1,0 +1,454 @@
+// The species browser: its start state, opening and saving species files, the class list and
+// read-only kernel classes, the pending checks, variables, and new and modified classes.
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+
+#include "kernel/species.h"
+#include "speciesbrowser_fixture.h"
+#include "ui/classdialog.h"
+#include "ui/speciesbrowser.h"
+
+using namespace browsertest;
+
+class TSpeciesBrowserTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TProgramFolder> folder;
+    TScriptedMessages messages;
+    std::unique_ptr<TSpeciesBrowser> browser;
+
+    // Opens a species file of the test folder's SPECIES through the open dialog.
+    void open(const QString& file) {
+        onNextModal([this, file](QWidget* modal) { chooseFile(modal, folder->path("SPECIES/" + file)); });
+        QTest::mouseClick(browser->OpenSpeciesBtn, Qt::LeftButton);
+    }
+    // Runs the class dialog: `fill` sets its boxes, then Accept.
+    void runClassDialog(const std::function<void(TClassDefinitionDlg*)>& fill, QPushButton* button) {
+        onNextModal([fill](QWidget* modal) {
+            auto* dialog = qobject_cast<TClassDefinitionDlg*>(modal);
+            QVERIFY(dialog);
+            fill(dialog);
+            QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+        });
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    TClassDescriptor* classNamed(const char* name) { return species->classes.atKey(name); }
+
+private slots:
+    void initTestCase() {
+        folder = std::make_unique<TProgramFolder>();
+        messages.install();
+    }
+    void init() {
+        resetWorld();
+        browser = std::make_unique<TSpeciesBrowser>();
+        browser->show();
+        messages.clear();
+    }
+    void cleanup() {
+        browser.reset();
+        resetWorld();
+    }
+
+    void startsWithTheKernelAndEverythingClosed() {
+        QVERIFY(species);
+        QCOMPARE(browser->windowTitle(), QString("Task Browser"));
+        QCOMPARE(browser->size(), QSize(800, 524));
+        QCOMPARE(browser->SpeciesNameBox->toPlainText(), QString("Kernel"));
+        const QStringList classes = entries(browser->ClassListBox);
+        QVERIFY(classes.contains("Food (read-only)"));
+        for (int i = 0; i < browser->ClassListBox->count(); ++i) {
+            QVERIFY(browser->ClassListBox->item(i)->font().italic());
+        }
+        for (QWidget* control : std::initializer_list<QWidget*>{
+                 browser->VarListBox, browser->NewVarBtn, browser->RmVarBtn, browser->StimListBox, browser->NewStimBtn,
+                 browser->RmStimBtn, browser->TaskListBox, browser->NewTaskBtn, browser->RmTaskBtn,
+                 browser->AcceptVarBtn, browser->AcceptStimBtn, browser->AcceptTaskBtn}) {
+            QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
+        }
+        for (QWidget* group : std::initializer_list<QWidget*>{
+                 browser->VarFacetsGroup, browser->FixedStimGroup, browser->NormalStimGroup, browser->IncStimGroup,
+                 browser->ThresholdStimGroup, browser->TaskPropertiesGroup, browser->TaskPrimitivesGroup}) {
+            QVERIFY2(!group->isVisible(), qPrintable(group->objectName()));
+        }
+        QVERIFY(browser->classDialog());
+        QCOMPARE(browser->classDialog()->windowTitle(), QString("Dialogue"));
+    }
+
+    void opensASpeciesFromTheSpeciesFolder() {
+        QString startFolder;
+        onNextModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog);
+            QCOMPARE(dialog->windowTitle(), QString("Open Species..."));
+            QCOMPARE(dialog->nameFilters(), QStringList({"Species files (*.spc)", "All files (*.*)"}));
+            startFolder = dialog->directory().absolutePath();
+            chooseFile(dialog, folder->path("SPECIES/colony.spc"));
+        });
+        QTest::mouseClick(browser->OpenSpeciesBtn, Qt::LeftButton);
+        QCOMPARE(startFolder, QDir(folder->path("SPECIES")).absolutePath());
+        QCOMPARE(browser->SpeciesNameBox->toPlainText(), QString("Colony"));
+        const QStringList classes = entries(browser->ClassListBox);
+        for (const char* name : {"Egg", "Larva", "Queen", "Stone", "Worker", "Food (read-only)"}) {
+            QVERIFY2(classes.contains(name), name);
+        }
+        const QListWidgetItem* worker = browser->ClassListBox->findItems("Worker", Qt::MatchExactly).first();
+        QVERIFY(worker->font().bold() && !worker->font().italic());
+        QVERIFY(!browser->selectedClass);
+        QVERIFY(!browser->speciesModified);
+        QVERIFY(messages.errors.empty());
+    }
+
+    void aFailedOpenKeepsTheKernelAndWhatWasRead() {
+        QFile broken(folder->path("SPECIES/broken.spc"));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("species Broken {polygyny false}\r\ngraphics kernel.bmp {size 20}\r\n{obstacle 16\r\n}\r\n"
+                     "class Ant {system TMovingAgent type ant }\r\nendClass Ant\r\n"
+                     "class Bad {system TMovingAgent type bad }\r\ntask t {weight 1}\r\n{do fly()\r\n}\r\nendClass Bad\r\n");
+        broken.close();
+        open("broken.spc");
+        QCOMPARE(messages.errors.size(), std::size_t(1));
+        const QStringList classes = entries(browser->ClassListBox);
+        QVERIFY(classes.contains("Ant"));
+        QVERIFY(classes.contains("Food (read-only)"));
+    }
+
+    void kernelClassesAreReadOnly() {
+        QVERIFY(pick(browser->ClassListBox, "Food (read-only)"));
+        QCOMPARE(browser->selectedClass, classNamed("Food"));
+        QVERIFY(browser->readOnlyMode);
+        QVERIFY(!browser->ModifyClassBtn->isEnabled());
+        QCOMPARE(entries(browser->VarListBox), QStringList({"cureLevel", "foodLevel", "lifeTime"}));
+        QVERIFY(browser->VarListBox->isEnabled() && browser->NewVarBtn->isEnabled());
+        QVERIFY(pick(browser->VarListBox, "foodLevel"));
+        type(browser->VarMaxBox, "55");
+        QVERIFY(!browser->AcceptVarBtn->isEnabled());
+        QVERIFY(!browser->variablePending);
+        QVERIFY(pick(browser->StimListBox, "food"));
+        type(browser->FixedValueBox, "3");
+        QVERIFY(!browser->AcceptStimBtn->isEnabled());
+        // Leaving asks nothing, whatever was typed.
+        QVERIFY(pick(browser->ClassListBox, "Light (read-only)"));
+        QVERIFY(messages.questions.empty());
+        // New and Remove still act on a kernel class.
+        answerName("glow");
+        QTest::mouseClick(browser->NewVarBtn, Qt::LeftButton);
+        QVERIFY(classNamed("Light")->variables.atKey("glow"));
+        QVERIFY(browser->speciesModified);
+    }
+
+    void variableFacetsShowAndAcceptAsTyped() {
+        open("colony.spc");
+        QVERIFY(pick(browser->ClassListBox, "Larva"));
+        QVERIFY(!browser->readOnlyMode);
+        QVERIFY(browser->ModifyClassBtn->isEnabled());
+        QVERIFY(pick(browser->VarListBox, "foodLevel"));
+        QVERIFY(browser->VarFacetsGroup->isVisible());
+        QCOMPARE(browser->VarValueBox->text(), QString("-1"));
+        QCOMPARE(browser->VarMinBox->text(), QString("0"));
+        QCOMPARE(browser->VarMaxBox->text(), QString("10"));
+        QCOMPARE(browser->VarInitBox->text(), QString("5"));
+        QCOMPARE(browser->VarIncrementBox->text(), QString(" -0.0100"));
+        QCOMPARE(browser->VarDeltaBox->text(), QString("3"));
+        QVERIFY(!browser->AcceptVarBtn->isEnabled());
+
+        type(browser->VarMaxBox, "2.5");
+        type(browser->VarMinBox, "4");
+        type(browser->VarValueBox, "abc");
+        QVERIFY(browser->variablePending);
+        QVERIFY(browser->AcceptVarBtn->isEnabled());
+        QTest::mouseClick(browser->AcceptVarBtn, Qt::LeftButton);
+        TVarDescriptor* food = classNamed("Larva")->variables.atKey("foodLevel");
+        QCOMPARE(food->max, 2.5f);
+        QCOMPARE(food->min, 4.0f);  // no rule of the declaration record applies here
+        QCOMPARE(food->value, 0.0f);
+        QCOMPARE(food->init, 5.0f);
+        QCOMPARE(browser->VarMaxBox->text(), QString("  2.5000"));
+        QVERIFY(!browser->variablePending);
+        QVERIFY(!browser->AcceptVarBtn->isEnabled());
+        QVERIFY(browser->speciesModified);
+    }
+
+    void newVariableNames() {
+        open("colony.spc");
+        QVERIFY(pick(browser->ClassListBox, "Larva"));
+        answerName("hunger");
+        QTest::mouseClick(browser->NewVarBtn, Qt::LeftButton);
+        QVERIFY(classNamed("Larva")->variables.atKey("hunger"));
+        QCOMPARE(browser->VarListBox->currentItem()->text(), QString("hunger"));
+        QCOMPARE(browser->VarMinBox->text(), QString("-1"));
+        QVERIFY(browser->speciesModified);
+        for (const char* refused : {"Hunger", "FOODLEVEL", "", "   "}) {
+            messages.clear();
+            answerName(refused);
+            QTest::mouseClick(browser->NewVarBtn, Qt::LeftButton);
+            QCOMPARE(messages.warnings, std::vector<std::string>({"Invalid variable name !"}));
+        }
+        QCOMPARE(classNamed("Larva")->variables.count(), 4);
+        QCOMPARE(browser->nameDialog()->windowTitle(), QString("New variable"));
+        QCOMPARE(browser->nameDialog()->labelText(), QString("Enter its name :"));
+    }
+
+    void builtInVariablesCannotBeRemoved() {
+        open("colony.spc");
+        QVERIFY(pick(browser->ClassListBox, "Larva"));
+        QVERIFY(pick(browser->VarListBox, "foodLevel"));
+        QTest::mouseClick(browser->RmVarBtn, Qt::LeftButton);
+        QCOMPARE(messages.warnings, std::vector<std::string>({"This variable cannot be removed !"}));
+        QVERIFY(messages.questions.empty());
+        QVERIFY(classNamed("Larva")->variables.atKey("foodLevel"));
+
+        messages.clear();
+        QVERIFY(pick(browser->ClassListBox, "Stone"));
+        QVERIFY(pick(browser->VarListBox, "foodLevel"));
+        messages.answers = {false};
+        QTest::mouseClick(browser->RmVarBtn, Qt::LeftButton);
+        QCOMPARE(messages.questions,
+                 std::vector<std::string>({"Stimuli based upon this variable can become inconsistent. Proceed anyway ?"}));
+        QVERIFY(classNamed("Stone")->variables.atKey("foodLevel"));
+        QVERIFY(!browser->speciesModified);
+        messages.answers = {true};
+        QTest::mouseClick(browser->RmVarBtn, Qt::LeftButton);
+        QVERIFY(!classNamed("Stone")->variables.atKey("foodLevel"));
+        QCOMPARE(browser->VarListBox->count(), 0);
+        QVERIFY(!browser->VarFacetsGroup->isVisible());
+        QVERIFY(!browser->selectedVariable);
+        QVERIFY(browser->speciesModified);
+    }
+
+    void pendingChecksAskAndRefuse() {
+        open("colony.spc");
+        QVERIFY(pick(browser->ClassListBox, "Worker"));
+        QVERIFY(pick(browser->VarListBox, "foodLevel"));
+        type(browser->VarInitBox, "7");
+        const std::string question = "The variable foodLevel has been modified. Proceed anyway ?";
+
+        messages.answers = {false};
+        QVERIFY(pick(browser->VarListBox, "lifeTime"));
+        QCOMPARE(messages.questions, std::vector<std::string>({question}));
+        QCOMPARE(browser->VarListBox->currentItem()->text(), QString("foodLevel"));
+        QCOMPARE(browser->VarInitBox->text(), QString("7"));
+        QVERIFY(browser->variablePending);
+
+        messages.clear();
+        messages.answers = {false};
+        QVERIFY(pick(browser->ClassListBox, "Queen"));
+        QCOMPARE(messages.questions, std::vector<std::string>({question}));
+        QCOMPARE(browser->ClassListBox->currentItem()->text(), QString("Worker"));
+        QCOMPARE(browser->selectedClass, classNamed("Worker"));
+
+        messages.clear();
+        QVERIFY(pick(browser->StimListBox, "call"));
+        QVERIFY(pick(browser->TaskListBox, "hunger"));
+        type(browser->IncMaxBox, "9");
+        type(browser->WeightBox, "3");
+        QVERIFY(messages.questions.empty());
+        // Opening checks the variable, the stimulus and the task in turn and stops at the first No.
+        messages.answers = {true, true, false};
+        QTest::mouseClick(browser->OpenSpeciesBtn, Qt::LeftButton);
+        QCOMPARE(messages.questions, std::vector<std::string>({question,
+                                                                "The stimulus call has been modified. Proceed anyway ?",
+                                                                "The task hunger has been modified. Proceed anyway ?"}));
+        QVERIFY(!QApplication::activeModalWidget());
+
+        messages.clear();
+        messages.answers = {true};
+        QVERIFY(pick(browser->VarListBox, "lifeTime"));
+        QCOMPARE(messages.questions, std::vector<std::string>({question}));
+        QCOMPARE(browser->VarInitBox->text(), QString("0"));
+        QVERIFY(!browser->variablePending);
+        QCOMPARE(classNamed("Worker")->variables.atKey("foodLevel")->init, 5.0f);
+    }
+
+    void openingAModifiedSpeciesOffersToSaveIt() {
+        open("colony.spc");
+        QVERIFY(pick(browser->ClassListBox, "Stone"));
+        answerName("weight");
+        QTest::mouseClick(browser->NewVarBtn, Qt::LeftButton);
+        QVERIFY(browser->speciesModified);
+        messages.clear();
+        open("colony.spc");
+        QCOMPARE(messages.questions,
+                 std::vector<std::string>({"The species has been modified. Would you like to save it ?"}));
+        QVERIFY(!classNamed("Stone")->variables.atKey("weight"));
+        QVERIFY(!browser->speciesModified);
+    }
+
+    void savingWritesHidesAndLeaves() {
+        open("colony.spc");
+        QVERIFY(pick(browser->ClassListBox, "Stone"));
+        answerName("weight");
+        QTest::mouseClick(browser->NewVarBtn, Qt::LeftButton);
+        QSignalSpy leaving(browser.get(), &TSpeciesBrowser::leaving);
+        QString startFolder;
+        onNextModal([&](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            QVERIFY(dialog);
+            QCOMPARE(dialog->windowTitle(), QString("Save Species..."));
+            QCOMPARE(dialog->nameFilters(), QStringList({"Species files (*.spc)"}));
+            QCOMPARE(dialog->defaultSuffix(), QString("spc"));
+            startFolder = dialog->directory().absolutePath();
+            chooseFile(dialog, folder->path("SPECIES/saved.spc"));
+        });
+        QTest::mouseClick(browser->SaveSpeciesBtn, Qt::LeftButton);
+        QCOMPARE(startFolder, QDir(folder->path("SPECIES")).absolutePath());
+        QVERIFY(!browser->isVisible());
+        QCOMPARE(leaving.count(), 1);
+        QVERIFY(!browser->speciesModified);
+        QFile saved(folder->path("SPECIES/saved.spc"));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray text = saved.readAll();
+        QVERIFY(text.contains("class Stone {system TPassiveAgent type stone }\r\n"));
+        QVERIFY(text.contains("var weight {"));
+        QVERIFY(!text.contains("class Food"));
+    }
+
+    void closingLeaves() {
+        QSignalSpy leaving(browser.get(), &TSpeciesBrowser::leaving);
+        browser->close();
+        QVERIFY(!browser->isVisible());
+        QCOMPARE(leaving.count(), 1);
+    }
+
+    void newClassExtendingAKernelClass() {
+        runClassDialog(
+            [](TClassDefinitionDlg* dialog) {
+                dialog->ClassNameBox->setText("Crumb");
+                choose(dialog->InheritsFromBox, "TFood");
+                dialog->ClassTypeBox->setText("crumb");
+                choose(dialog->ExtendsBox, "Food (read-only)");
+            },
+            browser->NewClassBtn);
+        TClassDescriptor* crumb = classNamed("Crumb");
+        QVERIFY(crumb);
+        QCOMPARE(crumb->parent, classNamed("Food"));
+        QCOMPARE(crumb->system, std::string("TFood"));
+        QCOMPARE(crumb->type, std::string("crumb"));
+        QCOMPARE(crumb->stimuli.atKey("food"), classNamed("Food")->stimuli.atKey("food"));
+        QVERIFY(entries(browser->ClassListBox).contains("Crumb"));
+        QVERIFY(browser->speciesModified);
+    }
+
+    void newClassCancelledChangesNothing() {
+        const int before = species->classes.count();
+        onNextModal([](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); });
+        QTest::mouseClick(browser->NewClassBtn, Qt::LeftButton);
+        QCOMPARE(species->classes.count(), before);
+        QVERIFY(!browser->speciesModified);
+    }
+
+    void renamingAClassRenamesItsNextAndGivesValues() {
+        open("colony.spc");
+        QVERIFY(pick(browser->ClassListBox, "Larva"));
+        TClassDescriptor* larva = browser->selectedClass;
+        runClassDialog([](TClassDefinitionDlg* dialog) { dialog->ClassNameBox->setText("Pupa"); },
+                       browser->ModifyClassBtn);
+        QVERIFY(messages.questions.empty());
+        QCOMPARE(classNamed("Pupa"), larva);
+        QVERIFY(!classNamed("Larva"));
+        QCOMPARE(larva->name, std::string("Pupa"));
+        QCOMPARE(classNamed("Egg")->next, std::string("Pupa"));
+        QCOMPARE(larva->next, std::string("Worker"));
+        QVERIFY(larva->tasks.atKey("eat"));
+        QVERIFY(entries(browser->ClassListBox).contains("Pupa"));
+        QCOMPARE(browser->ClassListBox->currentItem()->text(), QString("Pupa"));
+        QVERIFY(browser->speciesModified);
+
+        QVERIFY(pick(browser->ClassListBox, "Egg"));
+        runClassDialog(
+            [](TClassDefinitionDlg* dialog) {
+                dialog->ClassNameBox->setText("Ovum");
+                dialog->ClassTypeBox->setText("ovum");
+                dialog->NextClassBox->setText("Larva");
+            },
+            browser->ModifyClassBtn);
+        QCOMPARE(classNamed("Queen")->gives, std::string("Ovum"));
+        QCOMPARE(classNamed("Ovum")->type, std::string("ovum"));
+        QCOMPARE(classNamed("Ovum")->next, std::string("Larva"));
+    }
+
+    void renamingOntoAnotherClassIsRefused() {
+        open("colony.spc");
+        QVERIFY(pick(browser->ClassListBox, "Larva"));
+        TClassDescriptor* egg = classNamed("Egg");
+        runClassDialog([](TClassDefinitionDlg* dialog) { dialog->ClassNameBox->setText("egg"); },
+                       browser->ModifyClassBtn);
+        QCOMPARE(messages.warnings, std::vector<std::string>({"Class name already exists !"}));
+        QCOMPARE(classNamed("Egg"), egg);
+        QCOMPARE(classNamed("Larva")->name, std::string("Larva"));
+    }
+
+    void changingTheParentOrSystemAsksToErase() {
+        open("colony.spc");
+        QVERIFY(pick(browser->ClassListBox, "Larva"));
+        TClassDescriptor* larva = browser->selectedClass;
+        QVERIFY(pick(browser->VarListBox, "foodLevel"));
+        // No: the class keeps its contents, its parent and its system class; name and type change.
+        messages.answers = {false};
+        runClassDialog(
+            [](TClassDefinitionDlg* dialog) {
+                choose(dialog->InheritsFromBox, "TMovingAgent");
+                dialog->ClassTypeBox->setText("grub");
+            },
+            browser->ModifyClassBtn);
+        QCOMPARE(messages.questions,
+                 std::vector<std::string>({"Erase the variables, stimuli and tasks attached to this class ?"}));
+        QCOMPARE(classNamed("Larva"), larva);
+        QCOMPARE(larva->system, std::string("TBroodAgent"));
+        QCOMPARE(larva->type, std::string("grub"));
+        QVERIFY(larva->tasks.atKey("eat"));
+        QCOMPARE(browser->selectedVariable, larva->variables.atKey("foodLevel"));
+
+        // Yes: a new class from the dialog's values, without the old contents.
+        messages.clear();
+        messages.answers = {true};
+        runClassDialog(
+            [](TClassDefinitionDlg* dialog) {
+                dialog->ClassNameBox->setText("Grub");
+                choose(dialog->InheritsFromBox, "TMovingAgent");
+                choose(dialog->ExtendsBox, "Food (read-only)");
+            },
+            browser->ModifyClassBtn);
+        TClassDescriptor* grub = classNamed("Grub");
+        QVERIFY(grub);
+        QVERIFY(grub != larva);
+        QVERIFY(!classNamed("Larva"));
+        QCOMPARE(grub->system, std::string("TMovingAgent"));
+        QCOMPARE(grub->type, std::string("grub"));
+        QCOMPARE(grub->parent, classNamed("Food"));
+        QVERIFY(!grub->tasks.atKey("eat"));
+        QVERIFY(grub->variables.atKey("carryingCapacity"));
+        QCOMPARE(classNamed("Egg")->next, std::string("Grub"));
+        QCOMPARE(browser->selectedClass, grub);
+        QVERIFY(!browser->selectedVariable);
+        QVERIFY(entries(browser->VarListBox).contains("carryingCapacity"));
+    }
+
+    void aSpeciesResetWhileHiddenIsNotShownStale() {
+        open("colony.spc");
+        QVERIFY(pick(browser->ClassListBox, "Worker"));
+        QVERIFY(pick(browser->TaskListBox, "forage"));
+        browser->hide();
+        species->reset();  // as creating an experiment does
+        browser->show();
+        QVERIFY(!browser->selectedClass);
+        QVERIFY(!browser->selectedTask);
+        QVERIFY(!entries(browser->ClassListBox).contains("Worker"));
+        QCOMPARE(browser->TaskListBox->count(), 0);
+        QVERIFY(!browser->TaskPrimitivesGroup->isVisible());
+        QCOMPARE(browser->SpeciesNameBox->toPlainText(), QString("Kernel"));
+    }
+};
+
+QTEST_MAIN(TSpeciesBrowserTest)
+#include "speciesbrowser_test.moc"
