@@ -520,8 +520,14 @@ TStringList TLauncher::listFiles(const std::string& pattern, bool foldersOnly) {
     std::string folder = separator == std::string::npos ? std::string() : pattern.substr(0, separator + 1);
     std::string mask = separator == std::string::npos ? pattern : pattern.substr(separator + 1);
     QDir dir(q(folder.empty() ? programDir : programPath(folder)));
-    QRegularExpression wildcard(QRegularExpression::wildcardToRegularExpression(q(mask)),
-                                QRegularExpression::CaseInsensitiveOption);
+    // The masks match as the system's folder search does: "*.*" also takes names without an extension.
+    auto expression = [](const std::string& text) {
+        return QRegularExpression(QRegularExpression::wildcardToRegularExpression(q(text)),
+                                  QRegularExpression::CaseInsensitiveOption);
+    };
+    QRegularExpression wildcard = expression(mask);
+    bool anyExtension = mask.size() >= 2 && mask.compare(mask.size() - 2, 2, ".*") == 0;
+    QRegularExpression bare = expression(anyExtension ? mask.substr(0, mask.size() - 2) : mask);
     TStringList names;
     if (!dir.exists()) return names;
     QDir::Filters filters = foldersOnly ? (QDir::Dirs | QDir::NoDotAndDotDot) : QDir::Files;
@@ -530,7 +536,9 @@ TStringList TLauncher::listFiles(const std::string& pattern, bool foldersOnly) {
         names.push_back("..");
     }
     for (const QString& entry : dir.entryList(filters | QDir::Hidden, QDir::Unsorted)) {
-        if (wildcard.match(entry).hasMatch()) names.push_back(s(entry));
+        if (wildcard.match(entry).hasMatch() || (anyExtension && bare.match(entry).hasMatch())) {
+            names.push_back(s(entry));
+        }
     }
     return names;
 }
@@ -641,6 +649,8 @@ void TLauncher::settingsToPage(TSettingsGroup& group) {
 void TLauncher::settingsToPages() {
     settingsToPage(Load);
     settingsToPage(Create);
+    // The name box's change handler runs as when its text is set, even to the same text.
+    Create_ExpNameBoxChange();
     dataButtonClicked();
 }
 
@@ -815,7 +825,7 @@ void TLauncher::closeAndRunLoading() {
         std::string newName = s(Load.ExpNameBox->text());
         if (newName != comboText(Load_ExpList)) {
             if (!askConfirmation("Save this experiment under the name \"" + newName + "\" ?")) return;
-            std::string oldName = expName;
+            std::string oldName = comboText(Load_ExpList);
             expName = newName;
             checkSafeName(expName, "experiment name");
             if (!confirmOverwrite()) return;

@@ -1,0 +1,511 @@
+// The launcher driven by its controls: its pages and lists, the settings groups, the rules of the
+// creation page's Start, the checks and messages of both Starts, the nest previews and the peeks.
+
+#include <QApplication>
+#include <algorithm>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressDialog>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "experiments/expmanager.h"
+#include "experiments/startup.h"
+#include "kernel/events.h"
+#include "kernel/scheduler.h"
+#include "kernel/simulation.h"
+#include "ui/support/uitest.h"
+#include "text/system.h"
+#include "ui/launcher.h"
+#include "ui/qtsinks.h"
+#include "ui/simulationwindow.h"
+
+namespace {
+
+QStringList itemsOf(const QComboBox* combo) {
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
+    return items;
+}
+
+std::vector<std::string> warnings(const TOrlixFixture& orlix) { return orlix.boxes.warnings; }
+
+// Passes everything on to the launcher's progress window and keeps the captions and positions it was given.
+class TProgressRecorder : public TProgress {
+public:
+    explicit TProgressRecorder(TProgressWindow* window) : window(window) { setProgress(this); }
+    ~TProgressRecorder() override { setProgress(window); }
+    void show() override { window->show(); }
+    void close() override { window->close(); }
+    void setCaption(const std::string& caption) override {
+        captions.push_back(caption);
+        window->setCaption(caption);
+    }
+    void setPosition(int position) override {
+        positions.push_back(position);
+        window->setPosition(position);
+    }
+    int position() const override { return window->position(); }
+    std::vector<std::string> captions;
+    std::vector<int> positions;
+
+private:
+    TProgressWindow* window;
+};
+
+}  // namespace
+
+class TLauncherTest : public QObject {
+    Q_OBJECT
+private slots:
+    void opensOnItsPictureWithSortedLists();
+    void exitAndTheFirstPage();
+    void settingsGroupsShowTheManager();
+    void checkBoxesEnableTheirBoxes();
+    void settingsGoIntoTheManager();
+    void aBadNumberStopsTheStart();
+    void creationStartShowsOnlyAfterAChoice();
+    void nameBoxTakesEightLettersOrDigits();
+    void creationStartChecks();
+    void overwriteQuestions_data();
+    void overwriteQuestions();
+    void speciesPeekAndNestPreview();
+    void creationBuildsTheWorld();
+    void loadingShowsTheFileAndStarts();
+    void loadingUnderANewName();
+    void loadingWithoutAFile();
+    void unreadableFilesReportTheirError();
+    void editButtons();
+};
+
+void TLauncherTest::opensOnItsPictureWithSortedLists() {
+    TOrlixFixture orlix(false);
+    orlix.writeFile("SPECIES/zeta.SPC", "species Zeta {polygyny false}\n");
+    orlix.writeFile("SPECIES/Alpha.spc", "species Alpha {polygyny false}\n");
+    orlix.writeFile("SPECIES/notes.txt", "");
+    orlix.writeFile("NESTS/beta.nst", nestText({"000"}));
+    orlix.writeFile("EXP/one/seed.exp", "");
+    orlix.writeFile("EXP/two/seed.exp", "");
+    orlix.writeFile("EXP/loose.exp", "");
+    orlix.start();
+
+    QCOMPARE(Launcher->windowTitle(), QStringLiteral("Orlix"));
+    QCOMPARE(Launcher->currentPage(), 0);
+    QCOMPARE(Launcher->ControleDesTab->currentWidget(), Launcher->AboutTab);
+    QCOMPARE(Launcher->VersionLabel->text(), QStringLiteral("Current Version: 2.0b2 - July 1997"));
+    QVERIFY(!named<QLabel>(Launcher, "AboutPicture")->pixmap().isNull());
+
+    QStringList species = itemsOf(Launcher->Create_SpeciesList);
+    QCOMPARE(species.size(), 3);
+    QCOMPARE(species.first(), QStringLiteral("Alpha.spc"));
+    QCOMPARE(species.last(), QStringLiteral("zeta.SPC"));
+    QStringList nests = itemsOf(Launcher->Create_NestList);
+    QStringList sorted = nests;
+    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    QCOMPARE(nests, sorted);
+    QVERIFY(nests.contains(QStringLiteral("beta.nst")));
+
+    // Only folders, without "." and "..", in the order of the folder search.
+    QStringList experiments = itemsOf(Launcher->Load_ExpList);
+    QVERIFY(experiments.contains(QStringLiteral("one")));
+    QVERIFY(experiments.contains(QStringLiteral("two")));
+    QVERIFY(!experiments.contains(QStringLiteral("loose.exp")));
+    QVERIFY(!experiments.contains(QStringLiteral(".")));
+    QVERIFY(!experiments.contains(QStringLiteral("..")));
+    QCOMPARE(TLauncher::comboText(Launcher->Load_ExpList), std::string("Choose an experiment"));
+
+    TStringList folders = TLauncher::listFiles("EXP\\*.*", true);
+    QVERIFY(folders.size() >= 4);
+    QCOMPARE(folders[0], std::string("."));
+    QCOMPARE(folders[1], std::string(".."));
+}
+
+void TLauncherTest::exitAndTheFirstPage() {
+    TOrlixFixture orlix;
+    Launcher->show();
+    QTest::mouseClick(Launcher->ControleDesTabBar, Qt::LeftButton, {},
+                      Launcher->ControleDesTabBar->tabRect(1).center());
+    QCOMPARE(Launcher->ControleDesTab->currentWidget(), Launcher->CreateTab);
+    Launcher->AboutBtn->click();
+    QCOMPARE(Launcher->ControleDesTab->currentWidget(), Launcher->AboutTab);
+    Launcher->ExitBtn->click();
+    QVERIFY(!Launcher->isVisible());
+}
+
+void TLauncherTest::settingsGroupsShowTheManager() {
+    TOrlixFixture orlix;
+    for (TSettingsGroup* group : {&Launcher->Load, &Launcher->Create}) {
+        QCOMPARE(group->ExpNameBox->text(), QStringLiteral("(Name)"));
+        QCOMPARE(group->ExpCommentBox->toPlainText(), QStringLiteral("(Experiment Comment)"));
+        QVERIFY(group->dataBtns[1]->isChecked());
+        QCOMPARE(group->dataBoxes[1]->text(), QStringLiteral("5000"));
+        const char* intervals[6] = {"", "5000", "1000", "50", "50", "5000"};
+        for (int k = 2; k <= 5; ++k) {
+            QVERIFY(!group->dataBtns[k]->isChecked());
+            QCOMPARE(group->dataBoxes[k]->text(), QString::fromLatin1(intervals[k]));
+            QVERIFY(!group->dataBoxes[k]->isEnabled());
+        }
+        QVERIFY(group->ExpDurationBtn->isChecked());
+        QCOMPARE(group->ExpDurationBox->text(), QStringLiteral("0"));
+        QVERIFY(!group->ExpDurationBox->isEnabled());
+        QVERIFY(group->ExpLoopBtn->isChecked());
+        QCOMPARE(group->ExpNumberBox->text(), QStringLiteral("0"));
+        QVERIFY(!group->ExpNumberBox->isEnabled());
+        QVERIFY(group->ExpIndexBtn->isChecked());
+    }
+    QCOMPARE(named<QLineEdit>(Launcher, "Load_ExpNameBox"), Launcher->Load.ExpNameBox);
+    QCOMPARE(Launcher->Create.ExpNameBox, Launcher->Create_ExpNameBox);
+    QVERIFY(named<QCheckBox>(Launcher, "Create_FreqDataBtn") != nullptr);
+    QVERIFY(named<QLineEdit>(Launcher, "Load_PositionDataBox") != nullptr);
+}
+
+void TLauncherTest::checkBoxesEnableTheirBoxes() {
+    TOrlixFixture orlix;
+    Launcher->Create.dataBtns[3]->click();
+    QVERIFY(Launcher->Create.dataBoxes[3]->isEnabled());
+    Launcher->Create.dataBtns[1]->click();
+    QVERIFY(!Launcher->Create.dataBoxes[1]->isEnabled());
+    Launcher->Create.ExpLoopBtn->click();
+    QVERIFY(Launcher->Create.ExpNumberBox->isEnabled());
+    Launcher->Create.ExpDurationBtn->click();
+    QVERIFY(Launcher->Create.ExpDurationBox->isEnabled());
+    Launcher->Create.ExpLoopBtn->click();
+    QVERIFY(!Launcher->Create.ExpNumberBox->isEnabled());
+    // The other page follows its own boxes.
+    QVERIFY(!Launcher->Load.dataBoxes[3]->isEnabled());
+    QVERIFY(Launcher->Load.dataBoxes[1]->isEnabled());
+}
+
+void TLauncherTest::settingsGoIntoTheManager() {
+    TOrlixFixture orlix;
+    TSettingsGroup& page = Launcher->Create;
+    page.ExpNameBox->setText(QStringLiteral("trial"));
+    page.ExpCommentBox->setPlainText(QStringLiteral("two words\nand a line"));
+    page.dataBtns[2]->setChecked(true);
+    page.dataBoxes[2]->setText(QStringLiteral("250"));
+    page.dataBoxes[4]->setText(QStringLiteral(" 75 "));
+    page.ExpDurationBtn->setChecked(false);
+    page.ExpDurationBox->setText(QStringLiteral("12000"));
+    page.ExpLoopBtn->setChecked(false);
+    page.ExpNumberBox->setText(QStringLiteral("3"));
+    page.ExpIndexBtn->setChecked(false);
+    Launcher->settingsFromCreatePage();
+    TExpManager& manager = *Launcher->manager;
+    QCOMPARE(manager.name, std::string("trial"));
+    QCOMPARE(manager.comment, std::string("two words\r\nand a line"));
+    QVERIFY(manager.saves[1].enabled);
+    QVERIFY(manager.saves[2].enabled);
+    QCOMPARE(manager.saves[2].interval, 250);
+    QVERIFY(!manager.saves[4].enabled);
+    QCOMPARE(manager.saves[4].interval, 75);
+    QCOMPARE(manager.duration, 12000);
+    QCOMPARE(manager.repeat, 3);
+    QVERIFY(!manager.incrementIndex);
+
+    // Back on both pages, the comment line by line.
+    Launcher->settingsToPages();
+    QCOMPARE(Launcher->Load.ExpNameBox->text(), QStringLiteral("trial"));
+    QCOMPARE(Launcher->Load.ExpCommentBox->toPlainText(), QStringLiteral("two words\nand a line"));
+    QCOMPARE(Launcher->Load.ExpDurationBox->text(), QStringLiteral("12000"));
+    QVERIFY(Launcher->Load.ExpDurationBox->isEnabled());
+    QCOMPARE(Launcher->Load.ExpNumberBox->text(), QStringLiteral("3"));
+    QVERIFY(!Launcher->Load.ExpIndexBtn->isChecked());
+}
+
+void TLauncherTest::aBadNumberStopsTheStart() {
+    TOrlixFixture orlix;
+    // A disabled interval box is converted too.
+    Launcher->Create.dataBoxes[5]->setText(QStringLiteral("12a"));
+    QVERIFY(createThroughLauncher("harvesters.spc", "colony.nst", "bad") == false);
+    QCOMPARE(orlix.boxes.errors.size(), size_t(1));
+    QVERIFY(QString::fromStdString(orlix.boxes.errors[0]).contains(QStringLiteral("12a")));
+    QVERIFY(!simulation);
+    QVERIFY(Launcher->manager->saves[5].interval == 5000);
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+
+    Launcher->Create.dataBoxes[5]->setText(QStringLiteral("5000"));
+    Launcher->Create.ExpDurationBtn->setChecked(false);
+    Launcher->Create.ExpDurationBox->setText(QStringLiteral(""));
+    Launcher->closeAndRunCreation();
+    QCOMPARE(orlix.boxes.errors.size(), size_t(2));
+    QVERIFY(!simulation);
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+}
+
+void TLauncherTest::creationStartShowsOnlyAfterAChoice() {
+    TOrlixFixture orlix;
+    QVERIFY(Launcher->Create_RunBtn->isHidden());
+    QVERIFY(choose(Launcher->Create_SpeciesList, QStringLiteral("harvesters.spc")));
+    QVERIFY(choose(Launcher->Create_NestList, QStringLiteral("colony.nst")));
+    QVERIFY(Launcher->Create_RunBtn->isHidden());
+    Launcher->Create_ExpNameBox->setText(QStringLiteral("mine"));
+    QCOMPARE(Launcher->expName, std::string("mine"));
+    QVERIFY(Launcher->Create_RunBtn->isHidden());
+    QVERIFY(choose(Launcher->Create_SpeciesList, QStringLiteral("harvesters.spc")));
+    QVERIFY(!Launcher->Create_RunBtn->isHidden());
+    Launcher->Create_ExpNameBox->setText(QStringLiteral("(Name)"));
+    QVERIFY(choose(Launcher->Create_NestList, QStringLiteral("colony.nst")));
+    QVERIFY(Launcher->Create_RunBtn->isHidden());
+}
+
+void TLauncherTest::nameBoxTakesEightLettersOrDigits() {
+    TOrlixFixture orlix;
+    Launcher->show();
+    QLineEdit* box = Launcher->Create_ExpNameBox;
+    box->clear();
+    QTest::keyClicks(box, QStringLiteral("abcd1234x"));
+    QCOMPARE(box->text(), QStringLiteral("abcd1234"));
+    QCOMPARE(warnings(orlix), std::vector<std::string>{"8 characters max. !"});
+    QTest::keyClicks(box, QStringLiteral("-_"));
+    QCOMPARE(box->text(), QStringLiteral("abcd1234-_"));
+    QCOMPARE(orlix.boxes.warnings.size(), size_t(1));
+    QCOMPARE(Launcher->expName, std::string("abcd1234-_"));
+}
+
+void TLauncherTest::creationStartChecks() {
+    TOrlixFixture orlix;
+    Launcher->closeAndRunCreation();
+    QVERIFY(choose(Launcher->Create_SpeciesList, QStringLiteral("harvesters.spc")));
+    Launcher->closeAndRunCreation();
+    QVERIFY(choose(Launcher->Create_NestList, QStringLiteral("colony.nst")));
+    Launcher->Create_ExpNameBox->clear();
+    Launcher->closeAndRunCreation();
+    std::vector<std::string> expected{"You must select a valid species first", "You must select a valid nest first",
+                                      "You must enter an experiment name"};
+    QCOMPARE(warnings(orlix), expected);
+    QVERIFY(!simulation);
+
+    // A name that would lead out of the experiments' folder is refused.
+    Launcher->Create_ExpNameBox->setText(QStringLiteral("../out"));
+    Launcher->closeAndRunCreation();
+    QCOMPARE(orlix.boxes.errors.size(), size_t(1));
+    QVERIFY(!simulation);
+}
+
+void TLauncherTest::overwriteQuestions_data() {
+    QTest::addColumn<bool>("runFiles");
+    QTest::addColumn<QList<bool>>("answers");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<bool>("created");
+    QTest::newRow("refused") << false << QList<bool>{false} << 1 << false;
+    QTest::newRow("overwritten") << false << QList<bool>{true} << 1 << true;
+    QTest::newRow("files kept") << true << QList<bool>{true, false} << 2 << false;
+    QTest::newRow("files deleted") << true << QList<bool>{true, true} << 2 << true;
+}
+
+void TLauncherTest::overwriteQuestions() {
+    QFETCH(bool, runFiles);
+    QFETCH(QList<bool>, answers);
+    QFETCH(int, questions);
+    QFETCH(bool, created);
+    TOrlixFixture orlix(false);
+    orlix.writeFile("EXP/taken/seed.exp", "old seed");
+    if (runFiles) orlix.writeFile("EXP/taken/simul001.exp", "old run");
+    orlix.start();
+    for (bool answer : answers) orlix.boxes.answers.push_back(answer);
+
+    QCOMPARE(createThroughLauncher("harvesters.spc", "colony.nst", "taken"), created);
+    QCOMPARE(static_cast<int>(orlix.boxes.questions.size()), questions);
+    QCOMPARE(orlix.boxes.questions[0], std::string("This experiment already exists. Do you want to overwrite it?"));
+    if (questions == 2) QCOMPARE(orlix.boxes.questions[1], std::string("Delete all the former experiment files ?"));
+    QCOMPARE(QFile::exists(QString::fromStdString(orlix.path("EXP/taken/simul001.exp"))), runFiles && !created);
+}
+
+void TLauncherTest::speciesPeekAndNestPreview() {
+    TOrlixFixture orlix(false);
+    std::vector<std::string> rows(10, "0000000000");
+    rows[0] = "1234500000";
+    rows[9][9] = '7';  // an unknown code takes the colour painted before it
+    orlix.writeFile("NESTS/ten.nst", nestText(rows));
+    orlix.start();
+
+    QVERIFY(choose(Launcher->Create_SpeciesList, QStringLiteral("harvesters.spc")));
+    QCOMPARE(Launcher->Create_SpeciesNameBox->toPlainText(), QStringLiteral("Harvesters"));
+    QStringList types = Launcher->Create_SpeciesTypesBox->toPlainText().split(QLatin1Char('\n'));
+    QCOMPARE(types.first(), QStringLiteral("Egg(TBroodAgent)"));
+    QVERIFY(types.contains(QStringLiteral("Queen(TReproductiveAgent)")));
+    QVERIFY(types.contains(QStringLiteral("Worker(TMovingAgent)")));
+
+    QVERIFY(choose(Launcher->Create_NestList, QStringLiteral("ten.nst")));
+    QImage preview = Launcher->NestBitmap->pixmap().toImage();
+    QCOMPARE(preview.size(), QSize(88, 88));
+    // Place (x, y) covers about 8 pixels from 80 x / 11; row and column 0 stay white.
+    auto at = [&preview](int x, int y) { return preview.pixel(x * 80 / 11 + 3, y * 80 / 11 + 3); };
+    QCOMPARE(QColor(preview.pixel(2, 2)), QColor(255, 255, 255));
+    QCOMPARE(QColor(at(1, 1)), QColor(128, 128, 128));
+    QCOMPARE(QColor(at(2, 1)), QColor(255, 255, 0));
+    QCOMPARE(QColor(at(3, 1)), QColor(0, 0, 255));
+    QCOMPARE(QColor(at(4, 1)), QColor(255, 0, 0));
+    QCOMPARE(QColor(at(5, 1)), QColor(0, 128, 0));
+    QCOMPARE(QColor(at(6, 1)), QColor(255, 255, 255));
+    QCOMPARE(QColor(at(10, 10)), QColor(255, 255, 255));
+    QCOMPARE(QColor(preview.pixel(84, 40)), QColor(255, 255, 255));
+}
+
+void TLauncherTest::creationBuildsTheWorld() {
+    TOrlixFixture orlix;
+    Launcher->show();
+    TProgressRecorder recorder(Launcher->progressWindow());
+    QVERIFY(createThroughLauncher("harvesters.spc", "colony.nst", "first"));
+    std::vector<std::string> captions{"Creating Species...", "Creating Nest...", "Initializing environment..."};
+    QCOMPARE(recorder.captions, captions);
+    QCOMPARE(recorder.positions.back(), 100);
+    QVERIFY(std::is_sorted(recorder.positions.begin(), recorder.positions.end()));
+    QVERIFY(!Launcher->isVisible());
+    QVERIFY(simulation && scheduler);
+    QCOMPARE(expManager, Launcher->manager.get());
+    QVERIFY(SimulationWindow->CreationControls->isVisible());
+    QVERIFY(!SimulationWindow->RunControls->isVisible());
+    QCOMPARE(SimulationWindow->ExperimentName->text(), QStringLiteral("first"));
+    QCOMPARE(SimulationWindow->SpeciesName->text(), QStringLiteral("Harvesters"));
+    QStringList classes;
+    for (int i = 0; i < SimulationWindow->ListView1->count(); ++i) classes << SimulationWindow->ListView1->item(i)->text();
+    QCOMPARE(classes, (QStringList{"Egg", "Larva", "Pupa", "Queen", "Worker"}));
+    QVERIFY(!SimulationWindow->ListView1->item(0)->icon().isNull());
+
+    // The progress window: modal, centred on the launcher, closed with the last caption of the creation.
+    QProgressDialog* progress = Launcher->progressWindow()->dialog();
+    QCOMPARE(progress->windowModality(), Qt::ApplicationModal);
+    QCOMPARE(progress->parentWidget(), static_cast<QWidget*>(Launcher));
+    QVERIFY(!progress->isVisible());
+    QCOMPARE(progress->labelText(), QStringLiteral("Initializing environment..."));
+    QCOMPARE(progress->value(), 100);
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+}
+
+void TLauncherTest::loadingShowsTheFileAndStarts() {
+    TOrlixFixture orlix;
+    QVERIFY(createThroughLauncher("harvesters.spc", "colony.nst", "seeded"));
+    SimulationWindow->SimulationImageDragDrop(SimulationWindow->ListView1, 10 * 20 + 5, 13 * 20 + 5);
+    SimulationWindow->ExpCreationBtnClick();
+    QVERIFY(QFile::exists(QString::fromStdString(orlix.path("EXP/seeded/seed.exp"))));
+
+    Launcher->fillExperimentList();
+    QVERIFY(choose(Launcher->Load_ExpList, QStringLiteral("seeded")));
+    QStringList files = itemsOf(Launcher->Load_FileList);
+    QVERIFY(files.contains(QStringLiteral("seed.exp")));
+    QVERIFY(choose(Launcher->Load_FileList, QStringLiteral("seed.exp")));
+    QCOMPARE(Launcher->Load.ExpNameBox->text(), QStringLiteral("seeded"));
+    QCOMPARE(Launcher->Load_ExpTimeElapsed->toPlainText(), QStringLiteral("0 cycles \n(0 days\n0 hours)"));
+    QCOMPARE(Launcher->Load_ExpDemography->toPlainText(), QStringLiteral("egg\n1"));
+    QCOMPARE(Launcher->Launch_NestBitmap->pixmap().size(), QSize(8 * 41, 8 * 31));
+
+    // The record holds the folder's name: nothing is asked, the experiment starts at once.
+    orlix.boxes.clear();
+    TProgressRecorder recorder(Launcher->progressWindow());
+    Launcher->closeAndRunLoading();
+    QCOMPARE(recorder.captions.front(), std::string("Loading Experiment seeded..."));
+    QVERIFY(std::find(recorder.captions.begin(), recorder.captions.end(), "Filing in agents...") != recorder.captions.end());
+    QVERIFY(orlix.boxes.questions.empty());
+    QVERIFY(orlix.boxes.errors.empty());
+    QVERIFY(SimulationWindow->RunControls->isVisible());
+    QVERIFY(SimulationWindow->EventsControls->isVisible());
+    QVERIFY(!SimulationWindow->CreationControls->isVisible());
+    QVERIFY(!SimulationWindow->creating);
+    QVERIFY(QFile::exists(QString::fromStdString(orlix.path("EXP/seeded/simul001.exp"))));
+}
+
+void TLauncherTest::loadingUnderANewName() {
+    TOrlixFixture orlix;
+    QVERIFY(createThroughLauncher("harvesters.spc", "colony.nst", "origin"));
+    SimulationWindow->ExpCreationBtnClick();
+    orlix.writeFile("EXP/taken/seed.exp", "old");
+    orlix.writeFile("EXP/taken/simul001.exp", "old run");
+    Launcher->fillExperimentList();
+    QVERIFY(choose(Launcher->Load_ExpList, QStringLiteral("origin")));
+    QVERIFY(choose(Launcher->Load_FileList, QStringLiteral("seed.exp")));
+
+    // Refusing the new name stops everything.
+    Launcher->Load.ExpNameBox->setText(QStringLiteral("copy"));
+    orlix.boxes.clear();
+    Launcher->closeAndRunLoading();
+    QCOMPARE(orlix.boxes.questions, std::vector<std::string>{"Save this experiment under the name \"copy\" ?"});
+    QVERIFY(!QDir(QString::fromStdString(orlix.path("EXP/copy"))).exists());
+
+    // A name taken by an experiment with run files: both questions; refusing the second stops.
+    Launcher->Load.ExpNameBox->setText(QStringLiteral("taken"));
+    orlix.boxes.clear();
+    orlix.boxes.answers = {true, true, false};
+    Launcher->closeAndRunLoading();
+    std::vector<std::string> asked{"Save this experiment under the name \"taken\" ?",
+                                   "This experiment already exists. Do you want to overwrite it?",
+                                   "Delete all the former experiment files ?"};
+    QCOMPARE(orlix.boxes.questions, asked);
+    QVERIFY(QFile::exists(QString::fromStdString(orlix.path("EXP/taken/simul001.exp"))));
+
+    // Accepted: the seed is copied into the new folder and loaded from there.
+    Launcher->Load.ExpNameBox->setText(QStringLiteral("copy"));
+    orlix.boxes.clear();
+    orlix.boxes.answers = {true};
+    Launcher->closeAndRunLoading();
+    QVERIFY(orlix.boxes.errors.empty());
+    QCOMPARE(Launcher->expName, std::string("copy"));
+    QCOMPARE(Launcher->expFileName, std::string("seed.exp"));
+    QVERIFY(QFile::exists(QString::fromStdString(orlix.path("EXP/copy/seed.exp"))));
+    QVERIFY(QFile::exists(QString::fromStdString(orlix.path("EXP/copy/simul001.exp"))));
+    QVERIFY(SimulationWindow->RunControls->isVisible());
+}
+
+void TLauncherTest::loadingWithoutAFile() {
+    TOrlixFixture orlix(false);
+    orlix.writeFile("EXP/empty/seed.exp", "");
+    orlix.start();
+    QVERIFY(choose(Launcher->Load_ExpList, QStringLiteral("empty")));
+    Launcher->Load.ExpNameBox->setText(QStringLiteral("empty"));
+    Launcher->closeAndRunLoading();
+    QCOMPARE(warnings(orlix), std::vector<std::string>{"The name of the experiment file is not correct !"});
+    QVERIFY(!simulation);
+}
+
+void TLauncherTest::unreadableFilesReportTheirError() {
+    TOrlixFixture orlix(false);
+    orlix.writeFile("EXP/broken/seed.exp",
+                    "/Experiment:broken\nmanager 3 {index 1 duration -1 repeat -1 name broken comment none save_1 5000 "
+                    "save_2 0 save_3 0 save_4 0 save_5 0 save_6 0 save_7 0 }\n//Begin agents\n//End agents\n");
+    orlix.writeFile("NESTS/huge.nst", "nest definition {height 300 width 10}\n{\n}\n");
+    orlix.start();
+    QVERIFY(choose(Launcher->Load_ExpList, QStringLiteral("broken")));
+    QVERIFY(choose(Launcher->Load_FileList, QStringLiteral("seed.exp")));
+    QCOMPARE(orlix.boxes.errors.size(), size_t(1));
+    QVERIFY(choose(Launcher->Create_NestList, QStringLiteral("huge.nst")));
+    QCOMPARE(orlix.boxes.errors.size(), size_t(2));
+    QVERIFY(itemsOf(Launcher->Create_NestList).contains(QStringLiteral("huge.nst")));
+
+    // A failing load puts the cursor back and closes the progress window.
+    QCOMPARE(Launcher->Load.ExpNameBox->text(), QStringLiteral("broken"));
+    Launcher->closeAndRunLoading();
+    QCOMPARE(orlix.boxes.errors.size(), size_t(3));
+    QVERIFY(QApplication::overrideCursor() == nullptr);
+    QVERIFY(!Launcher->progressWindow()->dialog()->isVisible());
+    QVERIFY(!SimulationWindow->isVisible());
+}
+
+void TLauncherTest::editButtons() {
+    TOrlixFixture orlix;
+    Launcher->show();
+    Launcher->BitBtn2->click();
+    QVERIFY(!Launcher->isVisible());
+    QVERIFY(SimulationWindow->isVisible());
+    QVERIFY(SimulationWindow->editingNest);
+    QVERIFY(SimulationWindow->NestCreationControls->isVisible());
+    QVERIFY(simulation && !simulation->placesReady);
+    SimulationWindow->ExitNestBtnClick();
+    QVERIFY(Launcher->isVisible());
+    QVERIFY(!simulation);
+
+    Launcher->BitBtn1->click();
+    QVERIFY(!Launcher->isVisible());
+    QVERIFY(Launcher->speciesBrowser->isVisible());
+    QVERIFY(Launcher->FileListBox->findItems(QStringLiteral("harvesters.spc"), Qt::MatchExactly).size() == 1);
+}
+
+QTEST_MAIN(TLauncherTest)
+#include "launcher_test.moc"

@@ -1,0 +1,101 @@
+#include "ui/support/uitest.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <fstream>
+
+#include "text/system.h"
+#include "ui/application.h"
+#include "ui/launcher.h"
+#include "ui/qtsinks.h"
+#include "ui/simulationwindow.h"
+
+namespace {
+
+void copyFolder(const QString& from, const QString& to) {
+    QDir().mkpath(to);
+    QDirIterator entries(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        QString source = entries.next();
+        QString target = to + "/" + QDir(from).relativeFilePath(source);
+        if (QFileInfo(source).isDir()) {
+            QDir().mkpath(target);
+        } else {
+            QFile::copy(source, target);
+        }
+    }
+}
+
+}  // namespace
+
+TOrlixFixture::TOrlixFixture(bool startNow) {
+    const QString source = QStringLiteral(ORLIX_PROGRAM_DIR);
+    for (const char* part : {"PRIVATE", "SPECIES", "NESTS", "IMAGES", "EXP"}) {
+        if (QDir(source + part).exists()) copyFolder(source + part, directory.path() + "/" + part);
+    }
+    programFolder = directory.path().toStdString() + "/";
+    if (startNow) start();
+}
+
+void TOrlixFixture::start() {
+    application = std::make_unique<TOrlixApplication>(programFolder);
+    TMessageHandler handler;
+    handler.warning = [this](const std::string& message) { boxes.warnings.push_back(message); };
+    handler.confirmation = [this](const std::string& message) {
+        boxes.questions.push_back(message);
+        if (boxes.answers.empty()) return false;
+        bool answer = boxes.answers.front();
+        boxes.answers.pop_front();
+        return answer;
+    };
+    setMessageHandler(handler);
+    setErrorBoxHandler([this](const std::string& message) { boxes.errors.push_back(message); });
+}
+
+TOrlixFixture::~TOrlixFixture() { application.reset(); }
+
+void TOrlixFixture::writeFile(const std::string& relative, const std::string& text) const {
+    std::string full = path(relative);
+    QDir().mkpath(QFileInfo(QString::fromStdString(full)).absolutePath());
+    std::ofstream file(full, std::ios::binary);
+    file << text;
+}
+
+void settle() {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+bool choose(QComboBox* combo, const QString& text) {
+    int index = combo->findText(text);
+    if (index < 0) return false;
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+    return true;
+}
+
+bool createThroughLauncher(const std::string& speciesFile, const std::string& nestFile, const std::string& name) {
+    Launcher->showPage(2);
+    Launcher->Create_ExpNameBox->setText(QString::fromStdString(name));
+    if (!choose(Launcher->Create_SpeciesList, QString::fromStdString(speciesFile))) return false;
+    if (!choose(Launcher->Create_NestList, QString::fromStdString(nestFile))) return false;
+    Launcher->closeAndRunCreation();
+    return SimulationWindow->isVisible() && SimulationWindow->creating;
+}
+
+std::string nestText(const std::vector<std::string>& rows) {
+    std::string text = "/a nest of the window tests\n\nnest definition {height " + std::to_string(rows.size()) +
+                       " width " + std::to_string(rows.empty() ? 0 : rows.front().size()) + "}\n{\n";
+    for (const std::string& row : rows) {
+        for (char code : row) {
+            text += code;
+            text += ' ';
+        }
+        text += '\n';
+    }
+    return text + "}\n";
+}

@@ -1,0 +1,78 @@
+#pragma once
+// Shared set-up of the window tests: a private copy of the built program folder, the program's windows
+// started on it, and message boxes answered by the test.
+
+#include <QString>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QWidget;
+class TOrlixApplication;
+
+// What the message boxes were asked and how they are answered: warnings and error boxes are recorded,
+// confirmations take the next scripted answer (No when none is left) and are recorded too.
+struct TBoxes {
+    std::deque<bool> answers;
+    std::vector<std::string> warnings;
+    std::vector<std::string> questions;
+    std::vector<std::string> errors;
+    void clear() {
+        answers.clear();
+        warnings.clear();
+        questions.clear();
+        errors.clear();
+    }
+};
+
+// The program's windows on a copy of the program folder, with the message boxes scripted. One at a time.
+class TOrlixFixture {
+public:
+    // Copies the program folder; with `startNow`, starts the windows on it at once.
+    explicit TOrlixFixture(bool startNow = true);
+    ~TOrlixFixture();
+    // Starts the windows (after files were added to the folder).
+    void start();
+    TOrlixFixture(const TOrlixFixture&) = delete;
+    TOrlixFixture& operator=(const TOrlixFixture&) = delete;
+
+    // The program folder of this fixture, with its trailing "/", and a path inside it.
+    const std::string& folder() const { return programFolder; }
+    std::string path(const std::string& relative) const { return programFolder + relative; }
+    // Writes a file of the program folder (LF line ends).
+    void writeFile(const std::string& relative, const std::string& text) const;
+
+    TBoxes boxes;
+    std::unique_ptr<TOrlixApplication> application;
+
+private:
+    QTemporaryDir directory;
+    std::string programFolder;
+};
+
+// The child of a window by its object name; none (and a warning) when there is none.
+template <class T>
+T* named(QWidget* window, const char* name) {
+    T* child = window->findChild<T*>(QString::fromLatin1(name));
+    if (child == nullptr) qWarning("no control named %s", name);
+    return child;
+}
+
+// Pumps the event queue for a moment.
+void settle();
+
+class QComboBox;
+
+// Chooses the entry of a combo box by its text, as the user does: its "activated" handler runs. False
+// when the box has no such entry.
+bool choose(QComboBox* combo, const QString& text);
+// Types a name into the launcher's creation page and creates the experiment of a species file and a
+// nest file there (its Start); true when the simulation window took the new experiment.
+bool createThroughLauncher(const std::string& speciesFile, const std::string& nestFile, const std::string& name);
+
+// The text of a nest file whose rows are given one character per place ("1001": obstacle, two free places,
+// obstacle), row 1 first.
+std::string nestText(const std::vector<std::string>& rows);
