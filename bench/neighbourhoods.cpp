@@ -169,11 +169,29 @@ void laterCycle(benchmark::State& state, void (*nest)(), const char* followed) {
     simulation.reset();
 }
 
+// One distance table of a place in the middle of the nest.
+void distanceTable(benchmark::State& state, void (*nest)()) {
+    startUpOnce();
+    nest();
+    cycleCount = 0;
+    buildWorld();
+    TAgentsPlace* middle = simulation->placeAt(50, 50);
+    for (auto _ : state) {
+        middle->computeDistances();
+        benchmark::DoNotOptimize(middle->distanceTo(1, 1));
+    }
+    simulation.reset();
+}
+
+void BM_OpenArenaDistanceTable(benchmark::State& state) { distanceTable(state, openArena); }
+void BM_ColonyNestDistanceTable(benchmark::State& state) { distanceTable(state, colonyNest); }
 void BM_OpenArenaNeighbourhoods(benchmark::State& state) { neighbourhoods(state, openArena, "loc_food"); }
 void BM_ColonyNestNeighbourhoods(benchmark::State& state) { neighbourhoods(state, colonyNest, "humidity"); }
 void BM_OpenArenaLaterCycle(benchmark::State& state) { laterCycle(state, openArena, "loc_food"); }
 void BM_ColonyNestLaterCycle(benchmark::State& state) { laterCycle(state, colonyNest, "humidity"); }
 
+BENCHMARK(BM_OpenArenaDistanceTable)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ColonyNestDistanceTable)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenArenaNeighbourhoods)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColonyNestNeighbourhoods)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenArenaLaterCycle)->Unit(benchmark::kMillisecond);

@@ -69,7 +69,8 @@ void TEnvironment::fillStrongest(TPlaceEmissions& places, std::vector<TStrongest
                              [](const auto& a, const auto& b) { return a->currentIntensity() > b->currentIntensity(); });
         }
         TStimulus& first = *list.front();
-        entries.push_back({first.currentIntensity(), first.place, first.emitter, first.descriptor, first.stampCycle});
+        float intensity = first.currentIntensity();
+        entries.push_back({intensity, roundHalfEven(intensity), first.place, first.emitter, first.descriptor, first.stampCycle});
     }
 }
 
@@ -126,6 +127,7 @@ TStimulusList TEnvironment::perceivedStimuliAt(TPlace& place) {
         const TStrongestEntry* best = nullptr;
         double bestValue = 0.0;
         for (const TStrongestEntry& entry : list.entries) {
+            if (entry.rounded <= bestValue) continue;  // felt at most at its own place's value: no better
             double v = feltAt(place, entry);
             if (v > bestValue) {
                 best = &entry;
@@ -141,7 +143,9 @@ float TEnvironment::perceivedIntensityAt(TPlace& place, std::string_view stimulu
     const TStrongestList* list = strongestOf(stimulusName);
     if (list == nullptr) return 0.0F;
     double result = 0.0;
-    for (const TStrongestEntry& entry : list->entries) result = std::max(result, feltAt(place, entry));
+    for (const TStrongestEntry& entry : list->entries) {
+        if (entry.rounded > result) result = std::max(result, feltAt(place, entry));
+    }
     return static_cast<float>(result);
 }
 
@@ -149,5 +153,7 @@ int32_t stepsBetween(TPlace& perceiver, TPlace& source) {
     if (&perceiver == &source) return 0;
     if (perceiver.isObstacle()) return perceiver.distanceTo(source.x, source.y);
     if (source.isObstacle()) return 0;
+    // Either table answers; the perceiver's, when it has one, is read many times in a row.
+    if (perceiver.hasDistances()) return perceiver.distanceTo(source.x, source.y);
     return source.distanceTo(perceiver.x, perceiver.y);
 }

@@ -30,6 +30,7 @@ using TEmissions = std::map<std::string, TPlaceEmissions, TTextLess>;
 // The strongest emission of one place for one name, as the cache holds it: the frozen values of a copy.
 struct TStrongestEntry {
     float intensity = 0.0F;
+    double rounded = 0.0;  // the intensity rounded: no place feels more of it
     TPlace* place = nullptr;
     TAgent* emitter = nullptr;
     TStimDescriptor* descriptor = nullptr;
@@ -85,5 +86,6 @@ private:
 extern std::unique_ptr<TEnvironment> environment;
 
 // The steps from `perceiver` to `source` as the perceiver's distance table gives them. Between two places that
-// are not obstacles the search is symmetric, so the table of the emitting place answers.
+// are not obstacles the search is symmetric, so the emitting place's table answers as well: the perceiver's is
+// read when it has one, else the source's (only emitting places then need tables).
 int32_t stepsBetween(TPlace& perceiver, TPlace& source);

@@ -9,9 +9,6 @@
 
 namespace {
 
-// Orders the reads of distance tables, so that the simulation can drop the least recently read ones.
-uint64_t distanceClock = 0;
-
 bool drawingPossible() { return displayManager.displayOn && displayManager.canvas != nullptr; }
 
 }  // namespace
@@ -62,23 +59,27 @@ void TPlace::computeDistances() {
     const int32_t start = x * stride + y;
     int32_t offsets[8];
     for (int k = 0; k < 8; ++k) offsets[k] = directions[k].dx * stride + directions[k].dy;
-    static std::vector<uint16_t> steps;
-    static std::vector<int32_t> queue;
-    steps.assign(open.size(), 0);
-    queue.clear();
-    queue.push_back(start);
-    for (std::size_t head = 0; head < queue.size(); ++head) {
+    static std::vector<uint16_t> stepsBuffer;
+    static std::vector<int32_t> queueBuffer;
+    stepsBuffer.assign(open.size(), 0);
+    queueBuffer.resize(open.size() + 1);
+    uint16_t* steps = stepsBuffer.data();
+    const uint8_t* isOpen = open.data();
+    int32_t* queue = queueBuffer.data();
+    std::size_t tail = 0;
+    queue[tail++] = start;
+    for (std::size_t head = 0; head < tail; ++head) {
         int32_t cell = queue[head];
-        auto next = static_cast<uint16_t>(steps[static_cast<std::size_t>(cell)] + 1);
+        auto next = static_cast<uint16_t>(steps[cell] + 1);
         for (int32_t offset : offsets) {
             int32_t around = cell + offset;
-            if (open[static_cast<std::size_t>(around)] == 0 || around == start || steps[static_cast<std::size_t>(around)] != 0) continue;
-            steps[static_cast<std::size_t>(around)] = next;
-            queue.push_back(around);
+            if (isOpen[around] == 0 || steps[around] != 0 || around == start) continue;
+            steps[around] = next;
+            queue[tail++] = around;
         }
     }
     for (int32_t cx = 1; cx <= width; ++cx) {
-        const uint16_t* column = &steps[static_cast<std::size_t>(cx * stride + 1)];
+        const uint16_t* column = steps + static_cast<std::size_t>(cx * stride + 1);
         std::copy_n(column, height, table + static_cast<std::size_t>(cx - 1) * height);
     }
 }
@@ -89,15 +90,11 @@ void TPlace::forgetDistances() {
     tableHeight = 0;
 }
 
-int32_t TPlace::distanceTo(int32_t toX, int32_t toY) {
-    if (!distanceTable) {
-        if (!simulation || !simulation->placesReady) return 0;
-        simulation->provideDistances(*this);
-        if (!distanceTable) return 0;
-    }
-    if (toX < 1 || toX > tableWidth || toY < 1 || toY > tableHeight) return 0;
-    distanceUse = ++distanceClock;
-    return distanceTable[static_cast<std::size_t>(toX - 1) * tableHeight + (toY - 1)];
+int32_t TPlace::distanceWithoutTable(int32_t toX, int32_t toY) {
+    if (distanceTable) return 0;  // outside the nest
+    if (!simulation || !simulation->placesReady) return 0;
+    simulation->provideDistances(*this);
+    return distanceTable ? distanceTo(toX, toY) : 0;
 }
 
 std::size_t TPlace::distanceBytes() const {

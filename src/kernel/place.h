@@ -57,7 +57,14 @@ public:
     // The entry (x, y) of the distance table: steps from this place to (x, y), diagonal steps counting one;
     // 0 for this place, for obstacles, for unreachable places and outside the nest. The table is computed
     // when first asked for after the neighbourhoods were built.
-    int32_t distanceTo(int32_t toX, int32_t toY);
+    int32_t distanceTo(int32_t toX, int32_t toY) {
+        if (distanceTable && toX >= 1 && toX <= tableWidth && toY >= 1 && toY <= tableHeight) {
+            distanceUse = ++distanceClock;
+            return distanceTable[static_cast<std::size_t>(toX - 1) * static_cast<std::size_t>(tableHeight) +
+                                 static_cast<std::size_t>(toY - 1)];
+        }
+        return distanceWithoutTable(toX, toY);
+    }
     // The bytes this place's distance table takes (0 when it has none).
     std::size_t distanceBytes() const;
 
@@ -80,6 +87,8 @@ public:
 
 private:
     friend class TSimulation;
+    int32_t distanceWithoutTable(int32_t toX, int32_t toY);
+    static inline uint64_t distanceClock = 0;  // orders the reads of tables, for the simulation's budget
     std::unique_ptr<uint16_t[]> distanceTable;  // sized to the nest, by cellIndex
     int32_t tableWidth = 0;
     int32_t tableHeight = 0;

@@ -143,8 +143,9 @@ TEST_F(WorldDistance, TablesBeyondTheBudgetAreDroppedAndComputedAgain) {
     const std::size_t table = 50;  // entries of one table of this nest
     simulation->distanceBudget = 3 * table;
     expectReferenceDistances();
+    expectReferenceDistances();  // every table was dropped since: all are computed again
     EXPECT_LE(simulation->distanceBytes(), 3 * table * sizeof(uint16_t));
-    EXPECT_GT(simulation->distanceSearches, 50);
+    EXPECT_GE(simulation->distanceSearches, 100);
 }
 
 TEST_F(WorldDistance, NoTablesBeforeTheNeighbourhoodsAreBuilt) {
