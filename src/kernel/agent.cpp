@@ -441,7 +441,7 @@ TAgentPtr readAgentRecord(TAgentPtr agent, const TStringList& tokens, TTextReade
         throw EInOutError(file.name(), file.lineNumber(), error.what());
     }
     if (read->readX != 0) {
-        if (!placeInWorld) {
+        if (!read->readPlaceInWorld) {
             if (scheduler) scheduler->addNewAgent(read);
         } else if (simulation && simulation->refusalAt(read->readX, read->readY).empty()) {
             simulation->placeAgent(std::move(agent), read->readX, read->readY);

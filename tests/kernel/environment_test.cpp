@@ -144,6 +144,22 @@ TEST_F(WorldEnvironment, CopiesKeepTheIntensityTheyWereRegisteredWith) {
     EXPECT_EQ(felt(1, 1, "odour"), 9.0F);
 }
 
+TEST_F(WorldEnvironment, AFreshListOfTheStrongestLeavesTheCacheAlone) {
+    buildWorld({".........."});
+    emitter("odour", 4.0F, 1, 1);
+    TTestAgent* strong = emitter("odour", 6.0F, 1, 1);
+    TTestAgent* far = emitter("odour", 2.0F, 10, 1);
+    int32_t cacheCycle = environment->strongestCycle;
+    std::vector<TStrongestEntry> fresh = environment->freshStrongestOf("odour");
+    ASSERT_EQ(fresh.size(), 2U);
+    EXPECT_EQ(fresh[0].emitter, far);  // "10@1" comes before "1@1"
+    EXPECT_EQ(fresh[1].emitter, strong);
+    EXPECT_EQ(fresh[1].intensity, 6.0F);
+    EXPECT_EQ((*simulation->placeAt(1, 1)->stimuliHere("odour"))[0]->emitter, strong);  // sorted in place
+    EXPECT_EQ(environment->strongestCycle, cacheCycle);
+    EXPECT_TRUE(environment->freshStrongestOf("nothing").empty());
+}
+
 TEST_F(WorldEnvironment, RemovingAPlaceForgetsWhatWasEmittedThere) {
     buildWorld({"..."});
     emitter("odour", 5.0F, 1, 1);
