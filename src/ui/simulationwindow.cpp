@@ -1102,8 +1102,11 @@ void TSimulationWindow::NestBtnClick() {
 }
 
 void TSimulationWindow::Create_NestListChange() {
+    // The nest chosen, before a save refills the list and shows the saved file in it.
+    const std::string chosen = s(Create_NestList->currentText());
     if (nestModified && askConfirmation(nestModifiedQuestion)) SaveNestBtnClick();
-    Launcher->nestFileName = s(Create_NestList->currentText());
+    Create_NestList->setCurrentIndex(Create_NestList->findText(q(chosen)));
+    Launcher->nestFileName = chosen;
     if (!Launcher->nestChosen()) return;
     try {
         TTextReader file = TTextReader::open(Launcher->fullPath(Launcher->nestFileName), "NESTS/" + Launcher->nestFileName);

@@ -7,8 +7,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QListWidget>
 #include <fstream>
 
+#include "display/displaymanager.h"
 #include "text/system.h"
 #include "ui/application.h"
 #include "ui/launcher.h"
@@ -98,4 +100,15 @@ std::string nestText(const std::vector<std::string>& rows) {
         text += '\n';
     }
     return text + "}\n";
+}
+
+QPoint pixelOf(int x, int y) {
+    int side = displayManager.cellSize;
+    return {displayManager.originX + (x - 1) * side + side / 2, displayManager.originY + (y - 1) * side + side / 2};
+}
+
+void dropAgents(int row, int x, int y, int count) {
+    SimulationWindow->ListView1->setCurrentRow(row);
+    QPoint at = pixelOf(x, y);
+    for (int i = 0; i < count; ++i) SimulationWindow->SimulationImageDragDrop(SimulationWindow->ListView1, at.x(), at.y());
 }

@@ -2,6 +2,7 @@
 // Shared set-up of the window tests: a private copy of the built program folder, the program's windows
 // started on it, and message boxes answered by the test.
 
+#include <QPoint>
 #include <QString>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -76,3 +77,10 @@ bool createThroughLauncher(const std::string& speciesFile, const std::string& ne
 // The text of a nest file whose rows are given one character per place ("1001": obstacle, two free places,
 // obstacle), row 1 first.
 std::string nestText(const std::vector<std::string>& rows);
+
+// A picture pixel inside the cell of place (x, y), by the display manager's origin and cell size.
+QPoint pixelOf(int x, int y);
+// Drops `count` agents of the class of ListView1's entry `row` onto place (x, y) of the simulation window.
+void dropAgents(int row, int x, int y, int count = 1);
+// The class entries of ListView1 in the harvesters species.
+enum THarvesterEntry { eggEntry = 0, larvaEntry = 1, pupaEntry = 2, queenEntry = 3, workerEntry = 4 };
