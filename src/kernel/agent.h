@@ -39,7 +39,6 @@ struct TEmission {
     const TStimulusList* own = nullptr;  // the agent's own stimuli (not copies), or none
     TStimulusList copies;                // used when `own` is none
     const TStimulusList& stimuli() const { return own != nullptr ? *own : copies; }
-    bool areCopies() const { return own == nullptr; }
 };
 
 // The longest task name kept in lastTaskName and previousTaskName.
