@@ -14,6 +14,9 @@
 #include "text/strutils.h"
 #include "text/system.h"
 
+// The browser's pictures live in a static library, whose resources are registered by hand.
+void initBrowserResources() { Q_INIT_RESOURCE(browser); }
+
 std::string withoutReadOnlyMark(const std::string& entry) {
     const std::string mark = readOnlyMark;
     if (entry.size() >= mark.size() && entry.compare(entry.size() - mark.size(), mark.size(), mark) == 0) {
@@ -46,6 +49,7 @@ void fillList(QComboBox* box, const TStringList& entries) {
 }  // namespace
 
 TClassDefinitionDlg::TClassDefinitionDlg(QWidget* parent) : QDialog(parent) {
+    initBrowserResources();
     setObjectName("ClassDefinitionDlg");
     setWindowTitle("Dialogue");
     setModal(true);

@@ -15,6 +15,9 @@ class TClassDescriptor;
 inline QString fromText(const std::string& text) { return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())); }
 inline std::string toText(const QString& text) { return text.toLatin1().toStdString(); }
 
+// Registers the pictures of the browser and the dialog (done by their constructors).
+void initBrowserResources();
+
 // The mark that the "Extends" and "Gives Birth To" lists show after kernel class names.
 inline constexpr const char* readOnlyMark = " (read-only)";
 // The class name of a list entry: the entry without a trailing " (read-only)".

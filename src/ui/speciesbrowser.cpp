@@ -49,7 +49,7 @@ constexpr int iconSide = 18;
 const char* const noPrimitive = "(none)";
 
 QPixmap primitiveIcon(int index) {
-    static const QPixmap strip(":/browser/primitives.png");
+    const QPixmap strip(":/browser/primitives.png");  // the pixmap cache keeps it after the first load
     if (index < 0 || strip.isNull()) return {};
     return strip.copy(index * iconSide, 0, iconSide, iconSide);
 }
@@ -216,6 +216,7 @@ int TSpeciesBrowser::primitiveIconIndex(const std::string& primitiveName) {
 }
 
 TSpeciesBrowser::TSpeciesBrowser(QWidget* parent) : QWidget(parent) {
+    initBrowserResources();
     setObjectName("SpeciesBrowser");
     setWindowTitle("Task Browser");
     if (!species) species = std::make_unique<TSpecies>();

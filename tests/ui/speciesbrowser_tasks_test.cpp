@@ -1,0 +1,231 @@
+// The tasks panel of the species browser: a task's properties and primitive rows, the name and
+// argument lists, rows back to primitives on Accept, new and removed tasks.
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QInputDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+#include <memory>
+
+#include "kernel/species.h"
+#include "kernel/task.h"
+#include "speciesbrowser_fixture.h"
+#include "ui/speciesbrowser.h"
+
+using namespace browsertest;
+
+namespace {
+
+// The task's sequence as the task record writes it.
+QStringList sequence(const TTask& task) {
+    QStringList result;
+    for (const auto& primitive : task.primitives) {
+        result << QString::fromStdString((primitive->isRepeat ? "repeat " : "do ") + primitive->primitiveText());
+    }
+    if (task.stopPrimitive) result << QString::fromStdString("stop " + task.stopPrimitive->primitiveText());
+    return result;
+}
+
+}  // namespace
+
+class TTasksPanelTest : public QObject {
+    Q_OBJECT
+    std::unique_ptr<TProgramFolder> folder;
+    TScriptedMessages messages;
+    std::unique_ptr<TSpeciesBrowser> browser;
+
+    TTask* showTask(const char* className, const char* task) {
+        if (!pick(browser->ClassListBox, className) || !pick(browser->TaskListBox, task)) return nullptr;
+        return species->classes.atKey(className)->tasks.atKey(task);
+    }
+
+private slots:
+    void initTestCase() {
+        folder = std::make_unique<TProgramFolder>();
+        messages.install();
+    }
+    void init() {
+        resetWorld();
+        browser = std::make_unique<TSpeciesBrowser>();
+        browser->show();
+        onNextModal([this](QWidget* modal) { chooseFile(modal, folder->path("SPECIES/colony.spc")); });
+        browser->OpenSpeciesBtn->click();
+        QVERIFY(species->classes.atKey("Worker"));
+        messages.clear();
+    }
+    void cleanup() {
+        browser.reset();
+        resetWorld();
+    }
+
+    void aTaskShowsItsPropertiesAndRows() {
+        QVERIFY(showTask("Worker", "forage"));
+        QVERIFY(browser->TaskPropertiesGroup->isVisible() && browser->TaskPrimitivesGroup->isVisible());
+        QCOMPARE(browser->WeightBox->text(), QString("  0.2500"));
+        QCOMPARE(browser->ThresholdBox->text(), QString("5"));
+        QCOMPARE(browser->WeightIncBox->text(), QString("  0.1000"));
+        QCOMPARE(browser->ThresholdIncBox->text(), QString("1"));
+        const QStringList names = {"follow", "carryOne", "move", "follow", "putDown", "move"};
+        const QStringList arguments = {"loc_food -light", "food", "", "humidity", "", ""};
+        const bool repeats[] = {true, false, false, true, false, false};
+        for (int row = 0; row < TSpeciesBrowser::rowCount; ++row) {
+            QCOMPARE(browser->nameBoxes[row]->currentText(), names[row]);
+            QCOMPARE(browser->argumentBoxes[row]->text(), arguments[row]);
+            QVERIFY(browser->loopButtons[row]->isEnabled());
+            QCOMPARE(browser->loopButtons[row]->isChecked(), repeats[row]);
+        }
+        QCOMPARE(browser->StopPrimitiveBox->currentText(), QString("putDown"));
+        QVERIFY(browser->StopLoopBtn->isEnabled() && !browser->StopLoopBtn->isChecked());
+        QCOMPARE(entries(browser->nameBoxes[0]),
+                 QStringList({"(none)", "carry", "carryOne", "cure", "eat", "feed", "follow", "kill", "mature", "move",
+                              "putDown"}));
+        QStringList externals;
+        for (const std::string& name : species->targetsFor("follow")) externals << QString::fromStdString(name);
+        QCOMPARE(entries(browser->argumentChoiceBoxes[0]), externals);
+        QVERIFY(externals.contains("hunger") && externals.contains("light"));
+        QCOMPARE(browser->argumentChoiceBoxes[2]->count(), 0);  // move takes nothing
+        QVERIFY(!browser->AcceptTaskBtn->isEnabled());
+
+        // A shorter task: the remaining rows are "(none)", empty and without loop button.
+        QVERIFY(showTask("Worker", "hunger"));
+        QCOMPARE(browser->nameBoxes[0]->currentText(), QString("follow"));
+        for (int row = 1; row < TSpeciesBrowser::rowCount; ++row) {
+            QCOMPARE(browser->nameBoxes[row]->currentText(), QString("(none)"));
+            QVERIFY(browser->argumentBoxes[row]->text().isEmpty());
+            QVERIFY(!browser->loopButtons[row]->isEnabled());
+        }
+        QCOMPARE(browser->StopPrimitiveBox->currentText(), QString("(none)"));
+        QVERIFY(!browser->StopLoopBtn->isEnabled());
+    }
+
+    void nameListsFollowTheSystemClass() {
+        QVERIFY(showTask("Larva", "eat"));
+        QCOMPARE(entries(browser->nameBoxes[0]), QStringList({"(none)", "cure", "eat", "feed", "kill", "mature"}));
+        QStringList types;
+        for (const std::string& type : species->allTypes()) types << QString::fromStdString(type);
+        QCOMPARE(entries(browser->argumentChoiceBoxes[0]), types);
+        QVERIFY(showTask("Queen", "default"));
+        QVERIFY(entries(browser->nameBoxes[0]).contains("reproduce"));
+    }
+
+    void primitiveIcons() {
+        const std::pair<const char*, int> icons[] = {{"carry", 0},   {"carryOne", 0}, {"cure", 1},    {"eat", 2},
+                                                     {"feed", 3},    {"follow", 4},   {"kill", 5},    {"mature", 6},
+                                                     {"move", 7},    {"putDown", 8},  {"reproduce", 9}, {"(none)", 10},
+                                                     {"fly", -1}};
+        for (const auto& [name, index] : icons) QCOMPARE(TSpeciesBrowser::primitiveIconIndex(name), index);
+        QVERIFY(showTask("Worker", "forage"));
+        QVERIFY(!browser->nameBoxes[0]->itemIcon(0).isNull());
+    }
+
+    void rowsBecomeTheSequence() {
+        TTask* forage = showTask("Worker", "forage");
+        QVERIFY(forage);
+        // Row 2 becomes "follow": its argument is emptied and its choices are the external stimuli.
+        choose(browser->nameBoxes[1], "follow");
+        QVERIFY(browser->loopButtons[1]->isEnabled());
+        QVERIFY(browser->argumentBoxes[1]->text().isEmpty());
+        QVERIFY(entries(browser->argumentChoiceBoxes[1]).contains("light"));
+        QVERIFY(browser->taskPending && browser->AcceptTaskBtn->isEnabled());
+        choose(browser->argumentChoiceBoxes[1], "light");
+        QCOMPARE(browser->argumentBoxes[1]->text(), QString(" light "));
+        choose(browser->argumentChoiceBoxes[1], "light");  // already there: nothing added
+        QCOMPARE(browser->argumentBoxes[1]->text(), QString(" light "));
+        browser->argumentBoxes[1]->setCursorPosition(0);
+        choose(browser->argumentChoiceBoxes[1], "queen");
+        QCOMPARE(browser->argumentBoxes[1]->text(), QString(" queen  light "));
+        browser->loopButtons[1]->click();
+        // Row 3 becomes "(none)" and is left out.
+        choose(browser->nameBoxes[2], "(none)");
+        QVERIFY(!browser->loopButtons[2]->isEnabled());
+        QCOMPARE(browser->argumentChoiceBoxes[2]->count(), 0);
+        type(browser->WeightBox, "2");
+        type(browser->ThresholdIncBox, "0.5");
+        browser->AcceptTaskBtn->click();
+
+        QCOMPARE(forage->weight, 2.0f);
+        QCOMPARE(forage->threshold, 5.0f);
+        QCOMPARE(forage->thresholdIncrement, 0.5f);
+        // The seventh primitive, beyond the rows, is kept after them.
+        QCOMPARE(sequence(*forage), QStringList({"repeat follow(loc_food -light)", "repeat follow(queen light)",
+                                                 "repeat follow(humidity)", "do putDown()", "do move()",
+                                                 "repeat eat(food)", "stop putDown()"}));
+        QCOMPARE(browser->nameBoxes[1]->currentText(), QString("follow"));
+        QCOMPARE(browser->argumentBoxes[1]->text(), QString("queen light"));
+        QCOMPARE(browser->nameBoxes[5]->currentText(), QString("eat"));
+        QVERIFY(!browser->taskPending && !browser->AcceptTaskBtn->isEnabled());
+        QVERIFY(browser->speciesModified);
+    }
+
+    void theStopRow() {
+        TTask* hunger = showTask("Worker", "hunger");
+        choose(browser->StopPrimitiveBox, "putDown");
+        QVERIFY(browser->StopLoopBtn->isEnabled());
+        browser->AcceptTaskBtn->click();
+        QCOMPARE(sequence(*hunger), QStringList({"repeat follow(hunger)", "stop putDown()"}));
+        choose(browser->StopPrimitiveBox, "(none)");
+        browser->AcceptTaskBtn->click();
+        QCOMPARE(sequence(*hunger), QStringList({"repeat follow(hunger)"}));
+    }
+
+    void anUnreadableSequenceLeavesTheTask() {
+        TTask* hunger = showTask("Worker", "hunger");
+        type(browser->argumentBoxes[0], "a b c d e f g h i j k");
+        type(browser->WeightBox, "9");
+        browser->AcceptTaskBtn->click();
+        QCOMPARE(messages.errors.size(), std::size_t(1));
+        QCOMPARE(sequence(*hunger), QStringList({"repeat follow(hunger)"}));
+        QCOMPARE(hunger->weight, 1.0f);
+        QVERIFY(browser->taskPending && browser->AcceptTaskBtn->isEnabled());
+    }
+
+    void aPendingTaskIsCheckedBeforeLeavingIt() {
+        QVERIFY(showTask("Worker", "forage"));
+        type(browser->ThresholdBox, "1");
+        messages.answers = {false};
+        QVERIFY(pick(browser->TaskListBox, "hunger"));
+        QCOMPARE(messages.questions, std::vector<std::string>({"The task forage has been modified. Proceed anyway ?"}));
+        QCOMPARE(browser->TaskListBox->currentItem()->text(), QString("forage"));
+        messages.answers = {true};
+        QVERIFY(pick(browser->TaskListBox, "hunger"));
+        QCOMPARE(browser->ThresholdBox->text(), QString("3"));
+        QVERIFY(!browser->taskPending);
+    }
+
+    void newAndRemovedTasks() {
+        QVERIFY(pick(browser->ClassListBox, "Worker"));
+        for (const char* refused : {"FORAGE", ""}) {
+            messages.clear();
+            answerName(refused);
+            browser->NewTaskBtn->click();
+            QCOMPARE(messages.warnings, std::vector<std::string>({"Invalid task name !"}));
+        }
+        QCOMPARE(browser->nameDialog()->windowTitle(), QString("New Task"));
+        answerName("nurse");
+        browser->NewTaskBtn->click();
+        TTask* nurse = species->classes.atKey("Worker")->tasks.atKey("nurse");
+        QVERIFY(nurse);
+        QCOMPARE(browser->TaskListBox->currentItem()->text(), QString("nurse"));
+        QCOMPARE(browser->nameBoxes[0]->currentText(), QString("(none)"));
+        QVERIFY(browser->speciesModified);
+
+        messages.clear();
+        messages.answers = {false};
+        browser->RmTaskBtn->click();
+        QCOMPARE(messages.questions, std::vector<std::string>({"The task nurse will be removed. Proceed anyway ?"}));
+        QVERIFY(species->classes.atKey("Worker")->tasks.atKey("nurse"));
+        messages.answers = {true};
+        browser->RmTaskBtn->click();
+        QVERIFY(!species->classes.atKey("Worker")->tasks.atKey("nurse"));
+        QVERIFY(!entries(browser->TaskListBox).contains("nurse"));
+        QVERIFY(!browser->TaskPrimitivesGroup->isVisible());
+        QVERIFY(!browser->selectedTask);
+    }
+};
+
+QTEST_MAIN(TTasksPanelTest)
+#include "speciesbrowser_tasks_test.moc"
