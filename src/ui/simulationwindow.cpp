@@ -797,15 +797,18 @@ void TSimulationWindow::setupPopulationTable() {
 void TSimulationWindow::notifyPopulation(TAgent& agent, bool birth) {
     const std::string& type = agent.typeName();
     logEvent(std::string(birth ? "Birth" : "Death") + " of one " + type);
+    // A type without a column (beyond the sixth) leaves the population table as it is.
     const int row = birth ? 1 : 2;
+    bool counted = false;
     for (int column = 1; column < demographyMatrix->columnCount(); ++column) {
         QTableWidgetItem* title = demographyMatrix->item(0, column);
         if (title == nullptr || s(title->text()) != type) continue;
         QTableWidgetItem* cell = demographyMatrix->item(row, column);
         int32_t count = cell != nullptr ? textToInt(s(cell->text())) : 0;
         setCell(demographyMatrix, row, column, std::to_string(count + 1));
+        counted = true;
     }
-    updatePopulation();
+    if (counted) updatePopulation(birth ? nullptr : &agent);
     if (!agent.isMoving() && !agent.isBrood()) return;
     if (birth) {
         int newRow = CurrentTasksMatrix->rowCount();
@@ -830,19 +833,26 @@ void TSimulationWindow::notifyPopulation(TAgent& agent, bool birth) {
     }
 }
 
-void TSimulationWindow::updatePopulation() {
+void TSimulationWindow::updatePopulation(const TAgent* leaving) {
     TStringList counts = scheduler ? scheduler->countByType() : TStringList{};
+    // An agent destroyed outside the scheduler's purge is still in its lists when its death is told.
+    bool leavingListed = leaving != nullptr && scheduler && leaving->isActive() &&
+                         (std::find(scheduler->activeAgents.begin(), scheduler->activeAgents.end(), leaving) !=
+                              scheduler->activeAgents.end() ||
+                          std::find(scheduler->newAgents.begin(), scheduler->newAgents.end(), leaving) !=
+                              scheduler->newAgents.end());
     for (int column = 1; column < demographyMatrix->columnCount(); ++column) {
         QTableWidgetItem* title = demographyMatrix->item(0, column);
         if (title == nullptr) continue;
         const std::string type = s(title->text());
-        std::string number = "- 0 -";
+        int32_t number = 0;
         for (const std::string& entry : counts) {
             if (entry.size() > type.size() && entry.compare(0, type.size(), type) == 0 && entry[type.size()] == '=') {
-                number = entry.substr(type.size() + 1);
+                number = textToInt(std::string_view(entry).substr(type.size() + 1));
             }
         }
-        setCell(demographyMatrix, 3, column, number);
+        if (leavingListed && leaving->typeName() == type) --number;
+        setCell(demographyMatrix, 3, column, number > 0 ? std::to_string(number) : std::string("- 0 -"));
 
         constexpr double none = 6000000.0;
         double best = none;
@@ -852,7 +862,7 @@ void TSimulationWindow::updatePopulation() {
                 return target != nullptr && target->type == type;
             };
             for (TAgent* agent : scheduler->activeAgents) {
-                if (agent == nullptr || agent->classDescriptor == nullptr) continue;
+                if (agent == nullptr || agent == leaving || agent->classDescriptor == nullptr) continue;
                 if (ofType(agent->classDescriptor->next)) {
                     if (TVariable* lifeTime = agent->variables.atKey("lifeTime")) {
                         double left = lifeTime->getMax() - lifeTime->value;

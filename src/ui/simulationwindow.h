@@ -69,7 +69,8 @@ public:
     void enterCreation();
     void enterRunMode();
     void setupPopulationTable();
-    void updatePopulation();
+    // With `leaving`, the agent whose death is being told counts no more.
+    void updatePopulation(const TAgent* leaving = nullptr);
     void refreshInspector();
     void showVariables();
     void showTasks();
