@@ -9,6 +9,7 @@ packages=(
   libstb-dev
   qt6-base-dev qt6-charts-dev libgl-dev
   xvfb xauth
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -56,8 +56,16 @@ void TImagesDescriptor::loadImages() {
         int32_t n = std::min(textToInt(countLineValue(line)), maxPicturesPerSet);
         auto& list = ownedLists.emplace_back(std::make_unique<TPictureList>());
         imageLists.atKeyPut(name, list.get());
-        for (int32_t j = 1; j <= n; ++j)
-            list->push_back(TBitmap::copyOf(file, {(j - 1) * s, row * s, j * s, (row + 1) * s}));
+        // A square that lies wholly outside the file is a blank picture: it is held as an empty bitmap,
+        // so that counts far beyond the file cost no memory.
+        const bool rowInFile = static_cast<int64_t>(row) * s < file.height();
+        for (int32_t j = 1; j <= n; ++j) {
+            if (rowInFile && static_cast<int64_t>(j - 1) * s < file.width()) {
+                list->push_back(TBitmap::copyOf(file, {(j - 1) * s, row * s, j * s, (row + 1) * s}));
+            } else {
+                list->emplace_back();
+            }
+        }
         ++row;
     }
 }
@@ -69,7 +77,8 @@ const TPictureList* TImagesDescriptor::setFor(const std::string& name) const {
 
 TBitmap TImagesDescriptor::pictureOf(const std::string& name, int32_t number) const {
     const TPictureList* list = imageLists.atKey(name);
-    if (!list || number < 1 || number > static_cast<int32_t>(list->size())) return TBitmap(imageSize, imageSize);
+    if (!list || number < 1 || number > static_cast<int32_t>(list->size()) || (*list)[number - 1].width() == 0)
+        return TBitmap(imageSize, imageSize);
     return (*list)[number - 1];
 }
 

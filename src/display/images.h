@@ -22,7 +22,9 @@ public:
     TImagesDescriptor(const TImagesDescriptor&) = delete;
     TImagesDescriptor& operator=(const TImagesDescriptor&) = delete;
 
-    TDictionary<TPictureList> imageLists;  // set name -> its pictures (owned by `ownedLists`)
+    // Set name -> its pictures (owned by `ownedLists`); a picture whose square lies wholly outside the
+    // picture file is blank and held as an empty bitmap.
+    TDictionary<TPictureList> imageLists;
     TStringList imageCounts;               // "name=count" lines, in insertion order
     int32_t imageSize = 20;                // side of every picture, in pixels
     std::string imageFile;                 // the picture file's name inside IMAGES/

@@ -1,5 +1,6 @@
 #include "display/pictureio.h"
 
+#include <cstdlib>
 #include <limits>
 #include <memory>
 
@@ -12,18 +13,40 @@
 #define STBI_NO_STDIO
 #include <stb_image.h>
 
+namespace {
+
+// The largest picture file: far beyond any image table (255 pictures of 255 pixels a row), and small
+// enough that a damaged or hostile file cannot exhaust the memory.
+constexpr long long maxPicturePixels = 1LL << 24;
+
+}  // namespace
+
 TBitmap loadPictureFile(const std::string& path, const std::string& displayName) {
     // The reader gives the file's bytes and reports a missing or unreadable file in the usual words.
     TTextReader file = TTextReader::open(path, displayName);
     const std::string& bytes = file.text();
     if (bytes.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
         throw EInOutError(displayName, "cannot read: the file is too large");
+    const stbi_uc* start = reinterpret_cast<const stbi_uc*>(bytes.data());
+    const int length = static_cast<int>(bytes.size());
     int width = 0;
     int height = 0;
     int channels = 0;
+    if (stbi_info_from_memory(start, length, &width, &height, &channels) != 0) {
+        // The decoder's quick look gives a bitmap stored top-down a negative height.
+        const long long pixels = std::llabs(static_cast<long long>(width) * height);
+        if (pixels > maxPicturePixels)
+            throw EInOutError(displayName, "cannot read the picture: " + std::to_string(pixels) +
+                                               " pixels are more than a picture file may hold");
+        // A bitmap file holds at least one bit per pixel: a shorter one is cut off, and would be read
+        // as a picture padded with black.
+        if (bytes.compare(0, 2, "BM") == 0 && pixels > static_cast<long long>(bytes.size()) * 8)
+            throw EInOutError(displayName, "cannot read the picture: the file is cut short (" +
+                                               std::to_string(bytes.size()) + " bytes for " + std::to_string(pixels) +
+                                               " pixels)");
+    }
     std::unique_ptr<stbi_uc, void (*)(void*)> data(
-        stbi_load_from_memory(reinterpret_cast<const stbi_uc*>(bytes.data()), static_cast<int>(bytes.size()), &width,
-                              &height, &channels, 4),
+        stbi_load_from_memory(start, length, &width, &height, &channels, 4),
         stbi_image_free);
     if (!data) throw EInOutError(displayName, std::string("cannot read the picture: ") + stbi_failure_reason());
     TBitmap bitmap(width, height);

@@ -216,10 +216,18 @@ void TSpecies::readFrom(TTextReader& file) {
     }
     while (file.readLine(line)) {
         if (keywordOf(line) != "graphics") continue;
-        images->imageFile = recordName(line);
-        images->readGraphicsRecord(recordBody(line, file));
-        images->readImageCounts(readGroupTokens(file));
-        images->loadImages();
+        const int graphicsLine = file.lineNumber();
+        try {
+            images->imageFile = recordName(line);
+            images->readGraphicsRecord(recordBody(line, file));
+            images->readImageCounts(readGroupTokens(file));
+            images->loadImages();
+        } catch (const EInOutError& error) {
+            // A picture file that cannot be read, or an image size that cannot be one, is reported at the
+            // graphics record that names it.
+            if (error.line > 0) throw;
+            throw EInOutError(file.name(), graphicsLine, error.what());
+        }
         break;
     }
     while (file.readLine(line)) {
