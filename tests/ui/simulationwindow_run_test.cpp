@@ -1,0 +1,251 @@
+// The run loop of the simulation window: Start, Pause and Step with their refresh points (the picture,
+// the events box, the inspector, the time and the Start button's frames), the page switches, and closing
+// the window while the colony runs.
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "kernel/agent.h"
+#include "kernel/scheduler.h"
+#include "kernel/simulation.h"
+#include "text/strutils.h"
+#include "ui/launcher.h"
+#include "ui/simulationwindow.h"
+#include "ui/support/uitest.h"
+
+namespace {
+
+// A created experiment with a queen and two workers, in run mode.
+void startColony() {
+    QVERIFY(createThroughLauncher("harvesters.spc", "colony.nst", "running"));
+    dropAgents(queenEntry, 20, 14);
+    dropAgents(workerEntry, 20, 14, 2);
+    SimulationWindow->ExpCreationBtnClick();
+    SimulationWindow->show();
+}
+
+// Counts the refreshes of the nest picture: each one raises the picture's own change notification once.
+struct TRefreshCounter {
+    int count = 0;
+    TRefreshCounter() {
+        SimulationWindow->pictureChangeHandler = [this] { ++count; };
+    }
+};
+
+void steps(int n) {
+    for (int i = 0; i < n; ++i) SimulationWindow->StepBtnClick();
+}
+
+}  // namespace
+
+class TRunTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void stepRunsOneCycleWithEveryRefresh();
+    void graphicsRefreshInterval_data();
+    void graphicsRefreshInterval();
+    void inspectorRefreshInterval();
+    void timeAndActivityFrames();
+    void startRunsUntilPause();
+    void pauseInsideAnIterationKeepsEveryCycle();
+    void pagesAndTheirUpdateBoxes();
+    void closingWhileRunningStopsTheLoopFirst();
+
+private:
+    std::unique_ptr<TOrlixFixture> orlix;
+};
+
+void TRunTest::init() {
+    orlix = std::make_unique<TOrlixFixture>();
+    startColony();
+}
+
+void TRunTest::cleanup() { orlix.reset(); }
+
+void TRunTest::stepRunsOneCycleWithEveryRefresh() {
+    QCOMPARE(cycleCount, 0);
+    TRefreshCounter refreshes;
+    SimulationWindow->cyclesTime->setText(QStringLiteral("?"));
+    SimulationWindow->ShowGraphicsBtn->setChecked(true);
+    SimulationWindow->ShowTasksBtn->setChecked(true);
+    QVERIFY(SimulationWindow->EventsBox->toPlainText().contains(QStringLiteral("Birth of one queen")));
+    SimulationWindow->StepBtn->click();
+    QCOMPARE(cycleCount, 1);
+    QCOMPARE(refreshes.count, 1);
+    // At cycle 0: the events box emptied, the inspector and the time shown, all before the cycle ran.
+    QVERIFY(!SimulationWindow->EventsBox->toPlainText().contains(QStringLiteral("Birth of one queen")));
+    QCOMPARE(SimulationWindow->CurrentTasksMatrix->item(1, 1)->text(), QStringLiteral("none"));
+    QCOMPARE(SimulationWindow->cyclesTime->text(), QStringLiteral("0"));
+    QCOMPARE(SimulationWindow->hoursTime->text(), QStringLiteral("0"));
+    QCOMPARE(SimulationWindow->daysTime->text(), QStringLiteral("0"));
+    QVERIFY(!SimulationWindow->isRunning());
+    QVERIFY(SimulationWindow->StartBtn->isEnabled());
+    QVERIFY(simulation->paused);
+}
+
+void TRunTest::graphicsRefreshInterval_data() {
+    QTest::addColumn<QString>("interval");
+    QTest::addColumn<bool>("updating");
+    QTest::addColumn<int>("refreshes");
+    QTest::newRow("every 3") << QStringLiteral("3") << true << 3;  // cycles 0, 3, 6 of 0..6
+    QTest::newRow("every 9") << QStringLiteral("9") << true << 1;
+    QTest::newRow("0 is every cycle") << QStringLiteral("0") << true << 7;
+    QTest::newRow("negative is every cycle") << QStringLiteral("-4") << true << 7;
+    QTest::newRow("not a number is every cycle") << QStringLiteral("x") << true << 7;
+    QTest::newRow("off") << QStringLiteral("3") << false << 0;
+}
+
+void TRunTest::graphicsRefreshInterval() {
+    QFETCH(QString, interval);
+    QFETCH(bool, updating);
+    QFETCH(int, refreshes);
+    SimulationWindow->graphicsInterval->setText(interval);
+    QCOMPARE(SimulationWindow->graphicsPeriod, textToInt(interval.toStdString()));
+    SimulationWindow->ShowGraphicsBtn->setChecked(updating);
+    TRefreshCounter counter;
+    steps(7);
+    QCOMPARE(cycleCount, 7);
+    QCOMPARE(counter.count, refreshes);
+}
+
+void TRunTest::inspectorRefreshInterval() {
+    SimulationWindow->tasksInterval->setText(QStringLiteral("5"));
+    SimulationWindow->ShowTasksBtn->setChecked(true);
+    steps(1);
+    QTableWidgetItem* task = SimulationWindow->CurrentTasksMatrix->item(2, 1);
+    task->setText(QStringLiteral("stale"));
+    steps(4);  // cycles 1 to 4: no refresh
+    QCOMPARE(task->text(), QStringLiteral("stale"));
+    // At cycle 5 the refresh shows the task before the next cycle runs.
+    const QString atFive = QString::fromStdString(SimulationWindow->agentOfRow(2)->currentTaskName());
+    steps(1);
+    QCOMPARE(task->text(), atFive);
+    SimulationWindow->ShowTasksBtn->setChecked(false);
+    task->setText(QStringLiteral("stale"));
+    steps(10);
+    QCOMPARE(task->text(), QStringLiteral("stale"));
+}
+
+void TRunTest::timeAndActivityFrames() {
+    // Only multiples of 200 show the time: 24600 is 2 days and 1 hour.
+    cycleCount = 24600;
+    steps(1);
+    QCOMPARE(SimulationWindow->daysTime->text(), QStringLiteral("2"));
+    QCOMPARE(SimulationWindow->hoursTime->text(), QStringLiteral("1"));
+    QCOMPARE(SimulationWindow->cyclesTime->text(), QStringLiteral("24600"));
+    cycleCount = 11999;
+    steps(1);
+    QCOMPARE(SimulationWindow->cyclesTime->text(), QStringLiteral("24600"));
+    steps(1);
+    QCOMPARE(SimulationWindow->daysTime->text(), QStringLiteral("1"));
+    QCOMPARE(SimulationWindow->hoursTime->text(), QStringLiteral("0"));
+
+    // Without the time, the Start button's picture turns instead, a frame every 200 cycles.
+    SimulationWindow->showTimeBtn->setChecked(false);
+    QCOMPARE(SimulationWindow->startFrame(), 0);
+    std::vector<int> frames;
+    for (int32_t c : {12200, 12400, 12401, 12600, 12800}) {
+        cycleCount = c;
+        steps(1);
+        frames.push_back(SimulationWindow->startFrame());
+    }
+    QCOMPARE(frames, (std::vector<int>{1, 2, 2, 3, 0}));
+    QCOMPARE(SimulationWindow->StartBtn->icon().cacheKey(), SimulationWindow->StartImages[0].cacheKey());
+    QCOMPARE(SimulationWindow->cyclesTime->text(), QStringLiteral("12000"));
+}
+
+void TRunTest::startRunsUntilPause() {
+    bool runningSeen = false;
+    QTimer::singleShot(150, SimulationWindow, [&runningSeen] {
+        runningSeen = SimulationWindow->isRunning() && !SimulationWindow->StartBtn->isEnabled() &&
+                      !SimulationWindow->StepBtn->isEnabled() && SimulationWindow->PauseBtn->isEnabled();
+        SimulationWindow->PauseBtn->click();
+    });
+    SimulationWindow->StartBtn->click();
+    QVERIFY(runningSeen);
+    const int32_t reached = cycleCount;
+    QVERIFY(reached > 0);
+    QVERIFY(!SimulationWindow->isRunning());
+    QVERIFY(!SimulationWindow->PauseBtn->isEnabled());
+
+    // Start again: on from the same cycle.
+    QTimer::singleShot(50, SimulationWindow, [] { SimulationWindow->PauseBtn->click(); });
+    SimulationWindow->StartBtn->click();
+    QVERIFY(cycleCount > reached);
+}
+
+void TRunTest::pauseInsideAnIterationKeepsEveryCycle() {
+    steps(3);
+    // The Pause arrives with the first iteration's events: that iteration ends with its cycle.
+    QTimer::singleShot(0, SimulationWindow, [] { SimulationWindow->PauseBtnClick(); });
+    SimulationWindow->StartSimulationBtnClick();
+    QCOMPARE(cycleCount, 4);
+    QTimer::singleShot(0, SimulationWindow, [] { SimulationWindow->PauseBtnClick(); });
+    SimulationWindow->StartSimulationBtnClick();
+    QCOMPARE(cycleCount, 5);
+}
+
+void TRunTest::pagesAndTheirUpdateBoxes() {
+    QStackedWidget* pages = SimulationWindow->GeneralView;
+    QCOMPARE(pages->currentWidget(), SimulationWindow->SimulationTab);
+    QVERIFY(SimulationWindow->ShowTasksBtn->isChecked());
+    QVERIFY(SimulationWindow->ShowGraphicsBtn->isChecked());
+    SimulationWindow->ShowTasksBtn->setChecked(false);
+    SimulationWindow->ShowTasksBtn->click();  // ticking it shows the inspector and unticks the graphics
+    QCOMPARE(pages->currentWidget(), SimulationWindow->TasksView);
+    QVERIFY(!SimulationWindow->ShowGraphicsBtn->isChecked());
+    SimulationWindow->ShowGraphicsBtn->click();
+    QCOMPARE(pages->currentWidget(), SimulationWindow->SimulationTab);
+    QVERIFY(!SimulationWindow->ShowTasksBtn->isChecked());
+    SimulationWindow->ShowTasksBtn->setChecked(true);
+    SimulationWindow->PopulationBtn->click();
+    QCOMPARE(pages->currentWidget(), SimulationWindow->DemographyView);
+    QVERIFY(!SimulationWindow->ShowGraphicsBtn->isChecked());
+    QVERIFY(!SimulationWindow->ShowTasksBtn->isChecked());
+    SimulationWindow->InspectBtn->click();
+    QCOMPARE(pages->currentWidget(), SimulationWindow->TasksView);
+    SimulationWindow->PlotBtn->click();
+    QCOMPARE(pages->currentWidget(), SimulationWindow->PlotView);
+    SimulationWindow->GraphicsBtn->click();
+    QCOMPARE(pages->currentWidget(), SimulationWindow->SimulationTab);
+    // Unticking changes no page.
+    SimulationWindow->ShowGraphicsBtn->setChecked(true);
+    SimulationWindow->ShowGraphicsBtn->click();
+    QCOMPARE(pages->currentWidget(), SimulationWindow->SimulationTab);
+    // The keyboard moves on a page and runs its enter handler.
+    SimulationWindow->ShowGraphicsBtn->setChecked(true);
+    SimulationWindow->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(SimulationWindow));
+    QTest::keyClick(SimulationWindow, Qt::Key_PageDown, Qt::ControlModifier);
+    QCOMPARE(pages->currentWidget(), SimulationWindow->DemographyView);
+    QVERIFY(!SimulationWindow->ShowGraphicsBtn->isChecked());
+}
+
+void TRunTest::closingWhileRunningStopsTheLoopFirst() {
+    Launcher->show();
+    bool closedAtOnce = true;
+    QTimer::singleShot(100, SimulationWindow, [&closedAtOnce] {
+        SimulationWindow->close();
+        closedAtOnce = !SimulationWindow->isVisible();
+    });
+    SimulationWindow->StartBtn->click();
+    QVERIFY(!closedAtOnce);
+    QVERIFY(!SimulationWindow->isRunning());
+    QVERIFY(!SimulationWindow->isVisible());
+    QVERIFY(!Launcher->isVisible());
+    QVERIFY(simulation);
+    QVERIFY(simulation->paused);
+}
+
+QTEST_MAIN(TRunTest)
+#include "simulationwindow_run_test.moc"
