@@ -1,0 +1,112 @@
+#pragma once
+// Running the built orlix-run on a program folder of the test's own: a temporary folder with the kernel
+// species and pictures of the built program folder, the demo's files, and the fixtures of
+// tests/fixtures/experiments/ in SPECIES/ and NESTS/.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/testworld.h"
+
+namespace runtest {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+inline std::string contentOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The lines of a file, without their CR LF.
+inline Lines linesOf(const std::string& path) {
+    std::istringstream in(contentOf(path));
+    Lines lines;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Date lines are the only lines that differ between two writings of the same file.
+inline Lines withoutDates(Lines lines) {
+    for (std::string& line : lines) {
+        if (line.rfind("/Date: ", 0) == 0) line = "/Date: (masked)";
+    }
+    return lines;
+}
+
+// Quotes a word for the shell.
+inline std::string quoted(const std::string& word) {
+    std::string out = "'";
+    for (char c : word) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+struct TRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class TRunnerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "orlix-run-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        home = pattern + "/";
+        for (const char* folder : {"PRIVATE", "IMAGES", "SPECIES", "NESTS", "EXP"}) {
+            if (fs::exists(testProgramDir() + folder)) {
+                fs::copy(testProgramDir() + folder, home + folder, fs::copy_options::recursive);
+            }
+        }
+        for (const auto& entry : fs::directory_iterator(fixturePath("experiments"))) {
+            if (!entry.is_regular_file()) continue;
+            const bool isNest = entry.path().extension() == ".nst";
+            fs::copy(entry.path(), home + (isNest ? "NESTS/" : "SPECIES/") + entry.path().filename().string(),
+                     fs::copy_options::overwrite_existing);
+        }
+    }
+    void TearDown() override { fs::remove_all(home); }
+
+    // orlix-run --home HOME with the arguments; standard output and error are kept.
+    TRun run(const std::vector<std::string>& arguments) const {
+        std::string command = quoted(testProgramDir() + "orlix-run") + " --home " + quoted(home);
+        for (const std::string& argument : arguments) command += " " + quoted(argument);
+        command += " </dev/null >" + quoted(home + "out.txt") + " 2>" + quoted(home + "err.txt");
+        const int status = std::system(command.c_str());
+        TRun result;
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.out = contentOf(home + "out.txt");
+        result.err = contentOf(home + "err.txt");
+        return result;
+    }
+    std::string experimentFile(const std::string& experiment, const std::string& name) const {
+        return home + "EXP/" + experiment + "/" + name;
+    }
+    // The names of the files of an experiment's folder, sorted.
+    Lines filesOf(const std::string& experiment) const {
+        Lines names;
+        if (!fs::exists(home + "EXP/" + experiment)) return names;
+        for (const auto& entry : fs::directory_iterator(home + "EXP/" + experiment)) {
+            names.push_back(entry.path().filename().string());
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    std::string home;
+};
+
+}  // namespace runtest
