@@ -33,6 +33,8 @@ QComboBox* editableList(const char* name) {
     box->setEditable(true);
     box->setInsertPolicy(QComboBox::NoInsert);
     box->setMaxVisibleItems(16);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(12);
     return box;
 }
 
@@ -69,7 +71,8 @@ TClassDefinitionDlg::TClassDefinitionDlg(QWidget* parent) : QDialog(parent) {
     form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
     form->setVerticalSpacing(6);
-    form->setContentsMargins(10, 8, 10, 10);
+    form->setContentsMargins(8, 8, 8, 8);
+    form->setHorizontalSpacing(6);
     form->addRow("Class Name", ClassNameBox);
     form->addRow("Inherits from", InheritsFromBox);
     form->addRow("Type", ClassTypeBox);
@@ -94,7 +97,7 @@ TClassDefinitionDlg::TClassDefinitionDlg(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(BitBtn1);
 
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 8, 8, 8);
+    layout->setContentsMargins(6, 6, 6, 6);
     layout->addWidget(bevel);
     layout->addLayout(buttons);
 
@@ -140,6 +143,7 @@ void TClassDefinitionDlg::fillAllWithClass(const TClassDescriptor& classDescript
     NextClassBox->setText(fromText(classDescriptor.next));
     InheritsFromBoxChange();
     GivesBirthToBox->setEditText(fromText(classDescriptor.gives));
+    for (QComboBox* box : {InheritsFromBox, ExtendsBox, GivesBirthToBox}) box->lineEdit()->setCursorPosition(0);
 }
 
 std::string TClassDefinitionDlg::className() const { return toText(ClassNameBox->text()); }

@@ -309,7 +309,7 @@ void TSpeciesBrowser::buildSpeciesPanel(QWidget* panel) {
     SaveSpeciesBtn->setIcon(QIcon(":/browser/save.png"));
 
     auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(8, 6, 8, 8);
+    layout->setContentsMargins(8, 4, 8, 6);
     layout->addWidget(caption("Species"));
     layout->addWidget(SpeciesNameBox);
     layout->addWidget(OpenSpeciesBtn);
@@ -330,7 +330,7 @@ void TSpeciesBrowser::buildClassesPanel(QWidget* panel) {
     buttons->addWidget(NewClassBtn);
     buttons->addWidget(ModifyClassBtn);
     auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(8, 6, 8, 8);
+    layout->setContentsMargins(8, 4, 8, 6);
     layout->addWidget(caption("Classes"));
     layout->addWidget(ClassListBox, 1);
     layout->addLayout(buttons);
@@ -356,14 +356,16 @@ void TSpeciesBrowser::buildVariablesPanel(QWidget* panel) {
     VarFacetsGroup = new QGroupBox("Variable facets");
     VarFacetsGroup->setObjectName("VarFacetsGroup");
     auto* facets = new QGridLayout(VarFacetsGroup);
-    facets->setContentsMargins(8, 4, 8, 6);
-    facets->setVerticalSpacing(4);
+    facets->setContentsMargins(8, 2, 8, 4);
+    facets->setVerticalSpacing(3);
     const std::pair<const char*, QLineEdit*> boxes[] = {{"Value", VarValueBox}, {"Increment", VarIncrementBox},
                                                         {"Max", VarMaxBox},     {"Init", VarInitBox},
                                                         {"Delta", VarDeltaBox}, {"Min", VarMinBox}};
     for (int i = 0; i < 6; ++i) {
         auto* label = new QLabel(boxes[i].first);
         label->setBuddy(boxes[i].second);
+        boxes[i].second->setAlignment(Qt::AlignRight);
+        boxes[i].second->setMinimumWidth(72);
         facets->addWidget(label, i / 2, (i % 2) * 2, Qt::AlignRight);
         facets->addWidget(boxes[i].second, i / 2, (i % 2) * 2 + 1);
         connect(boxes[i].second, &QLineEdit::textChanged, this, &TSpeciesBrowser::VarValueBoxChange);
@@ -380,10 +382,10 @@ void TSpeciesBrowser::buildVariablesPanel(QWidget* panel) {
     body->addLayout(buttons);
     body->addWidget(VarFacetsGroup, 6);
     auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(8, 6, 8, 8);
+    layout->setContentsMargins(8, 4, 8, 6);
     layout->addWidget(caption("Variables"));
     layout->addLayout(body, 1);
-    VarListBox->setFixedHeight(118);
+    VarListBox->setFixedHeight(104);
 
     connect(VarListBox, &QListWidget::currentRowChanged, this, &TSpeciesBrowser::VarListBoxClick);
     connect(NewVarBtn, &QPushButton::clicked, this, &TSpeciesBrowser::NewVarBtnClick);
@@ -406,9 +408,9 @@ void TSpeciesBrowser::buildStimuliPanel(QWidget* panel) {
     rangeButtons = new QButtonGroup(this);
     rangeButtons->addButton(InternalStimBtn);
     rangeButtons->addButton(ExternalStimBtn);
-    auto* range = new QVBoxLayout(RangeGroup);
-    range->setContentsMargins(8, 2, 8, 4);
-    range->setSpacing(2);
+    auto* range = new QHBoxLayout(RangeGroup);
+    range->setContentsMargins(8, 0, 8, 2);
+    range->setSpacing(8);
     range->addWidget(InternalStimBtn);
     range->addWidget(ExternalStimBtn);
 
@@ -424,8 +426,8 @@ void TSpeciesBrowser::buildStimuliPanel(QWidget* panel) {
     ThresholdStimBtn->setObjectName("ThresholdStimBtn");
     typeButtons = new QButtonGroup(this);
     auto* type = new QGridLayout(TypeGroup);
-    type->setContentsMargins(8, 2, 8, 4);
-    type->setVerticalSpacing(2);
+    type->setContentsMargins(8, 0, 8, 2);
+    type->setVerticalSpacing(0);
     int position = 0;
     for (QRadioButton* radio : {FixedStimBtn, IncrementalStimBtn, NormalStimBtn, ThresholdStimBtn}) {
         typeButtons->addButton(radio);
@@ -514,6 +516,7 @@ void TSpeciesBrowser::buildStimuliPanel(QWidget* panel) {
     IfBtn->setChecked(true);
     auto* threshold = new QGridLayout(ThresholdStimGroup);
     threshold->setVerticalSpacing(0);
+    threshold->setContentsMargins(8, 2, 8, 2);
     threshold->addLayout(insertRow(ThresholdVarList, ThresholdStimList, "Threshold"), 0, 0, 1, 2);
     int row = 1;
     for (auto [radio, box, parse] : {std::tuple{IfBtn, IfBox, IfParse}, std::tuple{ThenBtn, ThenBox, ThenParse},
@@ -547,15 +550,15 @@ void TSpeciesBrowser::buildStimuliPanel(QWidget* panel) {
     }
     auto* definitionArea = new QWidget;
     definitionArea->setLayout(definitions);
-    definitionArea->setMinimumHeight(150);
+    definitionArea->setMinimumHeight(140);
 
     auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(8, 6, 8, 8);
+    layout->setContentsMargins(8, 4, 8, 6);
     layout->setSpacing(4);
     layout->addWidget(caption("Stimuli"));
     layout->addLayout(head);
     layout->addWidget(definitionArea, 1);
-    StimListBox->setFixedHeight(124);
+    StimListBox->setFixedHeight(104);
 
     connect(StimListBox, &QListWidget::currentRowChanged, this, &TSpeciesBrowser::StimListBoxClick);
     connect(NewStimBtn, &QPushButton::clicked, this, &TSpeciesBrowser::NewStimBtnClick);
@@ -587,7 +590,7 @@ QWidget* TSpeciesBrowser::buildPrimitiveRow(int row, QToolButton*& loop, QComboB
     choice = new QComboBox;
     choice->setObjectName("ArgumentList" + suffix);
     choice->setPlaceholderText("Arguments");
-    choice->setMinimumContentsLength(6);
+    choice->setMinimumContentsLength(4);
     choice->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
 
     QToolButton* loopButton = loop;
@@ -601,6 +604,7 @@ QWidget* TSpeciesBrowser::buildPrimitiveRow(int row, QToolButton*& loop, QComboB
     connect(argumentBox, &QLineEdit::textChanged, this, &TSpeciesBrowser::TaskPropertyChange);
     connect(loopButton, &QToolButton::clicked, this, &TSpeciesBrowser::TaskPropertyChange);
 
+    for (QWidget* control : std::initializer_list<QWidget*>{loop, name, argument, choice}) control->setFixedHeight(24);
     auto* widget = new QWidget;
     auto* layout = new QHBoxLayout(widget);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -617,7 +621,7 @@ QWidget* TSpeciesBrowser::buildPrimitiveRow(int row, QToolButton*& loop, QComboB
     }
     layout->addWidget(loop);
     layout->addWidget(name, 4);
-    layout->addWidget(argument, 4);
+    layout->addWidget(argument, 5);
     layout->addWidget(choice, 3);
     return widget;
 }
@@ -635,8 +639,8 @@ void TSpeciesBrowser::buildTasksPanel(QWidget* panel) {
     TaskPropertiesGroup = new QGroupBox("Task properties");
     TaskPropertiesGroup->setObjectName("TaskPropertiesGroup");
     auto* properties = new QGridLayout(TaskPropertiesGroup);
-    properties->setContentsMargins(8, 2, 8, 4);
-    properties->setVerticalSpacing(3);
+    properties->setContentsMargins(8, 0, 8, 2);
+    properties->setVerticalSpacing(2);
     const std::pair<const char*, QLineEdit*> boxes[] = {{"Weight", WeightBox},
                                                         {"Threshold", ThresholdBox},
                                                         {"Weight Increment", WeightIncBox},
@@ -645,6 +649,9 @@ void TSpeciesBrowser::buildTasksPanel(QWidget* panel) {
         auto* label = new QLabel(boxes[i].first);
         label->setBuddy(boxes[i].second);
         properties->addWidget(label, i, 0, Qt::AlignRight);
+        boxes[i].second->setAlignment(Qt::AlignRight);
+        boxes[i].second->setMinimumWidth(64);
+        boxes[i].second->setFixedHeight(23);
         properties->addWidget(boxes[i].second, i, 1);
         connect(boxes[i].second, &QLineEdit::textChanged, this, &TSpeciesBrowser::TaskPropertyChange);
     }
@@ -652,8 +659,8 @@ void TSpeciesBrowser::buildTasksPanel(QWidget* panel) {
     TaskPrimitivesGroup = new QGroupBox("Task Primitives");
     TaskPrimitivesGroup->setObjectName("TaskPrimitivesGroup");
     auto* primitives = new QVBoxLayout(TaskPrimitivesGroup);
-    primitives->setContentsMargins(6, 2, 6, 4);
-    primitives->setSpacing(2);
+    primitives->setContentsMargins(6, 0, 6, 2);
+    primitives->setSpacing(1);
     for (int row = 0; row < rowCount; ++row) {
         primitives->addWidget(buildPrimitiveRow(row, loopButtons[row], nameBoxes[row], argumentBoxes[row],
                                                 argumentChoiceBoxes[row], QString::number(row + 1)));
@@ -679,12 +686,12 @@ void TSpeciesBrowser::buildTasksPanel(QWidget* panel) {
     head->addWidget(TaskPropertiesGroup, 2);
 
     auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(8, 6, 8, 8);
+    layout->setContentsMargins(8, 4, 8, 6);
     layout->setSpacing(4);
     layout->addWidget(caption("Tasks"));
     layout->addLayout(head);
     layout->addWidget(TaskPrimitivesGroup, 1);
-    TaskListBox->setFixedHeight(124);
+    TaskListBox->setFixedHeight(104);
 
     connect(TaskListBox, &QListWidget::currentRowChanged, this, &TSpeciesBrowser::TaskListBoxClick);
     connect(NewTaskBtn, &QPushButton::clicked, this, &TSpeciesBrowser::NewTaskBtnClick);
@@ -1434,6 +1441,7 @@ void TSpeciesBrowser::showPrimitiveRow(QToolButton* loop, QComboBox* name, QLine
     for (const std::string& target : species->targetsFor(toText(primitiveName))) choice->addItem(fromText(target));
     choice->setCurrentIndex(-1);
     argument->setText(fromText(primitive->argumentsText()));
+    argument->setCursorPosition(0);
 }
 
 void TSpeciesBrowser::showTask() {
