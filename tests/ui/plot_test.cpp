@@ -1,0 +1,106 @@
+// The population plot: a line per type of the population table, sampled every G cycles while the colony
+// runs, kept for the whole run and started afresh with each new run.
+
+#include <QChart>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QTest>
+
+#include "kernel/scheduler.h"
+#include "text/strutils.h"
+#include "ui/plotpage.h"
+#include "ui/simulationwindow.h"
+#include "ui/support/uitest.h"
+
+namespace {
+
+int lineOf(const char* type) {
+    const TStringList& types = SimulationWindow->PopulationPlot->types();
+    auto found = std::find(types.begin(), types.end(), std::string(type));
+    return found == types.end() ? -1 : static_cast<int>(found - types.begin());
+}
+
+}  // namespace
+
+class TPlotTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void aLinePerTypeFromTheStart();
+    void sampledEveryGraphicsInterval();
+    void seriesFollowWhenShown();
+    void aNewRunStartsAfresh();
+    void repeatedTypesGetOneLine();
+
+private:
+    std::unique_ptr<TOrlixFixture> orlix;
+};
+
+void TPlotTest::init() {
+    orlix = std::make_unique<TOrlixFixture>();
+    QVERIFY(createThroughLauncher("harvesters.spc", "colony.nst", "plotted"));
+    dropAgents(queenEntry, 20, 14);
+    dropAgents(workerEntry, 20, 14, 2);
+    SimulationWindow->ExpCreationBtnClick();
+}
+
+void TPlotTest::cleanup() { orlix.reset(); }
+
+void TPlotTest::aLinePerTypeFromTheStart() {
+    TPlotPage* plot = SimulationWindow->PopulationPlot;
+    QCOMPARE(plot->types(), (TStringList{"egg", "larva", "pupa", "queen", "worker"}));
+    QCOMPARE(plot->chart()->series().size(), qsizetype(5));
+    QCOMPARE(plot->seriesOf(lineOf("worker"))->name(), QStringLiteral("worker"));
+    QCOMPARE(plot->pointsOf(lineOf("worker")), (std::vector<QPointF>{QPointF(0, 2)}));
+    QCOMPARE(plot->pointsOf(lineOf("egg")), (std::vector<QPointF>{QPointF(0, 0)}));
+}
+
+void TPlotTest::sampledEveryGraphicsInterval() {
+    TPlotPage* plot = SimulationWindow->PopulationPlot;
+    for (int i = 0; i < 9; ++i) SimulationWindow->StepBtnClick();
+    QCOMPARE(plot->pointsOf(lineOf("queen")).size(), size_t(2));
+    QCOMPARE(plot->pointsOf(lineOf("queen")).back(), QPointF(9 / 12000.0, 1));
+    // Another interval, also while the picture is not updated.
+    SimulationWindow->graphicsInterval->setText(QStringLiteral("3"));
+    SimulationWindow->DemographyViewEnter();
+    for (int i = 0; i < 6; ++i) SimulationWindow->StepBtnClick();
+    QCOMPARE(plot->pointsOf(lineOf("queen")).size(), size_t(4));
+    QCOMPARE(plot->lastCycle(), 15);
+}
+
+void TPlotTest::seriesFollowWhenShown() {
+    TPlotPage* plot = SimulationWindow->PopulationPlot;
+    SimulationWindow->show();
+    for (int i = 0; i < 18; ++i) SimulationWindow->StepBtnClick();
+    const int worker = lineOf("worker");
+    SimulationWindow->PlotViewEnter();
+    QVERIFY(plot->isVisible());
+    QCOMPARE(plot->seriesOf(worker)->count(), 3);
+    for (int i = 0; i < 9; ++i) SimulationWindow->StepBtnClick();
+    QCOMPARE(plot->seriesOf(worker)->count(), 4);
+    QCOMPARE(plot->seriesOf(worker)->at(3), plot->pointsOf(worker)[3]);
+}
+
+void TPlotTest::aNewRunStartsAfresh() {
+    TPlotPage* plot = SimulationWindow->PopulationPlot;
+    for (int i = 0; i < 9; ++i) SimulationWindow->StepBtnClick();
+    QCOMPARE(plot->pointsOf(0).size(), size_t(2));
+    cycleCount = 0;  // as a restart leaves it
+    SimulationWindow->StepBtnClick();
+    QCOMPARE(plot->pointsOf(0).size(), size_t(1));
+    QCOMPARE(plot->lastCycle(), 1);
+}
+
+void TPlotTest::repeatedTypesGetOneLine() {
+    TPlotPage plot;
+    plot.reset({"worker", "queen", "worker"});
+    QCOMPARE(plot.types(), (TStringList{"worker", "queen"}));
+    plot.sample(12000, {"queen=1", "worker=12", "workerbee=3"});
+    plot.sample(12000, {"queen=5"});
+    QCOMPARE(plot.pointsOf(0), (std::vector<QPointF>{QPointF(1, 12)}));
+    QCOMPARE(plot.pointsOf(1), (std::vector<QPointF>{QPointF(1, 1)}));
+}
+
+QTEST_MAIN(TPlotTest)
+#include "plot_test.moc"
