@@ -1125,6 +1125,7 @@ void TSpeciesBrowser::NewVarBtnClick() {
     selectedVariable = selectedClass->addVariable(name);
     fillVariableList();
     showVariable();
+    refreshInsertLists();
     variablePending = false;
     AcceptVarBtn->setEnabled(false);
     markSpecies();
@@ -1148,6 +1149,7 @@ void TSpeciesBrowser::RmVarBtnClick() {
     fillVariableList();
     markSpecies();
     VarFacetsGroup->hide();
+    refreshInsertLists();
 }
 
 // ----- stimuli -----
@@ -1209,6 +1211,10 @@ void TSpeciesBrowser::fillInsertLists() {
         for (const std::string& name : stimulusNames) list->addItem(fromText(name));
         list->setCurrentIndex(-1);
     }
+}
+
+void TSpeciesBrowser::refreshInsertLists() {
+    if (selectedStimulus && shownKind != TStimKind::none && shownKind != TStimKind::fixed) fillInsertLists();
 }
 
 void TSpeciesBrowser::fillDefinitionGroup(TStimKind kind) {

@@ -154,6 +154,8 @@ private:
     void showDefinitionGroup(TStimKind kind);
     void fillDefinitionGroup(TStimKind kind);
     void fillInsertLists();
+    // The insert lists again, when they show (the class's variables changed).
+    void refreshInsertLists();
     void fillTaskList();
     void showTask();
     void showPrimitiveRow(QToolButton* loop, QComboBox* name, QLineEdit* argument, QComboBox* choice,

@@ -92,6 +92,10 @@ private slots:
         expected << "default" << "hunger";
         QCOMPARE(entries(browser->NormalStimList), expected);
         QVERIFY(expected.contains("queen") && expected.contains("light"));
+        // A variable added while the stimulus shows joins the list.
+        answerName("thirst");
+        browser->NewVarBtn->click();
+        QCOMPARE(entries(browser->NormalVarList), QStringList({"cureLevel", "foodLevel", "lifeTime", "thirst"}));
     }
 
     void insertingIntoTheExpressionBox() {
