@@ -49,16 +49,16 @@ TTextReader TTextReader::fromText(std::string text, std::string displayName) {
 bool TTextReader::readLine(std::string& lineText) {
     lineText.clear();
     if (eof()) return false;
+    // A line whose first characters were read one by one is counted already.
+    if (!lineStarted) ++line;
     size_t end = content.find('\n', pos);
     if (end == std::string::npos) {
         lineText.assign(content, pos, std::string::npos);
         pos = content.size();
-        ++line;
         lineStarted = true;
     } else {
         lineText.assign(content, pos, end - pos);
         pos = end + 1;
-        ++line;
         lineStarted = false;
     }
     if (!lineText.empty() && lineText.back() == '\r') lineText.pop_back();
