@@ -9,9 +9,9 @@
 / the brood pile. Eggs become larvae, larvae become pupae and pupae become workers; larvae must eat
 / on the way. Workers rest by the queen. When larvae call for food, a worker walks out to the food
 / locations, picks up a heap of food and brings it back to the pile; brood lying away from humidity
-/ is carried to the pile; hungry workers go out and eat; old workers die. The kernel species adds the rest:
-/ the sources of the nest (humidity, light, loc_food, outside) and the food, which the simulation
-/ puts on the food locations every 3000 cycles.
+/ is carried to the pile; hungry workers go out and eat; old workers die. The kernel species adds
+/ the rest: the sources of the nest (humidity, light, loc_food, outside) and the food, which the
+/ simulation puts on the food locations every 3000 cycles.
 /
 / How an agent chooses what to do: every stimulus it perceives (from its own class, internal, or
 / emitted by agents around it, external, weakened by one unit per step of distance) activates the
@@ -44,8 +44,11 @@ worker+pupa 8
 
 / ------------------------------------------------------------------------------------------------
 / Egg: laid by the queen. It needs no food and matures into a larva after 2000 cycles.
-/ A variable record gives the bounds, the start value (init, plus a random whole number below
-/ delta) and the change per cycle (increment); "value" other than -1 makes the variable a constant.
+/ The class record names the kind of agent built into Orlix that the class is made of (system: a
+/ brood agent here), its type (by which agents are counted, drawn and found) and, with "next", the
+/ class it matures into. A variable record gives the bounds, the start value (init, plus a random
+/ whole number below delta) and the change per cycle (increment); "value" other than -1 makes the
+/ variable a constant.
 / lifeTime is the development: when it reaches its maximum the stage is over.
 /
 class Egg {system TBroodAgent type egg  next Larva }
