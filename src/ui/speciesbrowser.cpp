@@ -5,6 +5,7 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QFrame>
 #include <QGridLayout>
@@ -747,9 +748,9 @@ bool TSpeciesBrowser::eventFilter(QObject* watched, QEvent* event) {
 void TSpeciesBrowser::showSpeciesName() { SpeciesNameBox->setPlainText(species ? fromText(species->name) : QString()); }
 
 bool TSpeciesBrowser::saveSpecies() {
-    SaveDialog->setDirectory(fromText(programPath("SPECIES")));
+    SaveDialog->setDirectory(QFile::decodeName(programPath("SPECIES").c_str()));
     if (SaveDialog->exec() != QDialog::Accepted || SaveDialog->selectedFiles().isEmpty()) return false;
-    const std::string path = SaveDialog->selectedFiles().first().toStdString();
+    const std::string path = QFile::encodeName(SaveDialog->selectedFiles().first()).toStdString();
     try {
         TTextWriter file(path, TTextWriter::Mode::atomic);
         speciesFileManager->fileOutSpecies(file);
@@ -777,9 +778,9 @@ void TSpeciesBrowser::OpenSpeciesBtnClick() {
         !saveSpecies()) {
         return;
     }
-    OpenDialog->setDirectory(fromText(programPath("SPECIES")));
+    OpenDialog->setDirectory(QFile::decodeName(programPath("SPECIES").c_str()));
     if (OpenDialog->exec() != QDialog::Accepted || OpenDialog->selectedFiles().isEmpty()) return;
-    const std::string path = OpenDialog->selectedFiles().first().toStdString();
+    const std::string path = QFile::encodeName(OpenDialog->selectedFiles().first()).toStdString();
 
     std::unique_ptr<TSpecies> fresh;
     try {
