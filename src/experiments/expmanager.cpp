@@ -1,11 +1,11 @@
 #include "experiments/expmanager.h"
 
-#include <cctype>
 #include <filesystem>
 #include <string>
 #include <system_error>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 #include "display/displaymanager.h"
 #include "experiments/datafiles.h"
@@ -600,11 +600,15 @@ void TExpManager::deleteFormerFiles(const std::string& experimentName, bool keep
     const std::string folder = experimentFolder(experimentName);
     if (!directoryExists(folder)) return;
     std::error_code failure;
+    std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(folder, failure)) {
         if (!entry.is_regular_file()) continue;
         if (keepSeed && sameText(entry.path().filename().string(), "seed.exp")) continue;
-        std::filesystem::remove(entry.path(), failure);
-        if (failure) throw EInOutError(shownName(entry.path().string()), "cannot delete: " + failure.message());
+        files.push_back(entry.path());
     }
     if (failure) throw EInOutError(shownName(folder), "cannot list the folder: " + failure.message());
+    for (const std::filesystem::path& path : files) {
+        std::filesystem::remove(path, failure);
+        if (failure) throw EInOutError(shownName(path.string()), "cannot delete: " + failure.message());
+    }
 }
