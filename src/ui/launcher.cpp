@@ -170,7 +170,7 @@ TLauncher::TLauncher(QWidget* parent) : QWidget(parent) {
     CreateProgress = std::make_unique<TProgressWindow>(this);
     FormCreate();
 
-    setFixedSize(sizeHint().expandedTo(QSize(860, 640)));
+    setFixedSize(sizeHint().expandedTo(QSize(900, 680)));
     if (QScreen* screen = QApplication::primaryScreen()) {
         QRect area = screen->availableGeometry();
         move(area.center() - rect().center());
@@ -225,6 +225,7 @@ QWidget* TLauncher::buildSettingsGroup(TSettingsGroup& group, const QString& pre
     named(group.ExpCommentBox, "ExpCommentBox");
     group.ExpCommentBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     group.ExpCommentBox->setMinimumHeight(60);
+    group.ExpCommentBox->setMaximumHeight(nameInOwnGroup ? 96 : 128);
     auto* nameColumn = new QVBoxLayout;
     if (nameInOwnGroup) {
         auto* nameGroup = new QGroupBox(QStringLiteral("Name && Comment"));
@@ -298,6 +299,7 @@ QWidget* TLauncher::buildSettingsGroup(TSettingsGroup& group, const QString& pre
     runColumn->addWidget(number);
     runColumn->addStretch(1);
 
+    nameColumn->addStretch(1);
     layout->addLayout(nameColumn, 3);
     layout->addWidget(data, 3, Qt::AlignTop);
     layout->addLayout(runColumn, 3);
@@ -319,8 +321,8 @@ QWidget* TLauncher::buildLoadPage() {
 
     Load_SpeciesNameBox = memo(QStringLiteral("Load_SpeciesNameBox"), QStringLiteral("(Species name and comment)"), 46);
     Load_ExpTimeElapsed =
-        memo(QStringLiteral("Load_ExpTimeElapsed"), QStringLiteral("(Time elapsed in \nthe experiment)"), 62);
-    Load_ExpDemography = memo(QStringLiteral("Load_ExpDemography"), QStringLiteral("(Demography of \nagents)"), 62);
+        memo(QStringLiteral("Load_ExpTimeElapsed"), QStringLiteral("(Time elapsed in \nthe experiment)"), 110);
+    Load_ExpDemography = memo(QStringLiteral("Load_ExpDemography"), QStringLiteral("(Demography of \nagents)"), 110);
 
     Launch_NestBitmap = new QLabel;
     Launch_NestBitmap->setObjectName(QStringLiteral("Launch_NestBitmap"));
@@ -371,6 +373,8 @@ QWidget* TLauncher::buildCreatePage() {
     Create_SpeciesNameBox =
         memo(QStringLiteral("Create_SpeciesNameBox"), QStringLiteral("(Species name and comment)"), 46);
     Create_SpeciesTypesBox = memo(QStringLiteral("Create_SpeciesTypesBox"), QStringLiteral("(Types of agents)"), 110);
+    Create_SpeciesTypesBox->setMinimumHeight(110);
+    Create_SpeciesTypesBox->setMaximumHeight(QWIDGETSIZE_MAX);
 
     Create_NestList = new QComboBox;
     Create_NestList->setObjectName(QStringLiteral("Create_NestList"));

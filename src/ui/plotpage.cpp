@@ -97,6 +97,18 @@ void TPlotPage::showEvent(QShowEvent* event) {
 void TPlotPage::updateAxes() {
     double lastDay = last > 0 ? last / cyclesPerDay : 0.0;
     dayAxis->setRange(0.0, std::max(lastDay, 0.01));
-    double top = std::max(5.0, std::ceil(highest * 1.1));
+    dayAxis->applyNiceNumbers();
+    // Whole numbers of agents: a step of 1, 2 or 5 times a power of ten, at most eight steps high.
+    double step = 1;
+    for (double scale = 1; step * 8 < highest * 1.05; scale *= 10) {
+        for (double factor : {1.0, 2.0, 5.0}) {
+            step = factor * scale;
+            if (step * 8 >= highest * 1.05) break;
+        }
+    }
+    double top = std::max(5.0, std::ceil(highest * 1.05 / step) * step);
+    countAxis->setTickType(QValueAxis::TicksDynamic);
+    countAxis->setTickAnchor(0);
+    countAxis->setTickInterval(step);
     countAxis->setRange(0.0, top);
 }

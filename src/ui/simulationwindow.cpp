@@ -309,8 +309,13 @@ QWidget* TSimulationWindow::buildInspectorPage() {
         if (row != previous) CurrentTasksMatrixClick();
     });
 
-    auto detailGrid = [this](const QString& name) {
+    // The inspector's columns are narrow: a compact font lets names like "carryingCapacity" fit.
+    QFont compact = CurrentTasksMatrix->font();
+    compact.setPointSizeF(compact.pointSizeF() * 0.85);
+    CurrentTasksMatrix->setFont(compact);
+    auto detailGrid = [this, compact](const QString& name) {
         QTableWidget* table = grid(name, 2, 100, 20);
+        table->setFont(compact);
         table->setItemDelegate(new TGridDelegate(TGridDelegate::TStyle::inspector, table));
         table->setFixedWidth(gridWidth(table) + 18);
         table->setMinimumHeight(140);

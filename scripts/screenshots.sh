@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Takes the screenshots of the desktop program under a virtual display: the launcher's pages, the nest
+# editor and the simulation window running the bundled demo. They are written to docs/screenshots/ (or
+# the folder given), after CYCLES cycles of the demo (6000 unless given).
+#
+#   scripts/screenshots.sh [OUTPUT_FOLDER] [CYCLES]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+output="${1:-docs/screenshots}"
+cycles="${2:-6000}"
+build="${ORLIX_BUILD:-build}"
+
+if ! command -v xvfb-run >/dev/null; then
+    echo "screenshots.sh: xvfb-run is missing (scripts/setup.sh installs it)" >&2
+    exit 1
+fi
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$build" --target orlix_screenshots
+mkdir -p "$output"
+xvfb-run -a -s "-screen 0 1600x1000x24" "$build/tools/orlix_screenshots" "$build/orlix" "$output" "$cycles"

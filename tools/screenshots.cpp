@@ -1,0 +1,153 @@
+// Takes the screenshots of the desktop program: the launcher's pages, the nest editor, and the simulation
+// window running the bundled demo (its nest picture, population table, inspector and plot). It works on a
+// copy of the program folder, so the demo's files stay as they are.
+//
+//   orlix_screenshots PROGRAM_FOLDER OUTPUT_FOLDER [CYCLES]
+//
+// Run it under a display (scripts/screenshots.sh uses xvfb-run).
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+#include <cstdio>
+#include <cstdlib>
+
+#include "kernel/scheduler.h"
+#include "text/strutils.h"
+#include "ui/application.h"
+#include "ui/launcher.h"
+#include "ui/simulationwindow.h"
+
+namespace {
+
+QString output;
+int failures = 0;
+
+void copyFolder(const QString& from, const QString& to) {
+    QDir().mkpath(to);
+    QDirIterator entries(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (entries.hasNext()) {
+        QString source = entries.next();
+        QString target = to + "/" + QDir(from).relativeFilePath(source);
+        if (QFileInfo(source).isDir()) {
+            QDir().mkpath(target);
+        } else {
+            QFile::copy(source, target);
+        }
+    }
+}
+
+void settle(int milliseconds = 300) {
+    QTimer pause;
+    pause.setSingleShot(true);
+    pause.start(milliseconds);
+    while (pause.isActive()) QApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+void shoot(QWidget* window, const char* name) {
+    settle();
+    QString path = output + "/" + name;
+    if (window->grab().save(path, "PNG")) {
+        std::printf("%s\n", qPrintable(path));
+    } else {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        ++failures;
+    }
+}
+
+bool choose(QComboBox* combo, const QString& text) {
+    int index = combo->findText(text);
+    if (index < 0) {
+        std::fprintf(stderr, "no entry %s in %s\n", qPrintable(text), qPrintable(combo->objectName()));
+        ++failures;
+        return false;
+    }
+    combo->setCurrentIndex(index);
+    emit combo->activated(index);
+    return true;
+}
+
+// Runs the colony until it has reached the cycle.
+void runUntil(int32_t cycle) {
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [cycle] {
+        if (cycleCount >= cycle) SimulationWindow->PauseBtn->click();
+    });
+    watch.start(5);
+    SimulationWindow->StartBtn->click();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: orlix_screenshots PROGRAM_FOLDER OUTPUT_FOLDER [CYCLES]\n");
+        return 2;
+    }
+    QApplication application(argc, argv);
+    QTemporaryDir folder;
+    for (const char* part : {"PRIVATE", "SPECIES", "NESTS", "IMAGES", "EXP"}) {
+        copyFolder(QString::fromLocal8Bit(argv[1]) + "/" + part, folder.path() + "/" + part);
+    }
+    output = QString::fromLocal8Bit(argv[2]);
+    QDir().mkpath(output);
+    const int32_t cycles = argc > 3 ? std::atoi(argv[3]) : 6000;
+
+    TOrlixApplication orlix(folder.path().toStdString() + "/");
+    Launcher->show();
+    shoot(Launcher, "launcher.png");
+
+    Launcher->showPage(2);
+    Launcher->Create_ExpNameBox->setText(QStringLiteral("mine"));
+    choose(Launcher->Create_SpeciesList, QStringLiteral("harvesters.spc"));
+    choose(Launcher->Create_NestList, QStringLiteral("colony.nst"));
+    shoot(Launcher, "launcher-create.png");
+
+    Launcher->BitBtn2Click();
+    SimulationWindow->resize(1440, 900);
+    choose(SimulationWindow->Create_NestList, QStringLiteral("colony.nst"));
+    settle();
+    shoot(SimulationWindow, "nest-editor.png");
+    SimulationWindow->ExitNestBtnClick();
+
+    Launcher->showPage(1);
+    choose(Launcher->Load_ExpList, QStringLiteral("demo"));
+    choose(Launcher->Load_FileList, QStringLiteral("seed.exp"));
+    shoot(Launcher, "launcher-open.png");
+
+    Launcher->closeAndRunLoading();
+    if (!SimulationWindow->isVisible()) {
+        std::fprintf(stderr, "the demo did not start\n");
+        return 1;
+    }
+    // Without a window manager the window is not maximised: it gets the size of a common screen.
+    SimulationWindow->resize(1440, 900);
+    settle(500);
+    runUntil(cycles);
+    shoot(SimulationWindow, "simulation-window.png");
+
+    SimulationWindow->TasksViewEnter();
+    for (int row = 1; row < SimulationWindow->CurrentTasksMatrix->rowCount(); ++row) {
+        if (SimulationWindow->CurrentTasksMatrix->item(row, 0)->text().endsWith(QStringLiteral("worker"))) {
+            SimulationWindow->CurrentTasksMatrix->setCurrentCell(row, 0);
+            break;
+        }
+    }
+    SimulationWindow->refreshInspector();
+    shoot(SimulationWindow, "inspector.png");
+    SimulationWindow->DemographyViewEnter();
+    shoot(SimulationWindow, "population.png");
+    SimulationWindow->PlotViewEnter();
+    shoot(SimulationWindow, "plot.png");
+    SimulationWindow->SimulationTabEnter();
+    return failures == 0 ? 0 : 1;
+}
