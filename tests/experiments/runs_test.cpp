@@ -14,6 +14,7 @@
 
 #include "experiments/expmanager.h"
 #include "experiments/expmanager_fixture.h"
+#include "kernel/events.h"
 #include "kernel/place.h"
 #include "kernel/scheduler.h"
 #include "text/errors.h"
@@ -259,6 +260,50 @@ TEST_F(Runs, ASnapshotTakenMidRunIsContinued) {
     const Lines demography = linesOf(loader.saves[saveDemography].fileName);
     ASSERT_EQ(demography.size(), 5u + 5u);
     EXPECT_EQ(demography[5].substr(0, 4), "600;");
+}
+
+// Records what the progress window is told.
+struct TRecordedProgress : TProgress {
+    Lines told;
+    int at = 0;
+    void show() override { told.push_back("show"); }
+    void close() override { told.push_back("close"); }
+    void setCaption(const std::string& caption) override { told.push_back(caption); }
+    void setPosition(int position) override {
+        at = position;
+        if (position % 10 == 0) told.push_back(std::to_string(position));
+    }
+    int position() const override { return at; }
+};
+
+TEST_F(Runs, ProgressOfCreatingAndLoading) {
+    TRecordedProgress recorded;
+    setProgress(&recorded);
+    startColony(-1, -1);
+    // The neighbourhoods move the bar on between the steps: only the steps' own positions are looked for.
+    auto contains = [](const Lines& told, const Lines& expected) {
+        std::size_t next = 0;
+        for (const std::string& line : told) {
+            if (next < expected.size() && line == expected[next]) ++next;
+        }
+        return next == expected.size();
+    };
+    EXPECT_TRUE(contains(recorded.told, {"0", "show", "Creating Species...", "20", "Creating Nest...", "30", "50",
+                                         "Initializing environment...", "100", "close"}));
+    EXPECT_EQ(recorded.told.back(), "close");
+    recorded.told.clear();
+    resetWorld();
+    startUp(home);
+    TExpManager loader;
+    loader.name = "runs";
+    expManager = &loader;
+    loader.loadExperiment("runs", "seed.exp");
+    setProgress(nullptr);
+    EXPECT_TRUE(contains(recorded.told, {"0", "show", "Loading Experiment runs...", "Filing in nest...", "10",
+                                         "Filing in global variables...", "20", "Filing in species...", "30",
+                                         "Filing in agents...", "Filing in Queen...", "Filing in Worker...", "40", "60",
+                                         "close"}))
+        << ::testing::PrintToString(recorded.told);
 }
 
 TEST_F(Runs, TheExperimentsFolder) {
