@@ -162,8 +162,9 @@ private:
 
 // The record text of a name and of a comment in the manager record, and back. A comment's blanks are
 // written "%"; bytes that would break the one-line record (control characters, line breaks, bytes above
-// 126, braces, unbalanced brackets) and "`" itself are written "`" + two hexadecimal digits, in names
-// and comments alike (a name's blanks too). Texts without such characters are written unchanged.
+// 126, braces, brackets that do not balance) and "`" itself are written "`" + two hexadecimal digits, in
+// names and comments alike (a name's blanks too); an empty text is written "`", and a text spelled like a
+// key of the record has its first letter escaped. Texts without such characters are written unchanged.
 std::string encodeRecordName(const std::string& text);
 std::string decodeRecordName(const std::string& token);
 std::string encodeRecordComment(const std::string& text);
