@@ -1,6 +1,7 @@
 #include "experiments/expmanager.h"
 
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <system_error>
 #include <tuple>
@@ -236,8 +237,16 @@ void TExpManager::fileInGlobals(TTextReader& file, bool createNewSimulation) {
         simulation->buildNeighbourhoods();
     }
     const std::string line = findRecord(file, "global");
-    scanKeyValues(recordBody(line, file), [](const std::string& key, const std::string& value) {
-        if (key == "time") cycleCount = textToInt(value);
+    const int recordLine = file.lineNumber();
+    scanKeyValues(recordBody(line, file), [&](const std::string& key, const std::string& value) {
+        if (key == "time") {
+            const int32_t time = textToInt(value);
+            // The cycle counter could not advance once: the next cycle would overflow it.
+            if (time == std::numeric_limits<int32_t>::max()) {
+                throw EInOutError(file.name(), recordLine, "time " + value + " leaves no cycle to run");
+            }
+            cycleCount = time;
+        }
         if (key == "index") scheduler->nextLineage = textToInt(value);
     });
 }

@@ -150,6 +150,15 @@ TEST_F(ManagerRecord, MissingRecordsAreRefusedNamingTheFileAndTheRecord) {
     EXPECT_EQ(refusal([&] { manager.fileInDisplay(empty); }), "EXP/x/seed.exp: no \"display\" record");
     EXPECT_EQ(refusal([&] { manager.peekDemography(empty); }), "EXP/x/seed.exp: no \"agents\" record");
     EXPECT_EQ(refusal([&] { manager.peekTime(empty); }), "EXP/x/seed.exp: no \"global\" record");
+    // A time from which not one cycle can run.
+    TTextReader last = TTextReader::fromText("/x\r\n\r\nglobal simulation {time 2147483647 index 1}\r\n", "EXP/x/seed.exp");
+    try {
+        manager.fileInGlobals(last, false);
+        ADD_FAILURE() << "accepted";
+    } catch (const EInOutError& error) {
+        EXPECT_EQ(error.line, 3);
+        EXPECT_EQ(error.message, "time 2147483647 leaves no cycle to run");
+    }
 }
 
 class ExperimentFile : public TExperimentTest {
