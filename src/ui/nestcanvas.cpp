@@ -29,6 +29,7 @@ void TNestCanvas::fillRect(const TRect& rect, TColour colour) {
         QRgb* line = reinterpret_cast<QRgb*>(image.scanLine(y));
         std::fill(line + left, line + std::max(left, right), value);
     }
+    touch(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
     changed();
 }
 
@@ -44,6 +45,7 @@ void TNestCanvas::drawBitmap(const TBitmap& bitmap, int x, int y, TColour transp
             if (colour != transparent) line[x + column] = opaque(colour);
         }
     }
+    touch(QRect(x + firstColumn, y + firstRow, lastColumn - firstColumn, lastRow - firstRow));
     changed();
 }
 
@@ -53,12 +55,35 @@ void TNestCanvas::textOut(int x, int y, const std::string& text) {
         painter.setPen(Qt::black);
         QRect box(x, y, image.width(), image.height());
         painter.drawText(box, Qt::AlignLeft | Qt::AlignTop, QString::fromStdString(text));
+        allChanged = true;
     }
     changed();
 }
 
 void TNestCanvas::changed() {
     if (onChange) onChange();
+}
+
+void TNestCanvas::touch(const QRect& rect) {
+    if (allChanged || rect.isEmpty()) return;
+    if (changes.size() >= maxChanges) {
+        allChanged = true;
+        changes.clear();
+        return;
+    }
+    changes.push_back(rect);
+}
+
+QRegion TNestCanvas::takeChanges() {
+    QRegion region;
+    if (allChanged) {
+        region = QRegion(image.rect());
+    } else {
+        for (const QRect& rect : changes) region += rect;
+    }
+    changes.clear();
+    allChanged = false;
+    return region;
 }
 
 TNestView::TNestView(QWidget* parent) : QWidget(parent) {
@@ -71,6 +96,18 @@ void TNestView::setPicture(const QImage* picture) {
     shown = picture;
     fitSize();
     update();
+}
+
+void TNestView::repaintPicture(const QRegion& changes) {
+    if (factor == 1) {
+        update(changes);
+        return;
+    }
+    QRegion scaled;
+    for (const QRect& rect : changes) {
+        scaled += QRect(rect.left() * factor, rect.top() * factor, rect.width() * factor, rect.height() * factor);
+    }
+    update(scaled);
 }
 
 void TNestView::setZoom(int newFactor) {
@@ -105,11 +142,12 @@ void TNestView::paintEvent(QPaintEvent* event) {
         return;
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    if (factor == 1) {
-        painter.drawImage(event->rect().topLeft(), *shown, event->rect());
-    } else {
+    for (const QRect& exposed : event->region()) {
+        if (factor == 1) {
+            painter.drawImage(exposed.topLeft(), *shown, exposed);
+            continue;
+        }
         // Only the picture pixels under the exposed area are scaled.
-        QRect exposed = event->rect();
         QRect source(exposed.left() / factor, exposed.top() / factor, exposed.width() / factor + 2,
                      exposed.height() / factor + 2);
         source = source.intersected(shown->rect());

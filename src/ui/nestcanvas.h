@@ -3,9 +3,11 @@
 // shows it in the simulation window at an integer zoom factor.
 
 #include <QImage>
+#include <QRegion>
 #include <QWidget>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "display/canvas.h"
 
@@ -25,8 +27,15 @@ public:
     // change notification.
     void textOut(int x, int y, const std::string& text);
 
+    // The part of the picture drawn since the last call, so that a repaint covers only what changed.
+    QRegion takeChanges();
+
 private:
     void changed();
+    void touch(const QRect& rect);
+    static constexpr std::size_t maxChanges = 512;  // beyond it the whole picture counts as changed
+    std::vector<QRect> changes;
+    bool allChanged = true;
 };
 
 // The widget of SimulationImage: shows the picture scaled by a whole factor, so that every pixel of the
@@ -38,6 +47,8 @@ public:
 
     // The picture shown (not owned); none shows an empty white area.
     void setPicture(const QImage* picture);
+    // Repaints the part of the picture given in picture pixels.
+    void repaintPicture(const QRegion& changes);
     const QImage* picture() const { return shown; }
     int zoom() const { return factor; }
     void setZoom(int newFactor);  // limited to 1..maxZoom

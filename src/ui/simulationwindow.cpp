@@ -682,7 +682,7 @@ void TSimulationWindow::attachPicture() {
     int side = displayManager.cellSize;
     auto newPicture = std::make_unique<TNestCanvas>(displayManager.nestWidth * side, displayManager.nestHeight * side);
     SimulationImage->setPicture(&newPicture->image);
-    newPicture->onChange = [this] { SimulationImage->update(); };
+    newPicture->onChange = [this] { SimulationImage->repaintPicture(picture->takeChanges()); };
     displayManager.canvas = newPicture.get();
     displayManager.displayOn = true;
     picture = std::move(newPicture);
