@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds Orlix in Release and runs the demo colony for one simulated day
-# (12,000 cycles) with the headless runner, then says where its files are.
+# Sets up the machine, builds Orlix in Release and starts the desktop program on its launcher, where the
+# bundled demo colony waits on the page "Open an Experiment". Without a display it says so and runs the demo
+# headless for one simulated day (12,000 cycles) instead, then says where its files are.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -8,7 +9,13 @@ bash scripts/setup.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build build -j "$(nproc)"
 
-echo "Running the demo colony for one simulated day..."
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+    echo "Starting Orlix. To watch the demo colony: Open an Experiment, choose demo, then seed.exp, then Start."
+    exec build/orlix/orlix
+fi
+
+echo "No display is available (neither DISPLAY nor WAYLAND_DISPLAY is set): running the demo colony headless"
+echo "for one simulated day instead..."
 build/orlix/orlix-run demo --duration 12000
 echo
 echo "The demo's files are in build/orlix/EXP/demo/:"
