@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QListWidget>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -22,10 +24,13 @@
 #include <cstdlib>
 
 #include "kernel/scheduler.h"
+#include "kernel/species.h"
 #include "text/strutils.h"
 #include "ui/application.h"
+#include "ui/classdialog.h"
 #include "ui/launcher.h"
 #include "ui/simulationwindow.h"
+#include "ui/speciesbrowser.h"
 
 namespace {
 
@@ -111,6 +116,31 @@ int main(int argc, char** argv) {
     choose(Launcher->Create_SpeciesList, QStringLiteral("harvesters.spc"));
     choose(Launcher->Create_NestList, QStringLiteral("colony.nst"));
     shoot(Launcher, "launcher-create.png");
+
+    // The species browser on the demo species, its worker's threshold stimulus and task shown, and the
+    // class dialog on the queen.
+    Launcher->BitBtn1Click();
+    TSpeciesBrowser* browser = orlix.speciesBrowser.get();
+    QTimer::singleShot(300, [&folder] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog) return;
+        dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(folder.path() + "/SPECIES/harvesters.spc");
+        static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
+    });
+    browser->OpenSpeciesBtnClick();
+    for (auto [list, entry] : {std::pair{browser->ClassListBox, "Worker"}, std::pair{browser->VarListBox, "foodLevel"},
+                               std::pair{browser->StimListBox, "hungry"}, std::pair{browser->TaskListBox, "feedme"}}) {
+        const QList<QListWidgetItem*> found = list->findItems(QString::fromLatin1(entry), Qt::MatchExactly);
+        if (found.isEmpty()) continue;
+        list->setCurrentItem(found.first());
+        list->scrollToItem(found.first());
+    }
+    shoot(browser, "species-browser.png");
+    browser->classDialog()->fillAllWithClass(*species->classes.atKey("Queen"));
+    browser->classDialog()->show();
+    shoot(browser->classDialog(), "class-dialog.png");
+    browser->classDialog()->hide();
+    browser->close();
 
     Launcher->BitBtn2Click();
     SimulationWindow->resize(1440, 900);

@@ -70,7 +70,7 @@ TClassDefinitionDlg::TClassDefinitionDlg(QWidget* parent) : QDialog(parent) {
     auto* form = new QFormLayout(bevel);
     form->setLabelAlignment(Qt::AlignRight | Qt::AlignVCenter);
     form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
-    form->setVerticalSpacing(6);
+    form->setVerticalSpacing(11);
     form->setContentsMargins(8, 8, 8, 8);
     form->setHorizontalSpacing(6);
     form->addRow("Class Name", ClassNameBox);

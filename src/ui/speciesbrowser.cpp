@@ -836,6 +836,7 @@ void TSpeciesBrowser::selectClassEntry() {
         const std::string name = lastWord(entry) == "(read-only)" ? firstWord(entry) : entry;
         if (sameText(name, selectedClass->name)) {
             ClassListBox->setCurrentRow(i);
+            ClassListBox->scrollToItem(ClassListBox->item(i));
             return;
         }
     }
