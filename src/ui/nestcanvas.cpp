@@ -172,9 +172,11 @@ void TNestView::wheelEvent(QWheelEvent* event) {
     }
 }
 
+// A drop copies: the dragged entry stays where it came from, whatever the keys held.
 void TNestView::dragEnterEvent(QDragEnterEvent* event) {
     if (acceptsDrop && event->source() != nullptr) {
-        event->acceptProposedAction();
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
     } else {
         event->ignore();
     }
@@ -183,7 +185,8 @@ void TNestView::dragEnterEvent(QDragEnterEvent* event) {
 void TNestView::dragMoveEvent(QDragMoveEvent* event) {
     QPoint at = toPicture(event->position().toPoint());
     if (acceptsDrop && acceptsDrop(event->source(), at.x(), at.y())) {
-        event->acceptProposedAction();
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
     } else {
         event->ignore();
     }
@@ -192,7 +195,8 @@ void TNestView::dragMoveEvent(QDragMoveEvent* event) {
 void TNestView::dropEvent(QDropEvent* event) {
     QPoint at = toPicture(event->position().toPoint());
     if (dropped && acceptsDrop && acceptsDrop(event->source(), at.x(), at.y())) {
-        event->acceptProposedAction();
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
         dropped(event->source(), at.x(), at.y());
     } else {
         event->ignore();

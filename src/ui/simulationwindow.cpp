@@ -487,6 +487,7 @@ void TSimulationWindow::buildCreationControls() {
     ListView1->setMovement(QListView::Static);
     ListView1->setDragEnabled(true);
     ListView1->setDragDropMode(QAbstractItemView::DragOnly);
+    ListView1->setDefaultDropAction(Qt::CopyAction);
     ListView1->setSelectionMode(QAbstractItemView::SingleSelection);
     ListView1->setSpacing(6);
     ListView1->setFixedHeight(84);
@@ -1255,13 +1256,20 @@ void TSimulationWindow::finishStopping() {
     for (auto& action : actions) action();
 }
 
-void TSimulationWindow::closeEvent(QCloseEvent* event) {
+bool TSimulationWindow::FormClose() {
     if (running) {
         // The cycle under way completes first; the window closes once the loop has returned.
         stopAndThen([this] { close(); });
-        event->ignore();
-        return;
+        return false;
     }
-    event->accept();
     if (Launcher != nullptr) Launcher->close();
+    return true;
+}
+
+void TSimulationWindow::closeEvent(QCloseEvent* event) {
+    if (FormClose()) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
 }

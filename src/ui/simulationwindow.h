@@ -158,6 +158,9 @@ public:
 
 public slots:
     void FormCreate();
+    // Closing the window: true when it may close now (the launcher is closed with it, which ends the
+    // program); while the run loop runs, the loop is paused first and the window closes when it returns.
+    bool FormClose();
     void GeneralViewChange();
     void SimulationTabEnter();
     void TasksViewEnter();
