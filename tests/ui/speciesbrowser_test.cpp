@@ -14,6 +14,10 @@
 #include <QToolButton>
 #include <memory>
 
+#include "display/displaymanager.h"
+#include "kernel/agent.h"
+#include "kernel/nestcodes.h"
+#include "kernel/simulation.h"
 #include "kernel/species.h"
 #include "speciesbrowser_fixture.h"
 #include "ui/classdialog.h"
@@ -121,6 +125,26 @@ private slots:
         const QStringList classes = entries(browser->ClassListBox);
         QVERIFY(classes.contains("Ant"));
         QVERIFY(classes.contains("Food (read-only)"));
+    }
+
+    void openingWhileAColonyLivesKeepsItsClasses() {
+        open("colony.spc");
+        displayManager.nestWidth = 6;
+        displayManager.nestHeight = 6;
+        simulation = std::make_unique<TSimulation>(species->classes.atKey("Simulation"), nestCodes);
+        simulation->buildNeighbourhoods();
+        TAgent* worker = simulation->placeAgent(species->createAgent("Worker", 0), 3, 3);
+        QVERIFY(worker);
+        TClassDescriptor* workerClass = species->classes.atKey("Worker");
+        QCOMPARE(worker->classDescriptor, workerClass);
+        open("colony.spc");
+        QVERIFY(species->classes.atKey("Worker") != workerClass);
+        // The agent's class is still the one it was made from, alive until the colony is gone.
+        QCOMPARE(worker->classDescriptor->name, std::string("Worker"));
+        QCOMPARE(worker->classDescriptor->type, std::string("worker"));
+        simulation.reset();
+        open("colony.spc");
+        QVERIFY(messages.errors.empty());
     }
 
     void kernelClassesAreReadOnly() {
