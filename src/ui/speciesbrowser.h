@@ -67,8 +67,6 @@ public:
     QComboBox* StopArgumentList;
 
     TClassDefinitionDlg* classDialog() const { return ClassDefinitionDlg; }
-    QFileDialog* openDialog() const { return OpenDialog; }
-    QFileDialog* saveDialog() const { return SaveDialog; }
     // The box that asks for the name of a new variable, stimulus or task.
     QInputDialog* nameDialog() const { return NameDialog; }
     QMenu* facetMenu() const { return FacetMenu; }
