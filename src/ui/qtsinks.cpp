@@ -68,7 +68,7 @@ TProgressWindow::TProgressWindow(QWidget* parent) : window(new QProgressDialog(p
 TProgressWindow::~TProgressWindow() = default;
 
 void TProgressWindow::show() {
-    window->setValue(0);
+    window->setValue(current);
     window->show();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
@@ -85,8 +85,9 @@ void TProgressWindow::setCaption(const std::string& caption) {
 }
 
 void TProgressWindow::setPosition(int position) {
-    int value = std::clamp(position, 0, 100);
-    if (value != window->value()) window->setValue(value);
+    current = std::clamp(position, 0, 100);
+    // A hidden window keeps the position only: the dialog would show itself when given a value.
+    if (window->isVisible() && current != window->value()) window->setValue(current);
 }
 
-int TProgressWindow::position() const { return std::max(window->value(), 0); }
+int TProgressWindow::position() const { return current; }

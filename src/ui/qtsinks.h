@@ -55,4 +55,5 @@ public:
 private:
     QProgressDialog* window;  // owned by its parent widget
     std::string currentCaption = "Progress";
+    int current = 0;
 };

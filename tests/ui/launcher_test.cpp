@@ -379,6 +379,12 @@ void TLauncherTest::creationBuildsTheWorld() {
     QCOMPARE(progress->labelText(), QStringLiteral("Initializing environment..."));
     QCOMPARE(progress->value(), 100);
     QVERIFY(QApplication::overrideCursor() == nullptr);
+    // Progress told while the window is closed (a run restarting) keeps it closed.
+    Launcher->progressWindow()->setPosition(40);
+    Launcher->progressWindow()->setCaption("Filing in agents...");
+    QApplication::processEvents();
+    QVERIFY(!progress->isVisible());
+    QCOMPARE(Launcher->progressWindow()->position(), 40);
 }
 
 void TLauncherTest::loadingShowsTheFileAndStarts() {
