@@ -1,6 +1,7 @@
 #include "display/images.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "display/displaymanager.h"
 #include "display/pictureio.h"
@@ -31,15 +32,17 @@ void TImagesDescriptor::readGraphicsRecord(const TStringList& tokens) {
 }
 
 void TImagesDescriptor::readImageCounts(const TStringList& tokens) {
+    // The lines by name without regard to case, so that a long block is not searched line by line.
+    std::unordered_map<std::string, size_t> lineOf;
+    for (size_t k = 0; k < imageCounts.size(); ++k) lineOf.emplace(lowerCase(countLineName(imageCounts[k])), k);
     for (size_t i = 0; i + 1 < tokens.size(); i += 2) {
         const std::string& name = tokens[i];
         std::string line = name + "=" + tokens[i + 1];
-        auto existing = std::find_if(imageCounts.begin(), imageCounts.end(),
-                                     [&](const std::string& l) { return sameText(countLineName(l), name); });
-        if (existing != imageCounts.end()) {
-            *existing = line;
+        auto [existing, added] = lineOf.emplace(lowerCase(name), imageCounts.size());
+        if (added) {
+            imageCounts.push_back(std::move(line));
         } else {
-            imageCounts.push_back(line);
+            imageCounts[existing->second] = std::move(line);
         }
     }
 }

@@ -155,6 +155,22 @@ TEST_F(MalformedPictures, CountsFarBeyondThePictureFileCostNoPictureMemory) {
     EXPECT_EQ(blank.pixel(100, 100), clWhite);
 }
 
+TEST_F(MalformedPictures, ALongGraphicsBlockKeepsOneLinePerNameWithoutRegardToCase) {
+    TImagesDescriptor images;
+    TStringList counts;
+    for (int i = 0; i < 20000; ++i) {
+        counts.push_back("set" + std::to_string(i));
+        counts.push_back("1");
+    }
+    images.readImageCounts(counts);
+    images.readImageCounts({"SET19999", "7", "set5", "2", "new", "3", "Set5", "4"});
+    ASSERT_EQ(images.imageCounts.size(), 20001u);
+    EXPECT_EQ(images.imageCounts[5], "Set5=4");
+    EXPECT_EQ(images.imageCounts[19999], "SET19999=7");
+    EXPECT_EQ(images.imageCounts[20000], "new=3");
+    EXPECT_EQ(images.imageCounts[6], "set6=1");
+}
+
 TEST_F(MalformedPictures, DisplayRecordsTakeEveryValueIntoItsRange) {
     struct Case {
         TStringList tokens;
