@@ -17,6 +17,7 @@
 #include "kernel/scheduler.h"
 #include "kernel/simulation.h"
 #include "text/errors.h"
+#include "text/textfile.h"
 
 namespace {
 
@@ -181,6 +182,56 @@ TEST_F(MalformedExperiment, ATimeThatLeavesNoCycleToRunIsRefused) {
     std::optional<EInOutError> error = load(text);
     ASSERT_TRUE(error.has_value());
     EXPECT_EQ(error->line, std::count(text.begin(), text.begin() + static_cast<long>(text.find("\nglobal ")), '\n') + 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MalformedManagerRecord, ValuesOutOfRangeAreSkippedAndTheRestIsRead) {
+    struct Case {
+        std::string name;
+        std::string record;
+        uint8_t fileKind;
+        uint16_t index;
+        int32_t duration;
+        std::string experimentName;
+        std::vector<std::pair<bool, int32_t>> saves;  // kinds 1 to 7 afterwards
+    };
+    const std::vector<std::pair<bool, int32_t>> defaults = {{true, 5000}, {false, 1000}, {false, 50}, {false, 50},
+                                                            {false, 5000}, {false, 1000}, {false, 1000}};
+    auto with = [&](int k, bool enabled, int32_t interval) {
+        std::vector<std::pair<bool, int32_t>> saves = defaults;
+        saves[static_cast<size_t>(k - 1)] = {enabled, interval};
+        return saves;
+    };
+    const std::vector<Case> cases = {
+        {"a file kind other than 2 or 3 and an index beyond 65535",
+         "manager 9 {index 65536 duration 5 name x}", 3, 1, 5, "x", defaults},
+        {"a negative index", "manager -2 {index -1 duration -99999999999 name x}", 3, 1, -2147483647 - 1, "x", defaults},
+        {"save numbers outside 1 to 7 are skipped",
+         "manager 2 {save_0 5 save_8 5 save_-1 5 save_ 5 save_99999999999 5 save_3 7}", 2, 1, -1, "(Name)",
+         with(3, true, 7)},
+        {"a name spelling a save key is the name, then tried as a key",
+         "manager 3 {name save_2 40 duration 9}", 3, 1, 9, "save_2", with(2, true, 40)},
+        {"a key without a value", "manager 3 {index 4 duration}", 3, 4, -1, "(Name)", defaults},
+        {"a 100,000-character name", "manager 3 {name " + std::string(100000, 'n') + " index 2}", 3, 2, -1,
+         std::string(100000, 'n'), defaults},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TExpManager manager;
+        TTextReader file = TTextReader::fromText("/x\r\n" + c.record + "\r\nspecies S {polygyny false}\r\n", "t.exp");
+        manager.fileInManager(file);
+        EXPECT_EQ(manager.fileKind, c.fileKind);
+        EXPECT_EQ(manager.index, c.index);
+        EXPECT_EQ(manager.duration, c.duration);
+        EXPECT_EQ(manager.name, c.experimentName);
+        for (int k = 1; k <= saveKindCount; ++k) {
+            EXPECT_EQ(manager.saves[k].enabled, c.saves[static_cast<size_t>(k - 1)].first) << "kind " << k;
+            EXPECT_EQ(manager.saves[k].interval, c.saves[static_cast<size_t>(k - 1)].second) << "kind " << k;
+        }
+    }
 }
 
 }  // namespace
