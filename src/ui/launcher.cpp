@@ -23,6 +23,7 @@
 #include <QTabBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -75,7 +76,8 @@ int32_t boxToInt(const QLineEdit* box, const std::string& what) {
         }
         char* end = nullptr;
         errno = 0;
-        valid = *start != '\0' && std::isxdigit(static_cast<unsigned char>(*start));
+        const auto first = static_cast<unsigned char>(*start);
+        valid = base == 16 ? std::isxdigit(first) != 0 : std::isdigit(first) != 0;
         if (valid) {
             value = std::strtoll(start, &end, base);
             valid = errno == 0 && *end == '\0';

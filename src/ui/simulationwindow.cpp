@@ -673,12 +673,15 @@ void TSimulationWindow::tasksIntervalChange() { inspectorPeriod = textToInt(s(ta
 void TSimulationWindow::attachPicture() {
     if (!editingNest) {
         setupPopulationTable();
-        CurrentTasksMatrix->setRowCount(1);
         rowAgents.assign(1, nullptr);
         setTitleRow(CurrentTasksMatrix, "Agent", "Current Task");
         setTitleRow(TasksMatrix, "Name", "Weight");
         setTitleRow(VariablesMatrix, "Name", "Value");
         setTitleRow(StimuliMatrix, "Name", "Intensity");
+        // Nothing of an earlier world stays in the inspector.
+        for (QTableWidget* table : {CurrentTasksMatrix, TasksMatrix, VariablesMatrix, StimuliMatrix}) {
+            setEntryRows(table, 0);
+        }
     }
     int side = displayManager.cellSize;
     auto newPicture = std::make_unique<TNestCanvas>(displayManager.nestWidth * side, displayManager.nestHeight * side);

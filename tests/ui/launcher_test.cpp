@@ -72,6 +72,8 @@ private slots:
     void checkBoxesEnableTheirBoxes();
     void settingsGoIntoTheManager();
     void aBadNumberStopsTheStart();
+    void wholeNumbersOfTheBoxes_data();
+    void wholeNumbersOfTheBoxes();
     void creationStartShowsOnlyAfterAChoice();
     void nameBoxTakesEightLettersOrDigits();
     void creationStartChecks();
@@ -238,6 +240,36 @@ void TLauncherTest::aBadNumberStopsTheStart() {
     QCOMPARE(orlix.boxes.errors.size(), size_t(2));
     QVERIFY(!simulation);
     QVERIFY(QApplication::overrideCursor() == nullptr);
+}
+
+void TLauncherTest::wholeNumbersOfTheBoxes_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<int>("value");
+    QTest::newRow("plain") << QStringLiteral("250") << true << 250;
+    QTest::newRow("blanks around") << QStringLiteral(" 75 ") << true << 75;
+    QTest::newRow("negative") << QStringLiteral("-3") << true << -3;
+    QTest::newRow("hexadecimal") << QStringLiteral("$1F") << true << 31;
+    QTest::newRow("letters after") << QStringLiteral("12a") << false << 0;
+    QTest::newRow("empty") << QString() << false << 0;
+    QTest::newRow("a real") << QStringLiteral("2.5") << false << 0;
+    QTest::newRow("too large") << QStringLiteral("99999999999") << false << 0;
+}
+
+void TLauncherTest::wholeNumbersOfTheBoxes() {
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QFETCH(int, value);
+    TOrlixFixture orlix;
+    Launcher->Create.dataBoxes[3]->setText(text);
+    bool converted = true;
+    try {
+        Launcher->settingsFromCreatePage();
+    } catch (const std::exception&) {
+        converted = false;
+    }
+    QCOMPARE(converted, valid);
+    if (valid) QCOMPARE(Launcher->manager->saves[3].interval, value);
 }
 
 void TLauncherTest::creationStartShowsOnlyAfterAChoice() {
