@@ -140,11 +140,14 @@ TLauncher::TLauncher(QWidget* parent) : QWidget(parent) {
     ControleDesTabBar->setObjectName(QStringLiteral("ControleDesTabBar"));
     ControleDesTabBar->setDrawBase(false);
     ControleDesTabBar->setExpanding(false);
+    // The first page has no tab of its own: a hidden tab stands for it, so that no other tab looks chosen.
+    ControleDesTabBar->addTab(QString());
     ControleDesTabBar->addTab(QIcon(QStringLiteral(":/orlix/images/open.png")), QStringLiteral("Open an Experiment"));
     ControleDesTabBar->addTab(QIcon(QStringLiteral(":/orlix/images/create.png")), QStringLiteral("Create an Experiment"));
     ControleDesTabBar->addTab(QIcon(QStringLiteral(":/orlix/images/species.png")), QStringLiteral("Edit Species && Nest"));
+    ControleDesTabBar->setTabVisible(0, false);
     connect(ControleDesTabBar, &QTabBar::tabBarClicked, this, [this](int index) {
-        if (index >= 0) showPage(index + 1);
+        if (index >= 1) showPage(index);
     });
 
     ControleDesTab = new QStackedWidget;
@@ -477,7 +480,7 @@ void TLauncher::browseFolder(const QString& folder) {
 
 void TLauncher::showPage(int page) {
     ControleDesTab->setCurrentIndex(page);
-    if (page >= 1) ControleDesTabBar->setCurrentIndex(page - 1);
+    ControleDesTabBar->setCurrentIndex(page);
 }
 
 int TLauncher::currentPage() const { return ControleDesTab->currentIndex(); }

@@ -134,10 +134,13 @@ void TLauncherTest::exitAndTheFirstPage() {
     TOrlixFixture orlix;
     Launcher->show();
     QTest::mouseClick(Launcher->ControleDesTabBar, Qt::LeftButton, {},
-                      Launcher->ControleDesTabBar->tabRect(1).center());
+                      Launcher->ControleDesTabBar->tabRect(2).center());
     QCOMPARE(Launcher->ControleDesTab->currentWidget(), Launcher->CreateTab);
+    QCOMPARE(Launcher->ControleDesTabBar->currentIndex(), 2);
     Launcher->AboutBtn->click();
     QCOMPARE(Launcher->ControleDesTab->currentWidget(), Launcher->AboutTab);
+    QCOMPARE(Launcher->ControleDesTabBar->currentIndex(), 0);
+    QVERIFY(!Launcher->ControleDesTabBar->isTabVisible(0));
     Launcher->ExitBtn->click();
     QVERIFY(!Launcher->isVisible());
 }
