@@ -4,6 +4,7 @@
 
 #include "display/displaymanager.h"
 #include "display/images.h"
+#include "kernel/environment.h"
 #include "kernel/events.h"
 #include "kernel/place.h"
 #include "kernel/scheduler.h"
@@ -165,7 +166,7 @@ void TAgent::act() {
         --wait;
         return;
     }
-    TStimulusRefs perceived = perceive();
+    const TStimulusRefs& perceived = perceive();
     applyStimuli(perceived);
     selectAndRun();
 }
@@ -176,22 +177,33 @@ TEmission TAgent::emittedStimuli() {
     return emission;
 }
 
-TStimulusRefs TAgent::perceive() {
-    lastPerceived.clear();
-    TStimulusRefs result;
+const TStimulusRefs& TAgent::perceive() {
+    // The copies of the last perception are used again for this one.
+    perceivedRefs.clear();
     if (place != nullptr) {
-        lastPerceived = place->perceivedStimuli();
-        result.reserve(lastPerceived.size() + internalStimuli.size());
-        for (const auto& stimulus : lastPerceived) result.push_back(stimulus.get());
+        place->perceiveInto(lastPerceived);
+        for (const auto& stimulus : lastPerceived) perceivedRefs.push_back(stimulus.get());
+    } else {
+        for (auto& stimulus : lastPerceived) {
+            if (environment) environment->recycle(std::move(stimulus));
+        }
+        lastPerceived.clear();
     }
-    for (const auto& stimulus : internalStimuli) result.push_back(stimulus.get());
-    return result;
+    for (const auto& stimulus : internalStimuli) perceivedRefs.push_back(stimulus.get());
+    return perceivedRefs;
 }
 
 void TAgent::applyStimuli(const TStimulusRefs& stimuli) {
     if (!tasks) return;
+    // The task under the stimulus's name: the names compare without regard to case, as the keys do.
     for (TStimulus* stimulus : stimuli) {
-        if (TTask* task = tasks->atKey(stimulus->name())) task->applyStimulus(*stimulus);
+        int32_t id = stimulus->descriptor->nameId();
+        for (const auto& [key, task] : *tasks) {
+            if (task->nameId() == id) {
+                task->applyStimulus(*stimulus);
+                break;
+            }
+        }
     }
 }
 

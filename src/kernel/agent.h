@@ -90,7 +90,8 @@ public:
     virtual TEmission emittedStimuli();
     virtual bool isBrood() const { return false; }
     virtual const TStimulusList& stimuliToWithdraw() { return externalStimuli; }
-    virtual TStimulusRefs perceive();
+    // The stimuli of this perception (the agent keeps the list until its next perception).
+    virtual const TStimulusRefs& perceive();
     virtual void lowerStimulus(const std::string& name);
     virtual void live();
     virtual void act();
@@ -151,6 +152,7 @@ private:
     std::vector<std::unique_ptr<TVariable>> ownedVariables;
     std::vector<std::unique_ptr<TTask>> ownedTasks;  // every task of the agent, resting or current
     std::vector<TTask*> candidateBuffer;             // selectTask's candidates, kept to save an allocation a cycle
+    TStimulusRefs perceivedRefs;                     // what perceive returns, kept for the same reason
     bool unborn = false;
     friend void discardUnborn(TAgentPtr agent);
 };

@@ -1,11 +1,145 @@
 #include "kernel/environment.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdlib>
 #include <limits>
 
 #include "kernel/place.h"
+#include "kernel/simulation.h"
+#include "kernel/stimdescriptor.h"
 
 std::unique_ptr<TEnvironment> environment;
+TPerceptionEngine* TEnvironment::substitute = nullptr;
+
+namespace {
+
+// The largest rounded intensity that the levels follow; beyond it a name is perceived by the plain pass.
+constexpr int32_t maxLevels = 4096;
+constexpr int32_t placeCount = maxNestSide * maxNestSide;
+
+// The places of the largest nest in the text order of their names, and back.
+struct TPlaceNameOrder {
+    std::vector<int32_t> rankOfCell;
+    std::vector<int32_t> cellOfRank;
+};
+
+const TPlaceNameOrder& placeNameOrder() {
+    static const TPlaceNameOrder order = [] {
+        std::vector<std::pair<std::string, int32_t>> named;
+        named.reserve(placeCount);
+        for (int32_t x = 1; x <= maxNestSide; ++x) {
+            for (int32_t y = 1; y <= maxNestSide; ++y) named.emplace_back(std::to_string(x) + "@" + std::to_string(y), cellOf(x, y));
+        }
+        std::sort(named.begin(), named.end(), [](const auto& a, const auto& b) { return compareText(a.first, b.first) < 0; });
+        TPlaceNameOrder result;
+        result.rankOfCell.assign(cellCount, -1);
+        result.cellOfRank.reserve(placeCount);
+        for (const auto& [name, cell] : named) {
+            result.rankOfCell[static_cast<std::size_t>(cell)] = static_cast<int32_t>(result.cellOfRank.size());
+            result.cellOfRank.push_back(cell);
+        }
+        return result;
+    }();
+    return order;
+}
+
+// A row of the nest as bits: bit x for the place in column x (0 and beyond the width stay clear).
+using TRow = std::array<uint64_t, 2>;
+
+// The row with each bit spread to the columns on either side.
+TRow widened(const TRow& row) {
+    TRow result;
+    result[0] = row[0] | (row[0] << 1) | (row[0] >> 1) | (row[1] << 63);
+    result[1] = row[1] | (row[1] << 1) | (row[1] >> 1) | (row[0] >> 63);
+    return result;
+}
+
+// The plain value of an entry felt at a place: the intensity less the steps, rounded (halves to even).
+double plainValue(TPlace& perceiver, const TStrongestEntry& entry) {
+    return roundHalfEven(static_cast<double>(entry.intensity) - stepsBetween(perceiver, *entry.place));
+}
+
+}  // namespace
+
+int32_t placeNameRank(int32_t x, int32_t y) { return placeNameOrder().rankOfCell[static_cast<std::size_t>(cellOf(x, y))]; }
+
+int32_t cellAtPlaceNameRank(int32_t rank) { return placeNameOrder().cellOfRank[static_cast<std::size_t>(rank)]; }
+
+// ---------------------------------------------------------------------------------------------- the layout
+
+// The nest as the levels see it: which places are open (not obstacles), and which open places are connected.
+struct TEnvironment::TLayout {
+    const TSimulation* simulation = nullptr;
+    uint64_t version = 0;
+    bool ready = false;  // the places and their neighbourhoods are built: the levels can be used
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<TRow> open = std::vector<TRow>(cellStride);  // by row
+    std::vector<int32_t> group = std::vector<int32_t>(cellCount, -1);  // by cell; -1 for no open place
+    int32_t groups = 0;
+    // Work space of the levels and of the searches.
+    std::vector<TRow> covered = std::vector<TRow>(cellStride);
+    std::vector<TRow> grown = std::vector<TRow>(cellStride);
+    std::vector<std::pair<int32_t, int32_t>> seeds;  // rounded intensity, cell
+    std::vector<int32_t> groupBest;
+    std::vector<int32_t> touchedGroups;
+    std::vector<int32_t> steps;  // of the search around a place, by position in its window
+    std::vector<int32_t> queue;
+
+    bool isOpen(int32_t x, int32_t y) const { return ((open[static_cast<std::size_t>(y)][static_cast<std::size_t>(x >> 6)] >> (x & 63)) & 1U) != 0; }
+};
+
+void TEnvironment::ensureLayout() {
+    TLayout& l = *layout;
+    const TSimulation* current = simulation.get();
+    bool ready = current != nullptr && current->placesReady;
+    if (l.simulation == current && l.ready == ready && (!ready || l.version == current->layoutVersion)) return;
+    l.simulation = current;
+    l.ready = ready;
+    l.version = ready ? current->layoutVersion : 0;
+    for (const auto& emissions : names) {
+        if (emissions) emissions->fieldStale = true;
+    }
+    std::fill(l.open.begin(), l.open.end(), TRow{});
+    std::fill(l.group.begin(), l.group.end(), -1);
+    l.groups = 0;
+    if (!ready) return;
+    l.width = TSimulation::nestWidth();
+    l.height = TSimulation::nestHeight();
+    for (int32_t y = 1; y <= l.height; ++y) {
+        for (int32_t x = 1; x <= l.width; ++x) {
+            const TAgentsPlace* place = current->placeAt(x, y);
+            if (place != nullptr && !place->isObstacle()) l.open[static_cast<std::size_t>(y)][static_cast<std::size_t>(x >> 6)] |= uint64_t{1} << (x & 63);
+        }
+    }
+    // Groups of open places that reach each other.
+    for (int32_t y = 1; y <= l.height; ++y) {
+        for (int32_t x = 1; x <= l.width; ++x) {
+            if (!l.isOpen(x, y) || l.group[static_cast<std::size_t>(cellOf(x, y))] >= 0) continue;
+            int32_t number = l.groups++;
+            l.queue.assign(1, cellOf(x, y));
+            l.group[static_cast<std::size_t>(cellOf(x, y))] = number;
+            for (std::size_t head = 0; head < l.queue.size(); ++head) {
+                int32_t cell = l.queue[head];
+                int32_t cx = cell % cellStride;
+                int32_t cy = cell / cellStride;
+                for (const TDirection& d : directions) {
+                    int32_t nx = cx + d.dx;
+                    int32_t ny = cy + d.dy;
+                    if (!l.isOpen(nx, ny) || l.group[static_cast<std::size_t>(cellOf(nx, ny))] >= 0) continue;
+                    l.group[static_cast<std::size_t>(cellOf(nx, ny))] = number;
+                    l.queue.push_back(cellOf(nx, ny));
+                }
+            }
+        }
+    }
+    l.groupBest.assign(static_cast<std::size_t>(l.groups), 0);
+}
+
+// ------------------------------------------------------------------------------------------- the registry
 
 std::unique_ptr<TStimulus> TStrongestEntry::copyWithIntensity(float value) const {
     auto stimulus = std::make_unique<TStimulus>(descriptor, false, emitter);
@@ -16,41 +150,123 @@ std::unique_ptr<TStimulus> TStrongestEntry::copyWithIntensity(float value) const
     return stimulus;
 }
 
-TEnvironment::TEnvironment() : strongestCycle(cycleCount == 0 ? 100 : 0) {}
+std::size_t TEmissions::count(std::string_view name) const {
+    const TEnvironment::TNameEmissions* emissions = owner.nameEmissions(knownStimulusNameId(name));
+    return emissions != nullptr && emissions->places > 0 ? 1 : 0;
+}
+
+bool TEmissions::empty() const {
+    return std::none_of(owner.names.begin(), owner.names.end(), [](const auto& e) { return e && e->places > 0; });
+}
+
+TEmissions::TPlaces TEmissions::operator[](std::string_view name) const {
+    const TEnvironment::TNameEmissions* emissions = owner.nameEmissions(knownStimulusNameId(name));
+    return {emissions != nullptr ? static_cast<std::size_t>(emissions->places) : 0};
+}
+
+TEnvironment::TEnvironment() : strongestCycle(cycleCount == 0 ? 100 : 0), layout(std::make_unique<TLayout>()) {}
+
+TEnvironment::~TEnvironment() = default;
+
+void TEnvironment::setPerceptionEngine(TPerceptionEngine* engine) { substitute = engine; }
+
+TEnvironment::TNameEmissions* TEnvironment::nameEmissions(int32_t nameId) const {
+    if (nameId < 0 || static_cast<std::size_t>(nameId) >= names.size()) return nullptr;
+    return names[static_cast<std::size_t>(nameId)].get();
+}
+
+TEnvironment::TNameEmissions& TEnvironment::nameEmissionsFor(const TStimulus& stimulus) {
+    int32_t id = stimulus.descriptor->nameId();
+    if (static_cast<std::size_t>(id) >= names.size()) names.resize(static_cast<std::size_t>(id) + 1);
+    std::unique_ptr<TNameEmissions>& slot = names[static_cast<std::size_t>(id)];
+    if (!slot) {
+        slot = std::make_unique<TNameEmissions>();
+        slot->id = id;
+        slot->name = stimulus.name();
+        slot->lists.resize(cellCount);
+        slot->isChanged.assign(cellCount, 0);
+        slot->strongest.resize(cellCount);
+        slot->sourceSlot.assign(cellCount, -1);
+        slot->rounded.assign(cellCount, 0);
+        slot->felt.assign(cellCount, 0);
+        auto at = std::lower_bound(nameOrder.begin(), nameOrder.end(), slot->name, [this](int32_t other, const std::string& name) {
+            return compareText(names[static_cast<std::size_t>(other)]->name, name) < 0;
+        });
+        nameOrder.insert(at, id);
+    }
+    return *slot;
+}
+
+int32_t TEnvironment::cellOfPlace(const TPlace& place) const {
+    if (place.x < 0 || place.x > maxNestSide + 1 || place.y < 0 || place.y > maxNestSide + 1) return -1;
+    return cellOf(place.x, place.y);
+}
+
+std::unique_ptr<TStimulus> TEnvironment::frozenCopy(const TStimulus& stimulus) {
+    if (spareCopies.empty()) return stimulus.copy();
+    std::unique_ptr<TStimulus> copy = std::move(spareCopies.back());
+    spareCopies.pop_back();
+    copy->descriptor = stimulus.descriptor;
+    copy->emitter = stimulus.emitter;
+    copy->stampCycle = stimulus.stampCycle;
+    copy->intensity = stimulus.intensity;
+    copy->place = stimulus.place;
+    copy->isLive = false;
+    return copy;
+}
+
+void TEnvironment::recycle(std::unique_ptr<TStimulus> copy) {
+    if (copy) spareCopies.push_back(std::move(copy));
+}
+
+void TEnvironment::listChanged(TNameEmissions& emissions, int32_t cell) {
+    if (emissions.isChanged[static_cast<std::size_t>(cell)] != 0) return;
+    emissions.isChanged[static_cast<std::size_t>(cell)] = 1;
+    if (emissions.changed.empty()) changedNames.push_back(emissions.id);
+    emissions.changed.push_back(cell);
+}
 
 void TEnvironment::emit(TStimulus& stimulus) {
-    TStimulusList& list = emitted[stimulus.name()][stimulus.place->name];
+    int32_t cell = cellOfPlace(*stimulus.place);
+    if (cell < 0) return;
+    TNameEmissions& emissions = nameEmissionsFor(stimulus);
+    TStimulusList& list = emissions.lists[static_cast<std::size_t>(cell)];
     for (auto& held : list) {
         if (held->emitter == stimulus.emitter) {
             held->intensity = stimulus.currentIntensity();
+            listChanged(emissions, cell);
             return;
         }
     }
-    list.push_back(stimulus.copy());
+    if (list.empty() && emissions.places++ == 0) emissions.name = stimulus.name();
+    list.push_back(frozenCopy(stimulus));
+    listChanged(emissions, cell);
 }
 
 void TEnvironment::withdraw(const TStimulus& stimulus, const TPlace& place) {
-    auto names = emitted.find(stimulus.name());
-    if (names == emitted.end()) return;
-    auto places = names->second.find(place.name);
-    if (places == names->second.end()) return;
-    TStimulusList& list = places->second;
+    TNameEmissions* emissions = nameEmissions(stimulus.descriptor->nameId());
+    int32_t cell = cellOfPlace(place);
+    if (emissions == nullptr || cell < 0) return;
+    TStimulusList& list = emissions->lists[static_cast<std::size_t>(cell)];
     auto held = std::find_if(list.begin(), list.end(), [&](const auto& s) { return s->emitter == stimulus.emitter; });
     if (held == list.end()) return;
+    recycle(std::move(*held));
     list.erase(held);
-    if (!list.empty()) return;
-    names->second.erase(places);
-    if (names->second.empty()) emitted.erase(names);
+    if (list.empty()) --emissions->places;
+    listChanged(*emissions, cell);
 }
 
 void TEnvironment::removePlace(const TPlace& place) {
-    for (auto names = emitted.begin(); names != emitted.end();) {
-        names->second.erase(place.name);
-        if (names->second.empty()) {
-            names = emitted.erase(names);
-        } else {
-            ++names;
-        }
+    int32_t cell = cellOfPlace(place);
+    if (cell < 0) return;
+    for (int32_t id : nameOrder) {
+        TNameEmissions& emissions = *names[static_cast<std::size_t>(id)];
+        TStimulusList& list = emissions.lists[static_cast<std::size_t>(cell)];
+        if (list.empty()) continue;
+        for (auto& copy : list) recycle(std::move(copy));
+        list.clear();
+        --emissions.places;
+        listChanged(emissions, cell);
     }
 }
 
@@ -60,32 +276,120 @@ void TEnvironment::forgetPlace(const TPlace& place) {
     strongestCycle = std::numeric_limits<int32_t>::min();
 }
 
-void TEnvironment::fillStrongest(TPlaceEmissions& places, std::vector<TStrongestEntry>& entries) {
-    entries.clear();
-    for (auto& [placeName, list] : places) {
-        if (list.empty()) continue;
-        if (list.size() > 1) {
-            std::stable_sort(list.begin(), list.end(),
-                             [](const auto& a, const auto& b) { return a->currentIntensity() > b->currentIntensity(); });
+TStimulusList* TEnvironment::stimuliAt(int32_t nameId, const TPlace& place) {
+    TNameEmissions* emissions = nameEmissions(nameId);
+    int32_t cell = cellOfPlace(place);
+    if (emissions == nullptr || cell < 0) return nullptr;
+    TStimulusList& list = emissions->lists[static_cast<std::size_t>(cell)];
+    return list.empty() ? nullptr : &list;
+}
+
+TStimulusList* TEnvironment::stimuliAt(std::string_view stimulusName, const TPlace& place) {
+    return stimuliAt(knownStimulusNameId(stimulusName), place);
+}
+
+void TEnvironment::forEachEmission(const std::function<void(const std::string&, TPlace&, TStimulusList&)>& visit) {
+    for (int32_t id : nameOrder) {
+        TNameEmissions& emissions = *names[static_cast<std::size_t>(id)];
+        if (emissions.places == 0) continue;
+        for (int32_t rank = 0; rank < placeCount; ++rank) {
+            TStimulusList& list = emissions.lists[static_cast<std::size_t>(cellAtPlaceNameRank(rank))];
+            if (!list.empty()) visit(emissions.name, *list.front()->place, list);
         }
-        TStimulus& first = *list.front();
-        float intensity = first.currentIntensity();
-        entries.push_back({intensity, roundHalfEven(intensity), first.place, first.emitter, first.descriptor, first.stampCycle});
     }
 }
 
-const TStrongestCache& TEnvironment::strongestSources() {
-    if (strongestCycle != cycleCount) {
-        // The lists are refilled in place, so that a cycle's rebuild reuses the storage of the previous one.
-        strongest.resize(emitted.size());
-        std::size_t i = 0;
-        for (auto& [name, places] : emitted) {
-            strongest[i].name = name;
-            fillStrongest(places, strongest[i].entries);
-            ++i;
-        }
-        strongestCycle = cycleCount;
+// ---------------------------------------------------------------------------------------------- the cache
+
+namespace {
+
+// Sorts a place's copies by decreasing intensity, keeping the order of equal ones; true when none is NaN.
+bool sortStrongestFirst(TStimulusList& list) {
+    if (list.size() > 1) {
+        std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a->currentIntensity() > b->currentIntensity(); });
     }
+    return std::none_of(list.begin(), list.end(), [](const auto& s) { return std::isnan(s->intensity); });
+}
+
+TStrongestEntry entryOf(TStimulus& first) {
+    float intensity = first.currentIntensity();
+    return {intensity, roundHalfEven(intensity), first.place, first.emitter, first.descriptor, first.stampCycle};
+}
+
+}  // namespace
+
+void TEnvironment::refresh() {
+    // Only the lists changed since the last cache are sorted again: the others are sorted already. A list
+    // holding a NaN has no settled order and is sorted at every cache, as all lists once were.
+    std::vector<std::pair<TNameEmissions*, int32_t>> unsettled;
+    for (int32_t id : changedNames) {
+        TNameEmissions& emissions = *names[static_cast<std::size_t>(id)];
+        for (int32_t cell : emissions.changed) {
+            auto index = static_cast<std::size_t>(cell);
+            emissions.isChanged[index] = 0;
+            TStimulusList& list = emissions.lists[index];
+            int32_t& slot = emissions.sourceSlot[index];
+            if (list.empty()) {
+                if (slot >= 0) {
+                    int32_t last = emissions.sources.back();
+                    emissions.sources[static_cast<std::size_t>(slot)] = last;
+                    emissions.sourceSlot[static_cast<std::size_t>(last)] = slot;
+                    emissions.sources.pop_back();
+                    slot = -1;
+                }
+                emissions.strongest[index] = {};
+                continue;
+            }
+            if (!sortStrongestFirst(list)) unsettled.emplace_back(&emissions, cell);
+            emissions.strongest[index] = entryOf(*list.front());
+            if (slot < 0) {
+                slot = static_cast<int32_t>(emissions.sources.size());
+                emissions.sources.push_back(cell);
+            }
+        }
+        emissions.changed.clear();
+        emissions.fieldStale = true;
+        emissions.sortedSources = false;
+        emissions.cacheName = emissions.name;
+    }
+    changedNames.clear();
+    for (auto [emissions, cell] : unsettled) listChanged(*emissions, cell);
+    strongestCycle = cycleCount;
+    ++refreshes;
+}
+
+void TEnvironment::prepare() {
+    if (strongestCycle != cycleCount) refresh();
+    ensureLayout();
+}
+
+void TEnvironment::sortByPlaceName(TNameEmissions& emissions) {
+    if (emissions.sortedSources) return;
+    const std::vector<int32_t>& rank = placeNameOrder().rankOfCell;
+    emissions.byPlaceName = emissions.sources;
+    std::sort(emissions.byPlaceName.begin(), emissions.byPlaceName.end(),
+              [&rank](int32_t a, int32_t b) { return rank[static_cast<std::size_t>(a)] < rank[static_cast<std::size_t>(b)]; });
+    emissions.sortedSources = true;
+}
+
+void TEnvironment::materializeCache() {
+    if (cacheListMade && cacheListRefresh == refreshes) return;
+    strongest.clear();
+    for (int32_t id : nameOrder) {
+        TNameEmissions& emissions = *names[static_cast<std::size_t>(id)];
+        if (emissions.sources.empty()) continue;
+        sortByPlaceName(emissions);
+        TStrongestList& list = strongest.emplace_back();
+        list.name = emissions.cacheName;
+        for (int32_t cell : emissions.byPlaceName) list.entries.push_back(emissions.strongest[static_cast<std::size_t>(cell)]);
+    }
+    cacheListMade = true;
+    cacheListRefresh = refreshes;
+}
+
+const TStrongestCache& TEnvironment::strongestSources() {
+    prepare();
+    materializeCache();
     return strongest;
 }
 
@@ -99,54 +403,279 @@ const TStrongestList* TEnvironment::strongestOf(std::string_view stimulusName) {
 
 std::vector<TStrongestEntry> TEnvironment::freshStrongestOf(std::string_view stimulusName) {
     std::vector<TStrongestEntry> entries;
-    auto names = emitted.find(stimulusName);
-    if (names != emitted.end()) fillStrongest(names->second, entries);
+    TNameEmissions* emissions = nameEmissions(knownStimulusNameId(stimulusName));
+    if (emissions == nullptr || emissions->places == 0) return entries;
+    for (int32_t rank = 0; rank < placeCount; ++rank) {
+        TStimulusList& list = emissions->lists[static_cast<std::size_t>(cellAtPlaceNameRank(rank))];
+        if (list.empty()) continue;
+        sortStrongestFirst(list);
+        entries.push_back(entryOf(*list.front()));
+    }
     return entries;
 }
 
-TStimulusList* TEnvironment::stimuliAt(std::string_view stimulusName, const TPlace& place) {
-    auto names = emitted.find(stimulusName);
-    if (names == emitted.end()) return nullptr;
-    auto places = names->second.find(place.name);
-    if (places == names->second.end()) return nullptr;
-    return &places->second;
+// ---------------------------------------------------------------------------------------------- the field
+
+void TEnvironment::buildField(TNameEmissions& emissions) {
+    TLayout& l = *layout;
+    emissions.fieldStale = false;
+    emissions.plain = !l.ready;
+    emissions.feltNowhere = true;
+    emissions.strongestRounded = 0;
+    emissions.bestGroup = -1;
+    emissions.bestInGroup = 0;
+    emissions.bestElsewhere = 0;
+    if (emissions.plain) return;
+
+    l.seeds.clear();
+    l.touchedGroups.clear();
+    bool uniform = true;
+    for (int32_t cell : emissions.sources) {
+        const TStrongestEntry& entry = emissions.strongest[static_cast<std::size_t>(cell)];
+        double intensity = entry.intensity;
+        int32_t group = l.group[static_cast<std::size_t>(cell)];
+        // Halves round to even, so their felt value does not fall by one a step; the levels cannot follow them.
+        if (!std::isfinite(intensity) || intensity - std::floor(intensity) == 0.5 || entry.rounded > maxLevels || group < 0 ||
+            entry.place == nullptr || entry.place->isObstacle()) {
+            emissions.plain = true;
+            break;
+        }
+        auto rounded = static_cast<int32_t>(entry.rounded);
+        emissions.rounded[static_cast<std::size_t>(cell)] = rounded;
+        if (rounded <= 0) continue;
+        if (!l.seeds.empty() && l.seeds.front().first != rounded) uniform = false;
+        l.seeds.emplace_back(rounded, cell);
+        int32_t& best = l.groupBest[static_cast<std::size_t>(group)];
+        if (best == 0) l.touchedGroups.push_back(group);
+        best = std::max(best, rounded);
+    }
+    // Emissions of other groups are felt at full strength (no steps lead there): the best group and the best
+    // of the others.
+    for (int32_t group : l.touchedGroups) {
+        int32_t best = l.groupBest[static_cast<std::size_t>(group)];
+        if (best > emissions.bestInGroup) {
+            emissions.bestElsewhere = emissions.bestInGroup;
+            emissions.bestInGroup = best;
+            emissions.bestGroup = group;
+        } else {
+            emissions.bestElsewhere = std::max(emissions.bestElsewhere, best);
+        }
+        l.groupBest[static_cast<std::size_t>(group)] = 0;
+    }
+    if (emissions.plain || l.seeds.empty()) return;
+    if (!uniform) std::sort(l.seeds.begin(), l.seeds.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+
+    // Level k holds the places that feel at least k: the places one step from level k + 1, and the places
+    // emitting k. Each place takes the value of the first level that holds it.
+    std::fill(emissions.felt.begin(), emissions.felt.end(), 0);
+    const int32_t height = l.height;
+    int32_t top = l.seeds.front().first;
+    emissions.strongestRounded = top;
+    std::fill(l.covered.begin(), l.covered.end(), TRow{});
+    int32_t low = height + 1;  // the rows holding places of the level
+    int32_t high = 0;
+    std::size_t nextSeed = 0;
+    for (int32_t k = top; k >= 1; --k) {
+        // The rows that may change: those next to the rows of the level before, and those of the places
+        // emitting k.
+        int32_t from = low <= high ? std::max(1, low - 1) : height + 1;
+        int32_t to = low <= high ? std::min(height, high + 1) : 0;
+        std::size_t seedsEnd = nextSeed;
+        for (; seedsEnd < l.seeds.size() && l.seeds[seedsEnd].first == k; ++seedsEnd) {
+            int32_t y = l.seeds[seedsEnd].second / cellStride;
+            from = std::min(from, y);
+            to = std::max(to, y);
+        }
+        for (int32_t y = from; y <= to; ++y) {
+            TRow above = widened(l.covered[static_cast<std::size_t>(y - 1)]);
+            TRow here = widened(l.covered[static_cast<std::size_t>(y)]);
+            TRow below = widened(l.covered[static_cast<std::size_t>(y + 1)]);
+            const TRow& open = l.open[static_cast<std::size_t>(y)];
+            l.grown[static_cast<std::size_t>(y)] = {open[0] & (above[0] | here[0] | below[0]), open[1] & (above[1] | here[1] | below[1])};
+        }
+        for (; nextSeed < seedsEnd; ++nextSeed) {
+            int32_t cell = l.seeds[nextSeed].second;
+            int32_t x = cell % cellStride;
+            l.grown[static_cast<std::size_t>(cell / cellStride)][static_cast<std::size_t>(x >> 6)] |= uint64_t{1} << (x & 63);
+        }
+        bool grew = false;
+        for (int32_t y = from; y <= to; ++y) {
+            const TRow& before = l.covered[static_cast<std::size_t>(y)];
+            const TRow& after = l.grown[static_cast<std::size_t>(y)];
+            for (std::size_t w = 0; w < 2; ++w) {
+                uint64_t fresh = after[w] & ~before[w];
+                if (fresh != 0) grew = true;
+                while (fresh != 0) {
+                    int32_t x = static_cast<int32_t>(w * 64) + std::countr_zero(fresh);
+                    emissions.felt[static_cast<std::size_t>(cellOf(x, y))] = k;
+                    fresh &= fresh - 1;
+                }
+            }
+            l.covered[static_cast<std::size_t>(y)] = after;
+            if (after[0] != 0 || after[1] != 0) {
+                low = std::min(low, y);
+                high = std::max(high, y);
+            }
+        }
+        // Nothing grew and nothing more is emitted below: the lower levels are this one.
+        if (!grew && nextSeed == l.seeds.size()) break;
+    }
+    std::fill(l.covered.begin(), l.covered.end(), TRow{});
+    emissions.feltNowhere = false;
 }
 
-namespace {
-
-// The intensity of an entry felt at a place: less the steps, rounded (halves to even).
-double feltAt(TPlace& perceiver, const TStrongestEntry& entry) {
-    return roundHalfEven(static_cast<double>(entry.intensity) - stepsBetween(perceiver, *entry.place));
+double TEnvironment::plainFeltAt(TPlace& place, TNameEmissions& emissions, int32_t* winner) {
+    sortByPlaceName(emissions);
+    double best = 0.0;
+    for (int32_t cell : emissions.byPlaceName) {
+        const TStrongestEntry& entry = emissions.strongest[static_cast<std::size_t>(cell)];
+        if (entry.rounded <= best) continue;  // felt at most at its own place's value: no better
+        double value = plainValue(place, entry);
+        if (value > best) {
+            best = value;
+            if (winner != nullptr) *winner = cell;
+        }
+    }
+    return best;
 }
 
-}  // namespace
+double TEnvironment::feltAt(TPlace& place, TNameEmissions& emissions, int32_t* winner) {
+    if (emissions.fieldStale) buildField(emissions);
+    if (emissions.plain || place.isObstacle()) return plainFeltAt(place, emissions, winner);
+    auto cell = static_cast<std::size_t>(cellOf(place.x, place.y));
+    int32_t value = emissions.feltNowhere ? 0 : emissions.felt[cell];
+    int32_t elsewhere = 0;
+    if (emissions.bestGroup >= 0) {
+        elsewhere = layout->group[cell] == emissions.bestGroup ? emissions.bestElsewhere : emissions.bestInGroup;
+        value = std::max(value, elsewhere);
+    }
+    if (value <= 0 || winner == nullptr) return value;
+    *winner = winnerAround(place, emissions, value, elsewhere >= value);
+    if (*winner < 0) return plainFeltAt(place, emissions, winner);
+    return value;
+}
+
+int32_t TEnvironment::winnerAround(TPlace& place, TNameEmissions& emissions, int32_t value, bool fromElsewhere) {
+    // The places that give `value` here lie within `reach` steps: the first of them in place-name order is
+    // perceived. Where they are fewer than the places around, or other groups may give it, they are taken in
+    // that order with their own distances.
+    TLayout& l = *layout;
+    int32_t reach = emissions.strongestRounded - value;
+    int64_t side = 2 * static_cast<int64_t>(reach) + 1;
+    if (fromElsewhere || static_cast<int64_t>(emissions.sources.size()) <= side * side) {
+        sortByPlaceName(emissions);
+        for (int32_t cell : emissions.byPlaceName) {
+            if (plainValue(place, emissions.strongest[static_cast<std::size_t>(cell)]) == value) return cell;
+        }
+        return -1;
+    }
+    const std::vector<int32_t>& rank = placeNameOrder().rankOfCell;
+    int32_t left = std::max(1, place.x - reach);
+    int32_t right = std::min(l.width, place.x + reach);
+    int32_t top = std::max(1, place.y - reach);
+    int32_t bottom = std::min(l.height, place.y + reach);
+    bool walled = false;
+    for (int32_t y = top; y <= bottom && !walled; ++y) {
+        for (int32_t x = left; x <= right; ++x) {
+            if (!l.isOpen(x, y)) {
+                walled = true;
+                break;
+            }
+        }
+    }
+    int32_t winner = -1;
+    auto consider = [&](int32_t cell, int32_t steps) {
+        if (emissions.sourceSlot[static_cast<std::size_t>(cell)] < 0) return;
+        if (emissions.rounded[static_cast<std::size_t>(cell)] - steps != value) return;
+        if (winner < 0 || rank[static_cast<std::size_t>(cell)] < rank[static_cast<std::size_t>(winner)]) winner = cell;
+    };
+    if (!walled) {
+        // No obstacle around: the steps are the larger of the two offsets.
+        for (int32_t y = top; y <= bottom; ++y) {
+            for (int32_t x = left; x <= right; ++x) consider(cellOf(x, y), std::max(std::abs(x - place.x), std::abs(y - place.y)));
+        }
+        return winner;
+    }
+    // A search of the places around, no further than `reach` steps.
+    int32_t width = right - left + 1;
+    auto at = [&](int32_t x, int32_t y) { return static_cast<std::size_t>((y - top) * width + (x - left)); };
+    l.steps.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(bottom - top + 1), -1);
+    l.queue.assign(1, cellOf(place.x, place.y));
+    l.steps[at(place.x, place.y)] = 0;
+    for (std::size_t head = 0; head < l.queue.size(); ++head) {
+        int32_t cell = l.queue[head];
+        int32_t cx = cell % cellStride;
+        int32_t cy = cell / cellStride;
+        int32_t steps = l.steps[at(cx, cy)];
+        consider(cell, steps);
+        if (steps == reach) continue;
+        for (const TDirection& d : directions) {
+            int32_t nx = cx + d.dx;
+            int32_t ny = cy + d.dy;
+            if (nx < left || nx > right || ny < top || ny > bottom || !l.isOpen(nx, ny) || l.steps[at(nx, ny)] >= 0) continue;
+            l.steps[at(nx, ny)] = steps + 1;
+            l.queue.push_back(cellOf(nx, ny));
+        }
+    }
+    return winner;
+}
+
+// --------------------------------------------------------------------------------------------- perception
+
+void TEnvironment::perceiveInto(TPlace& place, TStimulusList& copies) {
+    if (substitute != nullptr) {
+        copies = substitute->perceivedStimuli(place);
+        return;
+    }
+    prepare();
+    std::size_t count = 0;
+    for (int32_t id : nameOrder) {
+        TNameEmissions& emissions = *names[static_cast<std::size_t>(id)];
+        if (emissions.sources.empty()) continue;
+        int32_t winner = -1;
+        double value = feltAt(place, emissions, &winner);
+        if (value <= 0.0 || winner < 0) continue;
+        const TStrongestEntry& entry = emissions.strongest[static_cast<std::size_t>(winner)];
+        if (count == copies.size()) {
+            if (spareCopies.empty()) {
+                copies.push_back(entry.copyWithIntensity(0.0F));
+            } else {
+                copies.push_back(std::move(spareCopies.back()));
+                spareCopies.pop_back();
+            }
+        }
+        TStimulus& copy = *copies[count++];
+        copy.descriptor = entry.descriptor;
+        copy.emitter = entry.emitter;
+        copy.place = entry.place;
+        copy.stampCycle = entry.stampCycle;
+        copy.intensity = static_cast<float>(value);
+        copy.isLive = false;
+    }
+    while (copies.size() > count) {
+        recycle(std::move(copies.back()));
+        copies.pop_back();
+    }
+}
 
 TStimulusList TEnvironment::perceivedStimuliAt(TPlace& place) {
     TStimulusList result;
-    for (const TStrongestList& list : strongestSources()) {
-        const TStrongestEntry* best = nullptr;
-        double bestValue = 0.0;
-        for (const TStrongestEntry& entry : list.entries) {
-            if (entry.rounded <= bestValue) continue;  // felt at most at its own place's value: no better
-            double v = feltAt(place, entry);
-            if (v > bestValue) {
-                best = &entry;
-                bestValue = v;
-            }
-        }
-        if (best != nullptr) result.push_back(best->copyWithIntensity(static_cast<float>(bestValue)));
-    }
+    perceiveInto(place, result);
     return result;
 }
 
+float TEnvironment::perceivedIntensityAt(TPlace& place, int32_t nameId) {
+    if (substitute != nullptr) return substitute->perceivedIntensity(place, stimulusNameText(nameId));
+    prepare();
+    TNameEmissions* emissions = nameEmissions(nameId);
+    if (emissions == nullptr || emissions->sources.empty()) return 0.0F;
+    return static_cast<float>(feltAt(place, *emissions, nullptr));
+}
+
 float TEnvironment::perceivedIntensityAt(TPlace& place, std::string_view stimulusName) {
-    const TStrongestList* list = strongestOf(stimulusName);
-    if (list == nullptr) return 0.0F;
-    double result = 0.0;
-    for (const TStrongestEntry& entry : list->entries) {
-        if (entry.rounded > result) result = std::max(result, feltAt(place, entry));
-    }
-    return static_cast<float>(result);
+    if (substitute != nullptr) return substitute->perceivedIntensity(place, stimulusName);
+    int32_t id = knownStimulusNameId(stimulusName);
+    return id < 0 ? 0.0F : perceivedIntensityAt(place, id);
 }
 
 int32_t stepsBetween(TPlace& perceiver, TPlace& source) {

@@ -1,32 +1,41 @@
 #pragma once
 // TEnvironment: the registry of emitted stimuli (for each stimulus name and place, one frozen copy per emitting
-// agent) and the per-cycle cache of the strongest emission of each place. Names and place names are kept in
-// ascending order without regard to case, so every walk over them runs in that order ("10@5" before "1@5").
+// agent) and the per-cycle cache of the strongest emission of each place, with the perception it answers.
+// Names are kept in ascending order without regard to case, places in the text order of their names
+// ("10@5" before "1@5"), so every walk over them runs in that order.
+//
+// The cache is taken at the first request of a cycle: the lists changed since the last one are sorted,
+// strongest copy first, and the strongest copy of each changed place is noted. Perception then reads, for
+// each name, a field of the value felt at every place: the best over the emitting places of the rounded
+// intensity less the steps between the two places, built once from the cache by growing the set of places
+// that feel at least k, level after level, from the strongest emission down. Because the rounding never
+// decreases, the field gives exactly the best rounded value; the copy perceived, the first place in the
+// cache's order that gives it, is then sought among the few emitting places that can give that value.
+// Names whose intensities the levels cannot follow (a fraction of exactly one half, which rounds to even,
+// values that are not finite or beyond the levels kept, emissions from obstacles) are perceived by a plain
+// pass over the cache with each place's distance table, as are perceptions at an obstacle.
 
 #include <cstdint>
-#include <map>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "kernel/nestcodes.h"
 #include "kernel/stimulus.h"
 #include "text/strutils.h"
 
 class TAgent;
 class TPlace;
 class TStimDescriptor;
+class TEnvironment;
 
-// Orders keys as the dictionaries do: ascending, without regard to case.
-struct TTextLess {
-    using is_transparent = void;
-    bool operator()(std::string_view a, std::string_view b) const { return compareText(a, b) < 0; }
-};
+// The cells of the registry: (x, y) for x and y from 0 to maxNestSide + 1, row after row.
+constexpr int32_t cellStride = maxNestSide + 2;
+constexpr int32_t cellCount = cellStride * cellStride;
+inline int32_t cellOf(int32_t x, int32_t y) { return y * cellStride + x; }
 
-// place name -> the copies emitted there, one per emitter
-using TPlaceEmissions = std::map<std::string, TStimulusList, TTextLess>;
-// stimulus name -> its places
-using TEmissions = std::map<std::string, TPlaceEmissions, TTextLess>;
 // The strongest emission of one place for one name, as the cache holds it: the frozen values of a copy.
 struct TStrongestEntry {
     float intensity = 0.0F;
@@ -46,12 +55,43 @@ struct TStrongestList {
 // The cache, in name order.
 using TStrongestCache = std::vector<TStrongestList>;
 
+// What `emitted` answers about the registry: which names have emissions, and at how many places.
+class TEmissions {
+public:
+    explicit TEmissions(const TEnvironment& owner) : owner(owner) {}
+    struct TPlaces {
+        std::size_t places = 0;
+        std::size_t size() const { return places; }
+    };
+    // 1 while the name is emitted at some place, else 0.
+    std::size_t count(std::string_view name) const;
+    bool empty() const;
+    TPlaces operator[](std::string_view name) const;
+
+private:
+    const TEnvironment& owner;
+};
+
+// Perception computed elsewhere, in place of the environment's own: the tests install the plain algorithms
+// to compare the two. It takes the cache over entirely (it rebuilds it when strongestCycle is not the
+// current cycle).
+class TPerceptionEngine {
+public:
+    virtual ~TPerceptionEngine() = default;
+    virtual TStimulusList perceivedStimuli(TPlace& place) = 0;
+    virtual float perceivedIntensity(TPlace& place, std::string_view stimulusName) = 0;
+};
+
 class TEnvironment {
 public:
     // Empty; the cycle of the cache differs from the current one (100 at cycle 0, else 0).
     TEnvironment();
+    ~TEnvironment();
+    TEnvironment(const TEnvironment&) = delete;
+    TEnvironment& operator=(const TEnvironment&) = delete;
 
-    TEmissions emitted;
+    TEmissions emitted{*this};
+    // The whole cache as a list, made on request (strongestSources) from the strongest copies of the cache.
     TStrongestCache strongest;
     int32_t strongestCycle = 0;
 
@@ -73,14 +113,59 @@ public:
     std::vector<TStrongestEntry> freshStrongestOf(std::string_view stimulusName);
     // The list emitted[name][place's name] itself, or none.
     TStimulusList* stimuliAt(std::string_view stimulusName, const TPlace& place);
+    // The same for a name's number (stimulusNameId).
+    TStimulusList* stimuliAt(int32_t nameId, const TPlace& place);
+    // Every registered emission, by name in order and then by place in order: each name's spelling, the
+    // place and the environment's own list there.
+    void forEachEmission(const std::function<void(const std::string& name, TPlace& place, TStimulusList& list)>& visit);
 
     // Perception at a place: the strongest emission of each name less the steps to it, rounded (halves to
     // even), when positive.
     TStimulusList perceivedStimuliAt(TPlace& place);
+    // The same into `copies`, whose stimuli are reused (an agent's last perceived copies).
+    void perceiveInto(TPlace& place, TStimulusList& copies);
     float perceivedIntensityAt(TPlace& place, std::string_view stimulusName);
+    float perceivedIntensityAt(TPlace& place, int32_t nameId);
+
+    // Tests only: another perception in place of this one, or none for this one.
+    static void setPerceptionEngine(TPerceptionEngine* engine);
+
+    // A frozen copy no longer needed, kept for the next emission or perception.
+    void recycle(std::unique_ptr<TStimulus> copy);
+
+    struct TNameEmissions;
 
 private:
-    void fillStrongest(TPlaceEmissions& places, std::vector<TStrongestEntry>& entries);
+    friend class TEmissions;
+    struct TLayout;
+    TNameEmissions* nameEmissions(int32_t nameId) const;
+    TNameEmissions& nameEmissionsFor(const TStimulus& stimulus);
+    std::unique_ptr<TStimulus> frozenCopy(const TStimulus& stimulus);
+    // The cache taken for this cycle, and the layout of the nest as it is now.
+    void prepare();
+    void refresh();
+    void ensureLayout();
+    void buildField(TNameEmissions& emissions);
+    void sortByPlaceName(TNameEmissions& emissions);
+    // The value felt at the place (0 when nothing is felt) and, with `winner`, the cell of the copy perceived.
+    double feltAt(TPlace& place, TNameEmissions& emissions, int32_t* winner);
+    double plainFeltAt(TPlace& place, TNameEmissions& emissions, int32_t* winner);
+    // The cell of the copy perceived at the place, which feels `value` of the name (`fromElsewhere`: other
+    // groups of places may give that value); -1 when none is found.
+    int32_t winnerAround(TPlace& place, TNameEmissions& emissions, int32_t value, bool fromElsewhere);
+    void materializeCache();
+    void listChanged(TNameEmissions& emissions, int32_t cell);
+    int32_t cellOfPlace(const TPlace& place) const;
+
+    std::vector<std::unique_ptr<TNameEmissions>> names;  // by name number
+    std::vector<int32_t> nameOrder;                      // the numbers of `names`, by name in order
+    std::vector<int32_t> changedNames;                   // names with lists changed since the last cache
+    std::vector<std::unique_ptr<TStimulus>> spareCopies;
+    std::unique_ptr<TLayout> layout;
+    int64_t refreshes = 0;         // caches taken
+    int64_t cacheListRefresh = 0;  // the cache `strongest` was made from
+    bool cacheListMade = false;
+    static TPerceptionEngine* substitute;
 };
 
 extern std::unique_ptr<TEnvironment> environment;
@@ -89,3 +174,38 @@ extern std::unique_ptr<TEnvironment> environment;
 // are not obstacles the search is symmetric, so the emitting place's table answers as well: the perceiver's is
 // read when it has one, else the source's (only emitting places then need tables).
 int32_t stepsBetween(TPlace& perceiver, TPlace& source);
+
+// The position of the place named "x@y" among all the places of the largest nest, in the text order of
+// their names.
+int32_t placeNameRank(int32_t x, int32_t y);
+// The cell of the place at that position.
+int32_t cellAtPlaceNameRank(int32_t rank);
+
+// --- what the registry holds for one name ---------------------------------------------------------------
+
+struct TEnvironment::TNameEmissions {
+    int32_t id = -1;                   // the name's number
+    std::string name;                  // as spelled when the name got its first place
+    std::string cacheName;             // the same when the cache was taken
+    std::vector<TStimulusList> lists;  // by cell: the copies emitted there, one per emitter
+    int32_t places = 0;                // cells whose list is not empty
+    std::vector<int32_t> changed;      // cells whose list changed since the last cache
+    std::vector<uint8_t> isChanged;    // by cell
+    // The cache: the strongest copy of each emitting place when it was last taken.
+    std::vector<TStrongestEntry> strongest;  // by cell; no place where nothing was emitted
+    std::vector<int32_t> sources;            // the cells that have an entry, in no order
+    std::vector<int32_t> sourceSlot;         // by cell: the position in `sources`, or -1
+    std::vector<int32_t> byPlaceName;        // `sources` in place-name order, when sortedSources
+    bool sortedSources = false;
+    // The field of the cache.
+    bool fieldStale = true;
+    bool plain = false;               // perceived by the plain pass
+    bool feltNowhere = true;          // no place feels anything through the levels
+    int32_t strongestRounded = 0;     // the largest rounded intensity
+    int32_t bestGroup = -1;           // the group of open places holding the largest rounded intensity
+    int32_t bestInGroup = 0;          // that intensity: felt at full strength in every other group
+    int32_t bestElsewhere = 0;        // the largest of the other groups: felt at full strength in bestGroup
+    bool severalGroups = false;       // emissions in more than one group of connected places
+    std::vector<int32_t> rounded;     // by cell: the rounded intensity of the cell's entry
+    std::vector<int32_t> felt;        // by cell: the value felt through the levels
+};

@@ -249,8 +249,8 @@ void TMovingAgent::move(int32_t& mark, int successAdvance, int failureAdvance) {
 float TMovingAgent::followScore(const TPrimitive& primitive, TAgentsPlace* at) const {
     float score = 0.0F;
     for (int i = 0; i < primitive.argCount; ++i) {
-        const std::string& name = primitive.args[static_cast<std::size_t>(i)];
-        float strength = at == place ? perceivedValue(name) : at->perceivedIntensity(name);
+        auto argument = static_cast<std::size_t>(i);
+        float strength = at == place ? perceivedValue(primitive.args[argument]) : at->perceivedIntensity(primitive.argumentNameId(argument));
         score += static_cast<float>(primitive.signs[static_cast<std::size_t>(i)]) * strength;
     }
     return score;
@@ -261,7 +261,7 @@ bool TMovingAgent::mayWander(const TPrimitive& primitive) const {
         const std::string& name = primitive.args[static_cast<std::size_t>(i)];
         if (name == "light" || name == "humidity" || name == "loc_food") continue;
         if (primitive.signs[static_cast<std::size_t>(i)] <= 0) continue;
-        if (!place->livingEmittersHere(name).empty()) return false;
+        if (place->hasLivingEmitterHere(name)) return false;
     }
     return true;
 }

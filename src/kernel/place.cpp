@@ -129,6 +129,16 @@ TAgentRefs TPlace::livingEmittersHere(const std::string& stimulusName) const {
     return emitters;
 }
 
+bool TPlace::hasLivingEmitterHere(const std::string& stimulusName) const {
+    if (const TStimulusList* list = stimuliHere(stimulusName)) {
+        for (const auto& stimulus : *list) {
+            TAgent* emitter = stimulus->emitter;
+            if (emitter != nullptr && !emitter->isDead() && emitter->place == this) return true;
+        }
+    }
+    return false;
+}
+
 TAgentRefs TPlace::emittersHere(const std::string& stimulusName, int32_t limit) const {
     TAgentRefs emitters;
     if (const TStimulusList* list = stimuliHere(stimulusName)) {
@@ -145,9 +155,19 @@ TAgentRefs TPlace::emittersHere(const std::string& stimulusName, int32_t limit) 
 
 TStimulusList TPlace::perceivedStimuli() { return environment ? environment->perceivedStimuliAt(*this) : TStimulusList{}; }
 
+void TPlace::perceiveInto(TStimulusList& copies) {
+    if (environment) {
+        environment->perceiveInto(*this, copies);
+    } else {
+        copies.clear();
+    }
+}
+
 float TPlace::perceivedIntensity(const std::string& stimulusName) {
     return environment ? environment->perceivedIntensityAt(*this, stimulusName) : 0.0F;
 }
+
+float TPlace::perceivedIntensity(int32_t nameId) { return environment ? environment->perceivedIntensityAt(*this, nameId) : 0.0F; }
 
 // ----------------------------------------------------------------------------------------------- TAgentsPlace
 

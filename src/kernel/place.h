@@ -78,12 +78,18 @@ public:
     TStimulusList* stimuliHere(const std::string& stimulusName) const;
     // The emitters of `stimuliHere`, in order, that are not dead and stand on this place.
     TAgentRefs livingEmittersHere(const std::string& stimulusName) const;
+    // Whether livingEmittersHere would find one.
+    bool hasLivingEmitterHere(const std::string& stimulusName) const;
     // The emitters of `stimuliHere` standing here (dead or not), reduced at random to at most `limit`.
     TAgentRefs emittersHere(const std::string& stimulusName, int32_t limit) const;
     // For each stimulus name at most one copy, the strongest felt here, with a positive whole intensity.
     TStimulusList perceivedStimuli();
+    // The same into `copies`, whose stimuli are reused.
+    void perceiveInto(TStimulusList& copies);
     // The strongest intensity of that name felt here, 0 or more.
     float perceivedIntensity(const std::string& stimulusName);
+    // The same for the name's number (stimulusNameId).
+    float perceivedIntensity(int32_t nameId);
 
 private:
     friend class TSimulation;

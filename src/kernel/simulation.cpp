@@ -121,6 +121,7 @@ void TSimulation::buildNeighbourhoods() {
     }
     // The distance tables are computed when first read (provideDistances), from the neighbours just found.
     openMap.clear();
+    ++layoutVersion;
     for (int32_t x = 1; x <= width; ++x) {
         for (int32_t y = 1; y <= height; ++y) {
             if (TAgentsPlace* place = placeAt(x, y)) place->forgetDistances();
@@ -190,6 +191,7 @@ void TSimulation::replacePlace(int32_t x, int32_t y, std::unique_ptr<TAgentsPlac
         if (TAgentsPlace* around = placeAt(x + direction.dx, y + direction.dy)) around->findNeighbours();
     }
     openMap.clear();
+    ++layoutVersion;
     for (int32_t i = 1; i <= nestWidth(); ++i) {
         for (int32_t j = 1; j <= nestHeight(); ++j) {
             if (TAgentsPlace* place = placeAt(i, j)) place->forgetDistances();

@@ -36,6 +36,9 @@ public:
     TClassDescriptor* simulationClass = nullptr;
     bool placesReady = false;
     bool paused = true;
+    // Raised whenever the neighbourhoods are built or a place is replaced: what depends on the nest's layout
+    // is computed again.
+    uint64_t layoutVersion = 0;
 
     // The nest size of the display manager, limited to 1..100.
     static int32_t nestWidth();

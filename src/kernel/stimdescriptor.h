@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kernel/expressions.h"
+#include "kernel/stimulus.h"
 #include "text/strutils.h"
 
 class TTextWriter;
@@ -50,6 +51,18 @@ public:
     float startValue(TStimulus& stimulus);
     // This cycle's intensity of the stimulus (never negative); sets currentAgent to its emitter.
     float nextValue(TStimulus& stimulus);
+    // The number of the name (stimulusNameId), kept while the name stays the same.
+    int32_t nameId() const {
+        if (nameNumber < 0 || numberedName != name) {
+            numberedName = name;
+            nameNumber = stimulusNameId(name);
+        }
+        return nameNumber;
+    }
+
+private:
+    mutable std::string numberedName;
+    mutable int32_t nameNumber = -1;
 };
 
 // The stimulus "default" (internal, fixed at 1) that every class without a parent holds; owned by no

@@ -1,5 +1,7 @@
 #include "kernel/stimulus.h"
 
+#include <unordered_map>
+
 #include "kernel/stimdescriptor.h"
 #include "text/strutils.h"
 
@@ -32,3 +34,32 @@ float TStimulus::currentIntensity() {
 }
 
 const std::string& TStimulus::name() const { return descriptor->name; }
+
+namespace {
+
+struct TNameNumbers {
+    std::unordered_map<std::string, int32_t> byFoldedName;
+    std::vector<std::string> spelling;
+};
+
+TNameNumbers& nameNumbers() {
+    static TNameNumbers numbers;
+    return numbers;
+}
+
+}  // namespace
+
+int32_t stimulusNameId(std::string_view name) {
+    TNameNumbers& numbers = nameNumbers();
+    auto [entry, added] = numbers.byFoldedName.try_emplace(lowerCase(name), static_cast<int32_t>(numbers.spelling.size()));
+    if (added) numbers.spelling.emplace_back(name);
+    return entry->second;
+}
+
+int32_t knownStimulusNameId(std::string_view name) {
+    const TNameNumbers& numbers = nameNumbers();
+    auto entry = numbers.byFoldedName.find(lowerCase(name));
+    return entry == numbers.byFoldedName.end() ? -1 : entry->second;
+}
+
+const std::string& stimulusNameText(int32_t nameId) { return nameNumbers().spelling[static_cast<std::size_t>(nameId)]; }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TAgent;
@@ -33,6 +34,14 @@ public:
     const std::string& name() const;
     void setIntensity(float value) { intensity = value; }
 };
+
+// The number of a stimulus name, the same for every spelling that differs in case only. A name is numbered
+// the first time it is asked for, and keeps its number for the life of the program.
+int32_t stimulusNameId(std::string_view name);
+// The number of a name numbered already, or -1.
+int32_t knownStimulusNameId(std::string_view name);
+// The name of a number, as first spelled.
+const std::string& stimulusNameText(int32_t nameId);
 
 // An ordered list of stimuli that owns them.
 using TStimulusList = std::vector<std::unique_ptr<TStimulus>>;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/stimulus.h"
 #include "text/strutils.h"
 
 class TAgent;
@@ -40,6 +41,18 @@ public:
     std::string primitiveText() const;
     // "a -b": the arguments alone.
     std::string argumentsText() const;
+    // The stimulus name number (stimulusNameId) of argument i, kept while the argument stays the same.
+    int32_t argumentNameId(std::size_t i) const {
+        if (argumentNumbers[i] < 0 || numberedArguments[i] != args[i]) {
+            numberedArguments[i] = args[i];
+            argumentNumbers[i] = stimulusNameId(args[i]);
+        }
+        return argumentNumbers[i];
+    }
+
+private:
+    mutable TPrimArgs numberedArguments;
+    mutable std::array<int32_t, maxPrimitiveArguments> argumentNumbers = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 };
 
 class TTask {
@@ -67,6 +80,14 @@ public:
     std::unique_ptr<TTask> copyTask() const;
     // activationLevel := the stimulus's current intensity x weight.
     void applyStimulus(TStimulus& stimulus);
+    // The stimulus name number (stimulusNameId) of the task's name, kept while the name stays the same.
+    int32_t nameId() const {
+        if (nameNumber < 0 || numberedName != name) {
+            numberedName = name;
+            nameNumber = stimulusNameId(name);
+        }
+        return nameNumber;
+    }
     bool isTriggered() const { return activationLevel > threshold; }
     bool canContinue() const;
     void decayActivity();
@@ -86,4 +107,8 @@ public:
     void readTaskAttributes(const TStringList& tokens);
     // The second group: "do P", "repeat P", "stop P".
     void readPrimitives(const TStringList& tokens);
+
+private:
+    mutable std::string numberedName;
+    mutable int32_t nameNumber = -1;
 };
