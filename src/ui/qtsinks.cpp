@@ -76,7 +76,6 @@ void TProgressWindow::show() {
 void TProgressWindow::close() { window->hide(); }
 
 void TProgressWindow::setCaption(const std::string& caption) {
-    currentCaption = caption;
     QString text = QString::fromStdString(caption);
     window->setWindowTitle(text);
     window->setLabelText(text);

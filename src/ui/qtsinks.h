@@ -50,10 +50,8 @@ public:
     int position() const override;
 
     QProgressDialog* dialog() const { return window; }
-    const std::string& caption() const { return currentCaption; }
 
 private:
     QProgressDialog* window;  // owned by its parent widget
-    std::string currentCaption = "Progress";
     int current = 0;
 };

@@ -143,6 +143,9 @@ void TLauncherTest::exitAndTheFirstPage() {
     QVERIFY(!Launcher->ControleDesTabBar->isTabVisible(0));
     Launcher->ExitBtn->click();
     QVERIFY(!Launcher->isVisible());
+    Launcher->show();
+    Launcher->Button1Click();
+    QVERIFY(!Launcher->isVisible());
 }
 
 void TLauncherTest::settingsGroupsShowTheManager() {
