@@ -980,8 +980,9 @@ void TSimulationWindow::showStimuli() {
         }
     };
     if (emittedStimBtn->isChecked()) {
-        TEmission emission = agent->emittedStimuli();
-        show(emission.stimuli());
+        // The agent's own external stimuli: asking for its emission would let a brood agent take its
+        // siblings into its sum, which changes what the nest feels.
+        show(agent->externalStimuli);
     } else if (InternalStimBtn->isChecked()) {
         show(agent->internalStimuli);
     } else {

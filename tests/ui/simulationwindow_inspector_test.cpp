@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include "kernel/agent.h"
+#include "kernel/bioagent.h"
 #include "kernel/movingagent.h"
 #include "kernel/scheduler.h"
 #include "kernel/simulation.h"
@@ -49,6 +50,7 @@ private slots:
     void taskFrequencies();
     void frequenciesOfOtherAgentsLeaveTheTable();
     void stimuliByKind();
+    void emittedStimuliOfBroodChangeNothing();
     void nextIn();
     void cellPainting();
 
@@ -163,6 +165,19 @@ void TInspectorTest::stimuliByKind() {
         QCOMPARE(cell(table, static_cast<int>(i) + 1, 0), QString::fromStdString(queen->lastPerceived[i]->name()));
     }
     QVERIFY(table->rowCount() > 1);
+}
+
+void TInspectorTest::emittedStimuliOfBroodChangeNothing() {
+    auto* first = dynamic_cast<TBroodAgent*>(SimulationWindow->agentOfRow(firstEggRow));
+    auto* second = dynamic_cast<TBroodAgent*>(SimulationWindow->agentOfRow(secondEggRow));
+    QVERIFY(first != nullptr && second != nullptr);
+    const bool firstCounted = first->counted;
+    const bool secondCounted = second->counted;
+    select(firstEggRow);
+    SimulationWindow->emittedStimBtn->click();
+    QCOMPARE(SimulationWindow->StimuliMatrix->rowCount(), static_cast<int>(first->externalStimuli.size()) + 1);
+    QCOMPARE(first->counted, firstCounted);
+    QCOMPARE(second->counted, secondCounted);
 }
 
 void TInspectorTest::nextIn() {
