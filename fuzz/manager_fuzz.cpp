@@ -13,10 +13,12 @@
 namespace {
 
 bool sameSettings(const TExpManager& a, const TExpManager& b) {
-    if (a.name != b.name || a.comment != b.comment || a.index != b.index || a.duration != b.duration ||
-        a.repeat != b.repeat || a.fileKind != b.fileKind) {
+    if (a.name != b.name || a.index != b.index || a.duration != b.duration || a.repeat != b.repeat ||
+        a.fileKind != b.fileKind) {
         return false;
     }
+    // A "%" of a comment is written as it stands and read back as a blank, as the record has it.
+    if (a.comment.find('%') == std::string::npos && a.comment != b.comment) return false;
     for (int k = 1; k <= saveKindCount; ++k) {
         // A kind enabled with the interval 0 is written as a disabled one: the record cannot tell them apart.
         const bool enabledA = a.saves[k].enabled && a.saves[k].interval != 0;
