@@ -28,7 +28,7 @@ public:
         setProgramDir(dir.string());
     }
     ~TPrivateProgramDir() {
-        programDir = testProgramDir();  // back without emptying the shared debug log again
+        programDir = testHomeDir();  // back without emptying the process's debug log again
         std::filesystem::remove_all(dir);
     }
     std::string debugLog() const { return fileContents((dir / "debug.txt").string()); }

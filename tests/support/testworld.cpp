@@ -2,11 +2,30 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <unistd.h>
+
 #include "text/system.h"
+
+namespace fs = std::filesystem;
 
 std::string testProgramDir() { return ORLIX_PROGRAM_DIR; }
 
 std::string fixturePath(const std::string& relative) { return std::string(ORLIX_TEST_FIXTURES) + relative; }
+
+std::string testHomeDir() {
+    static const std::string home = [] {
+        fs::path dir = fs::temp_directory_path() / ("orlix-tests-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        for (const char* folder : {"PRIVATE", "SPECIES", "NESTS", "IMAGES", "EXP"}) {
+            fs::path source = fs::path(testProgramDir()) / folder;
+            if (fs::exists(source)) fs::copy(source, dir / folder, fs::copy_options::recursive);
+        }
+        return dir.string() + "/";
+    }();
+    return home;
+}
 
 TScriptedMessages& scriptedMessages() {
     static TScriptedMessages messages;
@@ -18,7 +37,7 @@ namespace {
 class TTestWorldEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
-        setProgramDir(testProgramDir());
+        setProgramDir(testHomeDir());
         seedRandom(12345);
         setMessageHandler({
             [](const std::string& message) { scriptedMessages().warnings.push_back(message); },
@@ -31,6 +50,7 @@ public:
             },
         });
     }
+    void TearDown() override { fs::remove_all(testHomeDir()); }
 };
 
 const auto* const testWorldEnvironment = ::testing::AddGlobalTestEnvironment(new TTestWorldEnvironment);

@@ -5,8 +5,12 @@
 #include <deque>
 #include <string>
 
-// The built program folder (build/orlix/, a copy of data/), with its trailing "/".
+// The built program folder (build/orlix/: the programs and a copy of data/), with its trailing "/".
 std::string testProgramDir();
+// The program folder of this test process: a private copy of the built folder's data, so that test
+// processes running side by side never share a debug log or an experiment folder. `programDir` is set
+// to it before the first test.
+std::string testHomeDir();
 // tests/fixtures/ with its trailing "/", and a path inside it.
 std::string fixturePath(const std::string& relative);
 
