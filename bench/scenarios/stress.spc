@@ -1,8 +1,8 @@
 / Stress: the species of the stress benchmark. A queen on the arena's source of humidity lays eggs;
-/ the eggs lie around her and call the workers with "brood"; the workers keep to the queen while
-/ keeping their distance from each other (each emits "worker", which the others avoid), nurse the
-/ brood, go out to the light when they are restless, and walk to the food and eat when hungry.
-/ Every worker thus follows stimuli of the nest's sources and of the other agents, all day long.
+/ the eggs lie around her and call the workers with "brood"; the workers walk the nest, nurse the
+/ brood they come near while keeping their distance from each other (each emits "worker", which the
+/ others avoid), go out towards the light when their food runs low, and walk to the food and eat when
+/ hungry. Every worker thus follows stimuli of the nest's sources and of the other agents, all day.
 
 species Stress {polygyny false}
 
@@ -20,15 +20,15 @@ worker+pupa 8
 }
 
 / Egg: brood that calls the workers while it lies away from humidity, and grows into a worker after
-/ 9000 to 11000 cycles.
+/ 9000 to 11000 cycles. The eggs of a place call together: their calls add up.
 class Egg {system TBroodAgent type egg  next Worker }
 var cureLevel {min 0.000 max 1.000 init 1.000 value -1.000 increment 0.000 delta 0.000}
 var foodLevel {min 0.000 max 10.000 init 10.000 value -1.000 increment 0.000 delta 0.000}
 var lifeTime {min 0.000 max 11000.000 init 0.000 value -1.000 increment 1.000 delta 2000.000}
 stim brood {range external type threshold}
 	{if (stim[humidity] < 29.000)
-	then 12.000
-	else 6.000}
+	then 3.000
+	else 0.000}
 stim grown {range internal type threshold}
 	{if (value[lifeTime] = max[lifeTime])
 	then 10.000
@@ -56,34 +56,36 @@ task lay {weight 1 threshold 5 weightincrement 0.000}
 }
 endClass Queen
 
-/ Worker: rests near the queen, away from the others; nurses brood it perceives; goes out to the
-/ light every few thousand cycles; eats when its food runs low.
+/ Worker: walks the nest at random, never onto a place where a worker stands; nurses the brood it
+/ comes near, keeping clear of the other nurses; goes out towards the light when its food runs low,
+/ and to the food locations to eat when it is hungry, which brings its food back up.
 class Worker {system TMovingAgent type worker }
 var carryingCapacity {min 1.000 max 1.000 init 1.000 value 1.000 increment 0.000 delta 0.000}
 var cureLevel {min 0.000 max 1.000 init 1.000 value -1.000 increment 0.000 delta 0.000}
-var foodLevel {min 0.000 max 20.000 init 12.000 value -1.000 increment -0.002 delta 8.000}
+var foodLevel {min 0.000 max 20.000 init 11.000 value -1.000 increment -0.002 delta 9.000}
 var lifeTime {min 0.000 max 500000.000 init 0.000 value -1.000 increment 1.000 delta 1000.000}
-var restlessness {min 0.000 max 4000.000 init 0.000 value -1.000 increment 1.000 delta 4000.000}
 stim worker {range external type fixed}
-	{value 4.000}
+	{value 3.000}
 stim hungry {range internal type threshold}
 	{if (value[foodLevel] < 6.000)
 	then 10.000
 	else 0.000}
-stim restless {range internal type normal}
-	{value (value[restlessness] / 400.000)}
-task default {weight 1 threshold 0}
-{repeat follow(queen -worker)
+stim restless {range internal type threshold}
+	{if ((value[foodLevel] < 10.000) & (value[foodLevel] > 6.000))
+	then 6.000
+	else 0.000}
+task default {weight 1 threshold 0 weightincrement 0.000 thresholdincrement 0.000 thresholddecrement 0.000}
+{repeat move()
 }
-task brood {weight 1 threshold 7 weightincrement 0.010}
+task brood {weight 1 threshold 2 weightincrement 0.000 thresholdincrement 0.000 thresholddecrement 0.000}
 {repeat follow(brood -worker)
 do move()
 }
-task restless {weight 1 threshold 8 weightincrement 0.010 activityleveldecrement 0.200}
+task restless {weight 1 threshold 4 weightincrement 0.000 thresholdincrement 0.000 thresholddecrement 0.000 activityleveldecrement 0.050}
 {repeat follow(light -worker)
-do move()
+repeat move()
 }
-task hungry {weight 5 threshold 5 weightincrement 0.000 activityleveldecrement 0.500}
+task hungry {weight 5 threshold 5 weightincrement 0.000 thresholdincrement 0.000 thresholddecrement 0.000 activityleveldecrement 0.200}
 {repeat follow(food food loc_food)
 repeat eat(food)
 }

@@ -195,11 +195,15 @@ const TStimulusRefs& TAgent::perceive() {
 
 void TAgent::applyStimuli(const TStimulusRefs& stimuli) {
     if (!tasks) return;
-    // The task under the stimulus's name: the names compare without regard to case, as the keys do.
+    // The task under the stimulus's name: the names compare without regard to case, as the keys do, so their
+    // numbers are compared.
+    std::vector<std::pair<int32_t, TTask*>>& numbered = numberedTasks;
+    numbered.clear();
+    for (const auto& [key, task] : *tasks) numbered.emplace_back(task->nameId(), task);
     for (TStimulus* stimulus : stimuli) {
         int32_t id = stimulus->descriptor->nameId();
-        for (const auto& [key, task] : *tasks) {
-            if (task->nameId() == id) {
+        for (const auto& [number, task] : numbered) {
+            if (number == id) {
                 task->applyStimulus(*stimulus);
                 break;
             }

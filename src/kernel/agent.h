@@ -153,6 +153,7 @@ private:
     std::vector<std::unique_ptr<TTask>> ownedTasks;  // every task of the agent, resting or current
     std::vector<TTask*> candidateBuffer;             // selectTask's candidates, kept to save an allocation a cycle
     TStimulusRefs perceivedRefs;                     // what perceive returns, kept for the same reason
+    std::vector<std::pair<int32_t, TTask*>> numberedTasks;  // applyStimuli's tasks by name number
     bool unborn = false;
     friend void discardUnborn(TAgentPtr agent);
 };

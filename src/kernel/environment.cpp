@@ -84,8 +84,12 @@ struct TEnvironment::TLayout {
     std::vector<TRow> covered = std::vector<TRow>(cellStride);
     std::vector<TRow> grown = std::vector<TRow>(cellStride);
     std::vector<std::pair<int32_t, int32_t>> seeds;  // rounded intensity, cell
+    std::vector<uint8_t> openCell = std::vector<uint8_t>(cellCount, 0);  // by cell: 1 for an open place
     std::vector<int32_t> groupBest;
+    std::vector<int32_t> groupBestCell;
     std::vector<int32_t> touchedGroups;
+    std::vector<int32_t> levelCells;
+    std::vector<int32_t> nextLevelCells;
     std::vector<int32_t> steps;  // of the search around a place, by position in its window
     std::vector<int32_t> queue;
 
@@ -105,6 +109,7 @@ void TEnvironment::ensureLayout() {
     }
     std::fill(l.open.begin(), l.open.end(), TRow{});
     std::fill(l.group.begin(), l.group.end(), -1);
+    std::fill(l.openCell.begin(), l.openCell.end(), uint8_t{0});
     l.groups = 0;
     if (!ready) return;
     l.width = TSimulation::nestWidth();
@@ -112,7 +117,9 @@ void TEnvironment::ensureLayout() {
     for (int32_t y = 1; y <= l.height; ++y) {
         for (int32_t x = 1; x <= l.width; ++x) {
             const TAgentsPlace* place = current->placeAt(x, y);
-            if (place != nullptr && !place->isObstacle()) l.open[static_cast<std::size_t>(y)][static_cast<std::size_t>(x >> 6)] |= uint64_t{1} << (x & 63);
+            if (place == nullptr || place->isObstacle()) continue;
+            l.open[static_cast<std::size_t>(y)][static_cast<std::size_t>(x >> 6)] |= uint64_t{1} << (x & 63);
+            l.openCell[static_cast<std::size_t>(cellOf(x, y))] = 1;
         }
     }
     // Groups of open places that reach each other.
@@ -137,6 +144,7 @@ void TEnvironment::ensureLayout() {
         }
     }
     l.groupBest.assign(static_cast<std::size_t>(l.groups), 0);
+    l.groupBestCell.assign(static_cast<std::size_t>(l.groups), -1);
 }
 
 // ------------------------------------------------------------------------------------------- the registry
@@ -189,6 +197,7 @@ TEnvironment::TNameEmissions& TEnvironment::nameEmissionsFor(const TStimulus& st
         slot->sourceSlot.assign(cellCount, -1);
         slot->rounded.assign(cellCount, 0);
         slot->felt.assign(cellCount, 0);
+        slot->winner.assign(cellCount, -1);
         auto at = std::lower_bound(nameOrder.begin(), nameOrder.end(), slot->name, [this](int32_t other, const std::string& name) {
             return compareText(names[static_cast<std::size_t>(other)]->name, name) < 0;
         });
@@ -322,13 +331,16 @@ void TEnvironment::refresh() {
     // Only the lists changed since the last cache are sorted again: the others are sorted already. A list
     // holding a NaN has no settled order and is sorted at every cache, as all lists once were.
     std::vector<std::pair<TNameEmissions*, int32_t>> unsettled;
+    ++refreshes;
     for (int32_t id : changedNames) {
         TNameEmissions& emissions = *names[static_cast<std::size_t>(id)];
+        bool fieldChanged = false;
         for (int32_t cell : emissions.changed) {
             auto index = static_cast<std::size_t>(cell);
             emissions.isChanged[index] = 0;
             TStimulusList& list = emissions.lists[index];
             int32_t& slot = emissions.sourceSlot[index];
+            TStrongestEntry& entry = emissions.strongest[index];
             if (list.empty()) {
                 if (slot >= 0) {
                     int32_t last = emissions.sources.back();
@@ -336,26 +348,33 @@ void TEnvironment::refresh() {
                     emissions.sourceSlot[static_cast<std::size_t>(last)] = slot;
                     emissions.sources.pop_back();
                     slot = -1;
+                    fieldChanged = true;
                 }
-                emissions.strongest[index] = {};
+                entry = {};
                 continue;
             }
             if (!sortStrongestFirst(list)) unsettled.emplace_back(&emissions, cell);
-            emissions.strongest[index] = entryOf(*list.front());
+            TStrongestEntry taken = entryOf(*list.front());
+            // The field depends on the emitting places and their intensities only.
+            if (slot < 0 || !(taken.intensity == entry.intensity)) fieldChanged = true;
+            entry = taken;
             if (slot < 0) {
                 slot = static_cast<int32_t>(emissions.sources.size());
                 emissions.sources.push_back(cell);
             }
         }
         emissions.changed.clear();
-        emissions.fieldStale = true;
-        emissions.sortedSources = false;
         emissions.cacheName = emissions.name;
+        if (fieldChanged) {
+            emissions.fieldStale = true;
+            emissions.sortedSources = false;
+            emissions.previousChange = emissions.lastChange;
+            emissions.lastChange = refreshes;
+        }
     }
     changedNames.clear();
     for (auto [emissions, cell] : unsettled) listChanged(*emissions, cell);
     strongestCycle = cycleCount;
-    ++refreshes;
 }
 
 void TEnvironment::prepare() {
@@ -418,13 +437,17 @@ std::vector<TStrongestEntry> TEnvironment::freshStrongestOf(std::string_view sti
 
 void TEnvironment::buildField(TNameEmissions& emissions) {
     TLayout& l = *layout;
+    const std::vector<int32_t>& rank = placeNameOrder().rankOfCell;
+    auto before = [&rank](int32_t a, int32_t b) { return rank[static_cast<std::size_t>(a)] < rank[static_cast<std::size_t>(b)]; };
     emissions.fieldStale = false;
     emissions.plain = !l.ready;
     emissions.feltNowhere = true;
     emissions.strongestRounded = 0;
     emissions.bestGroup = -1;
     emissions.bestInGroup = 0;
+    emissions.bestInGroupCell = -1;
     emissions.bestElsewhere = 0;
+    emissions.bestElsewhereCell = -1;
     if (emissions.plain) return;
 
     l.seeds.clear();
@@ -446,36 +469,55 @@ void TEnvironment::buildField(TNameEmissions& emissions) {
         if (!l.seeds.empty() && l.seeds.front().first != rounded) uniform = false;
         l.seeds.emplace_back(rounded, cell);
         int32_t& best = l.groupBest[static_cast<std::size_t>(group)];
+        int32_t& bestCell = l.groupBestCell[static_cast<std::size_t>(group)];
         if (best == 0) l.touchedGroups.push_back(group);
-        best = std::max(best, rounded);
+        if (rounded > best || (rounded == best && before(cell, bestCell))) {
+            best = rounded;
+            bestCell = cell;
+        }
     }
     // Emissions of other groups are felt at full strength (no steps lead there): the best group and the best
-    // of the others.
+    // of the others, by value and then by place name.
     for (int32_t group : l.touchedGroups) {
         int32_t best = l.groupBest[static_cast<std::size_t>(group)];
-        if (best > emissions.bestInGroup) {
+        int32_t cell = l.groupBestCell[static_cast<std::size_t>(group)];
+        if (best > emissions.bestInGroup || (best == emissions.bestInGroup && before(cell, emissions.bestInGroupCell))) {
             emissions.bestElsewhere = emissions.bestInGroup;
+            emissions.bestElsewhereCell = emissions.bestInGroupCell;
             emissions.bestInGroup = best;
+            emissions.bestInGroupCell = cell;
             emissions.bestGroup = group;
-        } else {
-            emissions.bestElsewhere = std::max(emissions.bestElsewhere, best);
+        } else if (best > emissions.bestElsewhere || (best == emissions.bestElsewhere && before(cell, emissions.bestElsewhereCell))) {
+            emissions.bestElsewhere = best;
+            emissions.bestElsewhereCell = cell;
         }
         l.groupBest[static_cast<std::size_t>(group)] = 0;
     }
     if (emissions.plain || l.seeds.empty()) return;
-    if (!uniform) std::sort(l.seeds.begin(), l.seeds.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    if (!uniform) std::stable_sort(l.seeds.begin(), l.seeds.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    emissions.strongestRounded = l.seeds.front().first;
+    std::fill(emissions.felt.begin(), emissions.felt.end(), 0);
+    // A name whose emissions changed in the cache before this one too is taken by the levels alone, which
+    // cost least; the others also note the copy perceived at each place.
+    emissions.ranked = emissions.lastChange - emissions.previousChange > 1;
+    if (emissions.ranked) {
+        rankedLevels(emissions);
+    } else {
+        levels(emissions);
+    }
+    emissions.feltNowhere = false;
+}
 
+void TEnvironment::levels(TNameEmissions& emissions) {
     // Level k holds the places that feel at least k: the places one step from level k + 1, and the places
     // emitting k. Each place takes the value of the first level that holds it.
-    std::fill(emissions.felt.begin(), emissions.felt.end(), 0);
+    TLayout& l = *layout;
     const int32_t height = l.height;
-    int32_t top = l.seeds.front().first;
-    emissions.strongestRounded = top;
     std::fill(l.covered.begin(), l.covered.end(), TRow{});
     int32_t low = height + 1;  // the rows holding places of the level
     int32_t high = 0;
     std::size_t nextSeed = 0;
-    for (int32_t k = top; k >= 1; --k) {
+    for (int32_t k = emissions.strongestRounded; k >= 1; --k) {
         // The rows that may change: those next to the rows of the level before, and those of the places
         // emitting k.
         int32_t from = low <= high ? std::max(1, low - 1) : height + 1;
@@ -520,8 +562,54 @@ void TEnvironment::buildField(TNameEmissions& emissions) {
         // Nothing grew and nothing more is emitted below: the lower levels are this one.
         if (!grew && nextSeed == l.seeds.size()) break;
     }
-    std::fill(l.covered.begin(), l.covered.end(), TRow{});
-    emissions.feltNowhere = false;
+}
+
+void TEnvironment::rankedLevels(TNameEmissions& emissions) {
+    // The same levels, place by place, each place noting the copy it perceives: of the places that give it
+    // its value, the first in place-name order. That place gives the same value, less one, to the places one
+    // step further that it reaches first, so the choice is handed on from level to level.
+    TLayout& l = *layout;
+    const std::vector<int32_t>& rank = placeNameOrder().rankOfCell;
+    std::vector<int32_t>& felt = emissions.felt;
+    std::vector<int32_t>& winner = emissions.winner;
+    std::vector<int32_t>& level = l.levelCells;
+    std::vector<int32_t>& below = l.nextLevelCells;
+    level.clear();
+    std::size_t nextSeed = 0;
+    int32_t offsets[8];
+    for (int k = 0; k < 8; ++k) offsets[k] = directions[k].dx + directions[k].dy * cellStride;
+    for (int32_t k = emissions.strongestRounded; k >= 1; --k) {
+        for (; nextSeed < l.seeds.size() && l.seeds[nextSeed].first == k; ++nextSeed) {
+            int32_t cell = l.seeds[nextSeed].second;
+            auto at = static_cast<std::size_t>(cell);
+            if (felt[at] == 0) {
+                felt[at] = k;
+                winner[at] = cell;
+                level.push_back(cell);
+            } else if (felt[at] == k && rank[at] < rank[static_cast<std::size_t>(winner[at])]) {
+                winner[at] = cell;
+            }
+        }
+        if (k == 1) break;
+        below.clear();
+        for (int32_t cell : level) {
+            int32_t source = winner[static_cast<std::size_t>(cell)];
+            int32_t sourceRank = rank[static_cast<std::size_t>(source)];
+            for (int32_t offset : offsets) {
+                auto around = static_cast<std::size_t>(cell + offset);
+                if (l.openCell[around] == 0) continue;
+                if (felt[around] == 0) {
+                    felt[around] = k - 1;
+                    winner[around] = source;
+                    below.push_back(cell + offset);
+                } else if (felt[around] == k - 1 && sourceRank < rank[static_cast<std::size_t>(winner[around])]) {
+                    winner[around] = source;
+                }
+            }
+        }
+        std::swap(level, below);
+        if (level.empty() && nextSeed == l.seeds.size()) break;
+    }
 }
 
 double TEnvironment::plainFeltAt(TPlace& place, TNameEmissions& emissions, int32_t* winner) {
@@ -545,12 +633,31 @@ double TEnvironment::feltAt(TPlace& place, TNameEmissions& emissions, int32_t* w
     auto cell = static_cast<std::size_t>(cellOf(place.x, place.y));
     int32_t value = emissions.feltNowhere ? 0 : emissions.felt[cell];
     int32_t elsewhere = 0;
+    int32_t elsewhereCell = -1;
     if (emissions.bestGroup >= 0) {
-        elsewhere = layout->group[cell] == emissions.bestGroup ? emissions.bestElsewhere : emissions.bestInGroup;
-        value = std::max(value, elsewhere);
+        bool inBest = layout->group[cell] == emissions.bestGroup;
+        elsewhere = inBest ? emissions.bestElsewhere : emissions.bestInGroup;
+        elsewhereCell = inBest ? emissions.bestElsewhereCell : emissions.bestInGroupCell;
     }
-    if (value <= 0 || winner == nullptr) return value;
-    *winner = winnerAround(place, emissions, value, elsewhere >= value);
+    if (winner == nullptr) return std::max(value, elsewhere);
+    if (emissions.ranked && value > 0) {
+        int32_t found = emissions.winner[cell];
+        if (elsewhere > value ||
+            (elsewhere == value && placeNameOrder().rankOfCell[static_cast<std::size_t>(elsewhereCell)] <
+                                       placeNameOrder().rankOfCell[static_cast<std::size_t>(found)])) {
+            found = elsewhereCell;
+            value = elsewhere;
+        }
+        *winner = found;
+        return value;
+    }
+    if (elsewhere > value) {
+        // Only another group gives this much, and the first place of the best of them is known.
+        *winner = elsewhereCell;
+        return elsewhere;
+    }
+    if (value <= 0) return 0;
+    *winner = winnerAround(place, emissions, value, elsewhere == value);
     if (*winner < 0) return plainFeltAt(place, emissions, winner);
     return value;
 }

@@ -146,6 +146,8 @@ private:
     void refresh();
     void ensureLayout();
     void buildField(TNameEmissions& emissions);
+    void levels(TNameEmissions& emissions);
+    void rankedLevels(TNameEmissions& emissions);
     void sortByPlaceName(TNameEmissions& emissions);
     // The value felt at the place (0 when nothing is felt) and, with `winner`, the cell of the copy perceived.
     double feltAt(TPlace& place, TNameEmissions& emissions, int32_t* winner);
@@ -199,13 +201,19 @@ struct TEnvironment::TNameEmissions {
     bool sortedSources = false;
     // The field of the cache.
     bool fieldStale = true;
+    int64_t lastChange = -2;          // the caches in which the field last changed, and the one before
+    int64_t previousChange = -2;
+    bool ranked = false;              // the field also notes the copy perceived at each place
     bool plain = false;               // perceived by the plain pass
     bool feltNowhere = true;          // no place feels anything through the levels
     int32_t strongestRounded = 0;     // the largest rounded intensity
     int32_t bestGroup = -1;           // the group of open places holding the largest rounded intensity
     int32_t bestInGroup = 0;          // that intensity: felt at full strength in every other group
+    int32_t bestInGroupCell = -1;     // the first place giving it
     int32_t bestElsewhere = 0;        // the largest of the other groups: felt at full strength in bestGroup
+    int32_t bestElsewhereCell = -1;
     bool severalGroups = false;       // emissions in more than one group of connected places
     std::vector<int32_t> rounded;     // by cell: the rounded intensity of the cell's entry
     std::vector<int32_t> felt;        // by cell: the value felt through the levels
+    std::vector<int32_t> winner;      // by cell, in a ranked field: the cell of the copy perceived
 };
