@@ -7,16 +7,15 @@
 #include <QTest>
 #include <memory>
 
+#include "experiments/startup.h"
 #include "kernel/species.h"
-#include "speciesbrowser_fixture.h"
 #include "ui/classdialog.h"
+#include "ui/support/browsertest.h"
 
 using namespace browsertest;
 
-class TClassDialogTest : public QObject {
+class TClassDialogTest : public TBrowserTestCase {
     Q_OBJECT
-    std::unique_ptr<TProgramFolder> folder;
-    TScriptedMessages messages;
     std::unique_ptr<TClassDefinitionDlg> dialog;
 
     void fill(const QString& name, const QString& system, const QString& type, const QString& gives = {}) {
@@ -27,10 +26,6 @@ class TClassDialogTest : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        folder = std::make_unique<TProgramFolder>();
-        messages.install();
-    }
     void init() {
         resetWorld();
         species = std::make_unique<TSpecies>();
@@ -60,7 +55,7 @@ private slots:
     }
 
     void readOnlyMarkIsDroppedFromClassNames() {
-        choose(dialog->ExtendsBox, "Food (read-only)");
+        QVERIFY(choose(dialog->ExtendsBox, "Food (read-only)"));
         QCOMPARE(dialog->extendsName(), std::string("Food"));
         dialog->GivesBirthToBox->setEditText("Light (read-only)");
         QCOMPARE(dialog->givesBirthTo(), std::string("Light"));
@@ -115,9 +110,9 @@ private slots:
     }
 
     void givesBirthToFollowsTheSystemClass() {
-        choose(dialog->InheritsFromBox, "TReproductiveAgent");
+        QVERIFY(choose(dialog->InheritsFromBox, "TReproductiveAgent"));
         QVERIFY(dialog->GivesBirthToBox->isEnabled());
-        choose(dialog->InheritsFromBox, "TMovingAgent");
+        QVERIFY(choose(dialog->InheritsFromBox, "TMovingAgent"));
         QVERIFY(!dialog->GivesBirthToBox->isEnabled());
         dialog->InheritsFromBox->setEditText("treproductiveagent");
         QVERIFY(!dialog->GivesBirthToBox->isEnabled());

@@ -30,12 +30,6 @@
 
 namespace {
 
-QStringList itemsOf(const QComboBox* combo) {
-    QStringList items;
-    for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
-    return items;
-}
-
 std::vector<std::string> warnings(const TOrlixFixture& orlix) { return orlix.boxes.warnings; }
 
 // Passes everything on to the launcher's progress window and keeps the captions and positions it was given.
@@ -105,18 +99,18 @@ void TLauncherTest::opensOnItsPictureWithSortedLists() {
     QCOMPARE(Launcher->VersionLabel->text(), QStringLiteral("Current Version: 2.0b2 - July 1997"));
     QVERIFY(!named<QLabel>(Launcher, "AboutPicture")->pixmap().isNull());
 
-    QStringList species = itemsOf(Launcher->Create_SpeciesList);
+    QStringList species = entries(Launcher->Create_SpeciesList);
     QCOMPARE(species.size(), 3);
     QCOMPARE(species.first(), QStringLiteral("Alpha.spc"));
     QCOMPARE(species.last(), QStringLiteral("zeta.SPC"));
-    QStringList nests = itemsOf(Launcher->Create_NestList);
+    QStringList nests = entries(Launcher->Create_NestList);
     QStringList sorted = nests;
     std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     QCOMPARE(nests, sorted);
     QVERIFY(nests.contains(QStringLiteral("beta.nst")));
 
     // Only folders, without "." and "..", in the order of the folder search.
-    QStringList experiments = itemsOf(Launcher->Load_ExpList);
+    QStringList experiments = entries(Launcher->Load_ExpList);
     QVERIFY(experiments.contains(QStringLiteral("one")));
     QVERIFY(experiments.contains(QStringLiteral("two")));
     QVERIFY(!experiments.contains(QStringLiteral("loose.exp")));
@@ -434,7 +428,7 @@ void TLauncherTest::loadingShowsTheFileAndStarts() {
 
     Launcher->fillExperimentList();
     QVERIFY(choose(Launcher->Load_ExpList, QStringLiteral("seeded")));
-    QStringList files = itemsOf(Launcher->Load_FileList);
+    QStringList files = entries(Launcher->Load_FileList);
     QVERIFY(files.contains(QStringLiteral("seed.exp")));
     QVERIFY(choose(Launcher->Load_FileList, QStringLiteral("seed.exp")));
     QCOMPARE(Launcher->Load.ExpNameBox->text(), QStringLiteral("seeded"));
@@ -521,7 +515,7 @@ void TLauncherTest::unreadableFilesReportTheirError() {
     QCOMPARE(orlix.boxes.errors.size(), size_t(1));
     QVERIFY(choose(Launcher->Create_NestList, QStringLiteral("huge.nst")));
     QCOMPARE(orlix.boxes.errors.size(), size_t(2));
-    QVERIFY(itemsOf(Launcher->Create_NestList).contains(QStringLiteral("huge.nst")));
+    QVERIFY(entries(Launcher->Create_NestList).contains(QStringLiteral("huge.nst")));
 
     // A failing load puts the cursor back and closes the progress window.
     QCOMPARE(Launcher->Load.ExpNameBox->text(), QStringLiteral("broken"));

@@ -39,10 +39,7 @@ private:
 
 void TPlotTest::init() {
     orlix = std::make_unique<TOrlixFixture>();
-    QVERIFY(createThroughLauncher("harvesters.spc", "colony.nst", "plotted"));
-    dropAgents(queenEntry, 20, 14);
-    dropAgents(workerEntry, 20, 14, 2);
-    SimulationWindow->ExpCreationBtnClick();
+    QVERIFY(startColony("plotted"));
 }
 
 void TPlotTest::cleanup() { orlix.reset(); }

@@ -25,11 +25,6 @@
 
 namespace {
 
-QString cell(QTableWidget* table, int row, int column) {
-    QTableWidgetItem* item = table->item(row, column);
-    return item != nullptr ? item->text() : QString();
-}
-
 QStringList eventLines() { return SimulationWindow->EventsBox->toPlainText().split(QLatin1Char('\n')); }
 
 // The column of a type in the population table, or -1.

@@ -19,11 +19,6 @@
 
 namespace {
 
-QString cell(QTableWidget* table, int row, int column) {
-    QTableWidgetItem* item = table->item(row, column);
-    return item != nullptr ? item->text() : QString();
-}
-
 QStringList rowsOf(QTableWidget* table) {
     QStringList rows;
     for (int row = 0; row < table->rowCount(); ++row) rows << cell(table, row, 0) + "|" + cell(table, row, 1);

@@ -23,15 +23,6 @@
 
 namespace {
 
-// A created experiment with a queen and two workers, in run mode.
-void startColony() {
-    QVERIFY(createThroughLauncher("harvesters.spc", "colony.nst", "running"));
-    dropAgents(queenEntry, 20, 14);
-    dropAgents(workerEntry, 20, 14, 2);
-    SimulationWindow->ExpCreationBtnClick();
-    SimulationWindow->show();
-}
-
 // Counts the refreshes of the nest picture: each one raises the picture's own change notification once.
 struct TRefreshCounter {
     int count = 0;
@@ -67,7 +58,8 @@ private:
 
 void TRunTest::init() {
     orlix = std::make_unique<TOrlixFixture>();
-    startColony();
+    QVERIFY(startColony("running"));
+    SimulationWindow->show();
 }
 
 void TRunTest::cleanup() { orlix.reset(); }

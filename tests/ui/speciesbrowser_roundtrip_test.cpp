@@ -16,9 +16,9 @@
 #include <memory>
 
 #include "kernel/species.h"
-#include "speciesbrowser_fixture.h"
 #include "ui/classdialog.h"
 #include "ui/speciesbrowser.h"
+#include "ui/support/browsertest.h"
 
 using namespace browsertest;
 
@@ -32,23 +32,17 @@ QStringList fileLines(const QString& path) {
 
 }  // namespace
 
-class TRoundTripTest : public QObject {
+class TRoundTripTest : public TBrowserTestCase {
     Q_OBJECT
-    std::unique_ptr<TProgramFolder> folder;
-    TScriptedMessages messages;
-    std::unique_ptr<TSpeciesBrowser> browser;
-
     void newClass(const QString& name, const QString& system, const QString& type, const QString& extends) {
-        onNextModal([=](QWidget* modal) {
-            auto* dialog = qobject_cast<TClassDefinitionDlg*>(modal);
-            QVERIFY(dialog);
-            QTest::keyClicks(dialog->ClassNameBox, name);
-            choose(dialog->InheritsFromBox, system);
-            QTest::keyClicks(dialog->ClassTypeBox, type);
-            dialog->ExtendsBox->setEditText(extends);
-            QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
-        });
-        browser->NewClassBtn->click();
+        runClassDialog(
+            [=](TClassDefinitionDlg* dialog) {
+                QTest::keyClicks(dialog->ClassNameBox, name);
+                QVERIFY(choose(dialog->InheritsFromBox, system));
+                QTest::keyClicks(dialog->ClassTypeBox, type);
+                dialog->ExtendsBox->setEditText(extends);
+            },
+            browser->NewClassBtn);
     }
     void setFacets(const char* variable, const QStringList& valueMinMaxInitIncrementDelta) {
         QVERIFY(pick(browser->VarListBox, variable));
@@ -59,18 +53,6 @@ class TRoundTripTest : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        folder = std::make_unique<TProgramFolder>();
-        messages.install();
-        resetWorld();
-        browser = std::make_unique<TSpeciesBrowser>();
-        browser->show();
-    }
-    void cleanupTestCase() {
-        browser.reset();
-        resetWorld();
-    }
-
     void editSaveReopenAndRun() {
         newClass("Forager", "TMovingAgent", "forager", "");
         QVERIFY(pick(browser->ClassListBox, "Forager"));
@@ -94,11 +76,11 @@ private slots:
         browser->NewTaskBtn->click();
         type(browser->WeightBox, "1");
         type(browser->ThresholdBox, "0.5");
-        choose(browser->nameBoxes[0], "follow");
-        choose(browser->argumentChoiceBoxes[0], "light");
+        QVERIFY(choose(browser->nameBoxes[0], "follow"));
+        QVERIFY(choose(browser->argumentChoiceBoxes[0], "light"));
         browser->loopButtons[0]->click();
-        choose(browser->nameBoxes[1], "move");
-        choose(browser->StopPrimitiveBox, "putDown");
+        QVERIFY(choose(browser->nameBoxes[1], "move"));
+        QVERIFY(choose(browser->StopPrimitiveBox, "putDown"));
         browser->AcceptTaskBtn->click();
         QVERIFY(!browser->taskPending);
 
@@ -117,8 +99,7 @@ private slots:
 
         // Opened again: the classes as they were made.
         browser->show();
-        onNextModal([this](QWidget* modal) { chooseFile(modal, folder->path("SPECIES/roundtrip.spc")); });
-        browser->OpenSpeciesBtn->click();
+        openSpecies("roundtrip.spc");
         QVERIFY(messages.errors.empty());
         QVERIFY(entries(browser->ClassListBox).contains("Forager"));
         QVERIFY(pick(browser->ClassListBox, "Scout"));

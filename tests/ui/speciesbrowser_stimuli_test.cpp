@@ -17,18 +17,18 @@
 #include <memory>
 
 #include "kernel/species.h"
-#include "speciesbrowser_fixture.h"
 #include "ui/classdialog.h"
 #include "ui/speciesbrowser.h"
+#include "ui/support/browsertest.h"
 
 using namespace browsertest;
 
-class TStimuliPanelTest : public QObject {
+class TStimuliPanelTest : public TBrowserTestCase {
     Q_OBJECT
-    std::unique_ptr<TProgramFolder> folder;
-    TScriptedMessages messages;
-    std::unique_ptr<TSpeciesBrowser> browser;
+public:
+    TStimuliPanelTest() : TBrowserTestCase(true) {}
 
+private:
     TStimDescriptor* showStimulus(const char* className, const char* stimulus) {
         if (!pick(browser->ClassListBox, className) || !pick(browser->StimListBox, stimulus)) return nullptr;
         QApplication::processEvents();  // lays out the groups just shown
@@ -36,24 +36,6 @@ class TStimuliPanelTest : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        folder = std::make_unique<TProgramFolder>();
-        messages.install();
-    }
-    void init() {
-        resetWorld();
-        browser = std::make_unique<TSpeciesBrowser>();
-        browser->show();
-        onNextModal([this](QWidget* modal) { chooseFile(modal, folder->path("SPECIES/colony.spc")); });
-        QTest::mouseClick(browser->OpenSpeciesBtn, Qt::LeftButton);
-        QVERIFY(species->classes.atKey("Worker"));
-        messages.clear();
-    }
-    void cleanup() {
-        browser.reset();
-        resetWorld();
-    }
-
     void eachKindShowsItsDefinitionGroup() {
         QVERIFY(showStimulus("Worker", "alarm"));
         QVERIFY(browser->ExternalStimBtn->isChecked());
@@ -102,11 +84,11 @@ private slots:
         QVERIFY(showStimulus("Larva", "hunger"));
         browser->NormalValueBox->setText("2*");
         browser->NormalValueBox->setCursorPosition(2);
-        choose(browser->NormalVarList, "foodLevel");
+        QVERIFY(choose(browser->NormalVarList, "foodLevel"));
         QVERIFY(browser->facetMenu()->isVisible());
         browser->facetMenu()->findChild<QAction*>("Facet_max")->trigger();
         QCOMPARE(browser->NormalValueBox->text(), QString("2*max[foodLevel]"));
-        choose(browser->NormalStimList, "queen");
+        QVERIFY(choose(browser->NormalStimList, "queen"));
         QCOMPARE(browser->NormalValueBox->text(), QString("2*max[foodLevel]stim[queen]"));
         QVERIFY(browser->stimulusPending);
         QVERIFY(browser->AcceptStimBtn->isEnabled());
@@ -117,11 +99,11 @@ private slots:
         QTest::mouseClick(browser->ElseBox, Qt::LeftButton);
         QVERIFY(browser->ElseBtn->isChecked());
         browser->ElseBox->setCursorPosition(0);
-        choose(browser->ThresholdStimList, "light");
+        QVERIFY(choose(browser->ThresholdStimList, "light"));
         QCOMPARE(browser->ElseBox->text(), QString("stim[light]0"));
         browser->IfBtn->setChecked(true);
         browser->IfBox->setCursorPosition(browser->IfBox->text().size());
-        choose(browser->ThresholdVarList, "lifeTime");
+        QVERIFY(choose(browser->ThresholdVarList, "lifeTime"));
         browser->facetMenu()->findChild<QAction*>("Facet_increment")->trigger();
         QCOMPARE(browser->IfBox->text(), QString("(stim[danger] >   0.5000)increment[lifeTime]"));
         QCOMPARE(browser->ElseBox->text(), QString("stim[light]0"));

@@ -13,8 +13,8 @@
 
 #include "kernel/species.h"
 #include "kernel/task.h"
-#include "speciesbrowser_fixture.h"
 #include "ui/speciesbrowser.h"
+#include "ui/support/browsertest.h"
 
 using namespace browsertest;
 
@@ -32,36 +32,18 @@ QStringList sequence(const TTask& task) {
 
 }  // namespace
 
-class TTasksPanelTest : public QObject {
+class TTasksPanelTest : public TBrowserTestCase {
     Q_OBJECT
-    std::unique_ptr<TProgramFolder> folder;
-    TScriptedMessages messages;
-    std::unique_ptr<TSpeciesBrowser> browser;
+public:
+    TTasksPanelTest() : TBrowserTestCase(true) {}
 
+private:
     TTask* showTask(const char* className, const char* task) {
         if (!pick(browser->ClassListBox, className) || !pick(browser->TaskListBox, task)) return nullptr;
         return species->classes.atKey(className)->tasks.atKey(task);
     }
 
 private slots:
-    void initTestCase() {
-        folder = std::make_unique<TProgramFolder>();
-        messages.install();
-    }
-    void init() {
-        resetWorld();
-        browser = std::make_unique<TSpeciesBrowser>();
-        browser->show();
-        onNextModal([this](QWidget* modal) { chooseFile(modal, folder->path("SPECIES/colony.spc")); });
-        browser->OpenSpeciesBtn->click();
-        QVERIFY(species->classes.atKey("Worker"));
-        messages.clear();
-    }
-    void cleanup() {
-        browser.reset();
-        resetWorld();
-    }
-
     void aTaskShowsItsPropertiesAndRows() {
         QVERIFY(showTask("Worker", "forage"));
         QVERIFY(browser->TaskPropertiesGroup->isVisible() && browser->TaskPrimitivesGroup->isVisible());
@@ -126,21 +108,21 @@ private slots:
         TTask* forage = showTask("Worker", "forage");
         QVERIFY(forage);
         // Row 2 becomes "follow": its argument is emptied and its choices are the external stimuli.
-        choose(browser->nameBoxes[1], "follow");
+        QVERIFY(choose(browser->nameBoxes[1], "follow"));
         QVERIFY(browser->loopButtons[1]->isEnabled());
         QVERIFY(browser->argumentBoxes[1]->text().isEmpty());
         QVERIFY(entries(browser->argumentChoiceBoxes[1]).contains("light"));
         QVERIFY(browser->taskPending && browser->AcceptTaskBtn->isEnabled());
-        choose(browser->argumentChoiceBoxes[1], "light");
+        QVERIFY(choose(browser->argumentChoiceBoxes[1], "light"));
         QCOMPARE(browser->argumentBoxes[1]->text(), QString(" light "));
-        choose(browser->argumentChoiceBoxes[1], "light");  // already there: nothing added
+        QVERIFY(choose(browser->argumentChoiceBoxes[1], "light"));  // already there: nothing added
         QCOMPARE(browser->argumentBoxes[1]->text(), QString(" light "));
         browser->argumentBoxes[1]->setCursorPosition(0);
-        choose(browser->argumentChoiceBoxes[1], "queen");
+        QVERIFY(choose(browser->argumentChoiceBoxes[1], "queen"));
         QCOMPARE(browser->argumentBoxes[1]->text(), QString(" queen  light "));
         browser->loopButtons[1]->click();
         // Row 3 becomes "(none)" and is left out.
-        choose(browser->nameBoxes[2], "(none)");
+        QVERIFY(choose(browser->nameBoxes[2], "(none)"));
         QVERIFY(!browser->loopButtons[2]->isEnabled());
         QCOMPARE(browser->argumentChoiceBoxes[2]->count(), 0);
         type(browser->WeightBox, "2");
@@ -163,11 +145,11 @@ private slots:
 
     void theStopRow() {
         TTask* hunger = showTask("Worker", "hunger");
-        choose(browser->StopPrimitiveBox, "putDown");
+        QVERIFY(choose(browser->StopPrimitiveBox, "putDown"));
         QVERIFY(browser->StopLoopBtn->isEnabled());
         browser->AcceptTaskBtn->click();
         QCOMPARE(sequence(*hunger), QStringList({"repeat follow(hunger)", "stop putDown()"}));
-        choose(browser->StopPrimitiveBox, "(none)");
+        QVERIFY(choose(browser->StopPrimitiveBox, "(none)"));
         browser->AcceptTaskBtn->click();
         QCOMPARE(sequence(*hunger), QStringList({"repeat follow(hunger)"}));
     }

@@ -19,51 +19,17 @@
 #include "kernel/nestcodes.h"
 #include "kernel/simulation.h"
 #include "kernel/species.h"
-#include "speciesbrowser_fixture.h"
 #include "ui/classdialog.h"
 #include "ui/speciesbrowser.h"
+#include "ui/support/browsertest.h"
 
 using namespace browsertest;
 
-class TSpeciesBrowserTest : public QObject {
+class TSpeciesBrowserTest : public TBrowserTestCase {
     Q_OBJECT
-    std::unique_ptr<TProgramFolder> folder;
-    TScriptedMessages messages;
-    std::unique_ptr<TSpeciesBrowser> browser;
-
-    // Opens a species file of the test folder's SPECIES through the open dialog.
-    void open(const QString& file) {
-        onNextModal([this, file](QWidget* modal) { chooseFile(modal, folder->path("SPECIES/" + file)); });
-        QTest::mouseClick(browser->OpenSpeciesBtn, Qt::LeftButton);
-    }
-    // Runs the class dialog: `fill` sets its boxes, then Accept.
-    void runClassDialog(const std::function<void(TClassDefinitionDlg*)>& fill, QPushButton* button) {
-        onNextModal([fill](QWidget* modal) {
-            auto* dialog = qobject_cast<TClassDefinitionDlg*>(modal);
-            QVERIFY(dialog);
-            fill(dialog);
-            QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
-        });
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
     TClassDescriptor* classNamed(const char* name) { return species->classes.atKey(name); }
 
 private slots:
-    void initTestCase() {
-        folder = std::make_unique<TProgramFolder>();
-        messages.install();
-    }
-    void init() {
-        resetWorld();
-        browser = std::make_unique<TSpeciesBrowser>();
-        browser->show();
-        messages.clear();
-    }
-    void cleanup() {
-        browser.reset();
-        resetWorld();
-    }
-
     void startsWithTheKernelAndEverythingClosed() {
         QVERIFY(species);
         QCOMPARE(browser->windowTitle(), QString("Task Browser"));
@@ -120,7 +86,7 @@ private slots:
                      "class Ant {system TMovingAgent type ant }\r\nendClass Ant\r\n"
                      "class Bad {system TMovingAgent type bad }\r\ntask t {weight 1}\r\n{do fly()\r\n}\r\nendClass Bad\r\n");
         broken.close();
-        open("broken.spc");
+        openSpecies("broken.spc");
         QCOMPARE(messages.errors.size(), std::size_t(1));
         const QStringList classes = entries(browser->ClassListBox);
         QVERIFY(classes.contains("Ant"));
@@ -128,7 +94,7 @@ private slots:
     }
 
     void openingWhileAColonyLivesKeepsItsClasses() {
-        open("colony.spc");
+        openSpecies("colony.spc");
         displayManager.nestWidth = 6;
         displayManager.nestHeight = 6;
         simulation = std::make_unique<TSimulation>(species->classes.atKey("Simulation"), nestCodes);
@@ -137,13 +103,13 @@ private slots:
         QVERIFY(worker);
         TClassDescriptor* workerClass = species->classes.atKey("Worker");
         QCOMPARE(worker->classDescriptor, workerClass);
-        open("colony.spc");
+        openSpecies("colony.spc");
         QVERIFY(species->classes.atKey("Worker") != workerClass);
         // The agent's class is still the one it was made from, alive until the colony is gone.
         QCOMPARE(worker->classDescriptor->name, std::string("Worker"));
         QCOMPARE(worker->classDescriptor->type, std::string("worker"));
         simulation.reset();
-        open("colony.spc");
+        openSpecies("colony.spc");
         QVERIFY(messages.errors.empty());
     }
 
@@ -172,7 +138,7 @@ private slots:
     }
 
     void variableFacetsShowAndAcceptAsTyped() {
-        open("colony.spc");
+        openSpecies("colony.spc");
         QVERIFY(pick(browser->ClassListBox, "Larva"));
         QVERIFY(!browser->readOnlyMode);
         QVERIFY(browser->ModifyClassBtn->isEnabled());
@@ -204,7 +170,7 @@ private slots:
     }
 
     void newVariableNames() {
-        open("colony.spc");
+        openSpecies("colony.spc");
         QVERIFY(pick(browser->ClassListBox, "Larva"));
         answerName("hunger");
         QTest::mouseClick(browser->NewVarBtn, Qt::LeftButton);
@@ -224,7 +190,7 @@ private slots:
     }
 
     void builtInVariablesCannotBeRemoved() {
-        open("colony.spc");
+        openSpecies("colony.spc");
         QVERIFY(pick(browser->ClassListBox, "Larva"));
         QVERIFY(pick(browser->VarListBox, "foodLevel"));
         QTest::mouseClick(browser->RmVarBtn, Qt::LeftButton);
@@ -251,7 +217,7 @@ private slots:
     }
 
     void pendingChecksAskAndRefuse() {
-        open("colony.spc");
+        openSpecies("colony.spc");
         QVERIFY(pick(browser->ClassListBox, "Worker"));
         QVERIFY(pick(browser->VarListBox, "foodLevel"));
         type(browser->VarInitBox, "7");
@@ -295,13 +261,13 @@ private slots:
     }
 
     void openingAModifiedSpeciesOffersToSaveIt() {
-        open("colony.spc");
+        openSpecies("colony.spc");
         QVERIFY(pick(browser->ClassListBox, "Stone"));
         answerName("weight");
         QTest::mouseClick(browser->NewVarBtn, Qt::LeftButton);
         QVERIFY(browser->speciesModified);
         messages.clear();
-        open("colony.spc");
+        openSpecies("colony.spc");
         QCOMPARE(messages.questions,
                  std::vector<std::string>({"The species has been modified. Would you like to save it ?"}));
         QVERIFY(!classNamed("Stone")->variables.atKey("weight"));
@@ -309,7 +275,7 @@ private slots:
     }
 
     void savingWritesHidesAndLeaves() {
-        open("colony.spc");
+        openSpecies("colony.spc");
         QVERIFY(pick(browser->ClassListBox, "Stone"));
         answerName("weight");
         QTest::mouseClick(browser->NewVarBtn, Qt::LeftButton);
@@ -348,9 +314,9 @@ private slots:
         runClassDialog(
             [](TClassDefinitionDlg* dialog) {
                 dialog->ClassNameBox->setText("Crumb");
-                choose(dialog->InheritsFromBox, "TFood");
+                QVERIFY(choose(dialog->InheritsFromBox, "TFood"));
                 dialog->ClassTypeBox->setText("crumb");
-                choose(dialog->ExtendsBox, "Food (read-only)");
+                QVERIFY(choose(dialog->ExtendsBox, "Food (read-only)"));
             },
             browser->NewClassBtn);
         TClassDescriptor* crumb = classNamed("Crumb");
@@ -372,7 +338,7 @@ private slots:
     }
 
     void renamingAClassRenamesItsNextAndGivesValues() {
-        open("colony.spc");
+        openSpecies("colony.spc");
         QVERIFY(pick(browser->ClassListBox, "Larva"));
         TClassDescriptor* larva = browser->selectedClass;
         runClassDialog([](TClassDefinitionDlg* dialog) { dialog->ClassNameBox->setText("Pupa"); },
@@ -402,7 +368,7 @@ private slots:
     }
 
     void renamingOntoAnotherClassIsRefused() {
-        open("colony.spc");
+        openSpecies("colony.spc");
         QVERIFY(pick(browser->ClassListBox, "Larva"));
         TClassDescriptor* egg = classNamed("Egg");
         runClassDialog([](TClassDefinitionDlg* dialog) { dialog->ClassNameBox->setText("egg"); },
@@ -413,7 +379,7 @@ private slots:
     }
 
     void changingTheParentOrSystemAsksToErase() {
-        open("colony.spc");
+        openSpecies("colony.spc");
         QVERIFY(pick(browser->ClassListBox, "Larva"));
         TClassDescriptor* larva = browser->selectedClass;
         QVERIFY(pick(browser->VarListBox, "foodLevel"));
@@ -421,7 +387,7 @@ private slots:
         messages.answers = {false};
         runClassDialog(
             [](TClassDefinitionDlg* dialog) {
-                choose(dialog->InheritsFromBox, "TMovingAgent");
+                QVERIFY(choose(dialog->InheritsFromBox, "TMovingAgent"));
                 dialog->ClassTypeBox->setText("grub");
             },
             browser->ModifyClassBtn);
@@ -439,8 +405,8 @@ private slots:
         runClassDialog(
             [](TClassDefinitionDlg* dialog) {
                 dialog->ClassNameBox->setText("Grub");
-                choose(dialog->InheritsFromBox, "TMovingAgent");
-                choose(dialog->ExtendsBox, "Food (read-only)");
+                QVERIFY(choose(dialog->InheritsFromBox, "TMovingAgent"));
+                QVERIFY(choose(dialog->ExtendsBox, "Food (read-only)"));
             },
             browser->ModifyClassBtn);
         TClassDescriptor* grub = classNamed("Grub");
@@ -459,7 +425,7 @@ private slots:
     }
 
     void aSpeciesResetWhileHiddenIsNotShownStale() {
-        open("colony.spc");
+        openSpecies("colony.spc");
         QVERIFY(pick(browser->ClassListBox, "Worker"));
         QVERIFY(pick(browser->TaskListBox, "forage"));
         browser->hide();

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTableWidget>
 #include <fstream>
 
 #include "display/displaymanager.h"
@@ -16,8 +17,6 @@
 #include "ui/launcher.h"
 #include "ui/qtsinks.h"
 #include "ui/simulationwindow.h"
-
-namespace {
 
 void copyFolder(const QString& from, const QString& to) {
     QDir().mkpath(to);
@@ -28,12 +27,25 @@ void copyFolder(const QString& from, const QString& to) {
         if (QFileInfo(source).isDir()) {
             QDir().mkpath(target);
         } else {
+            QFile::remove(target);
             QFile::copy(source, target);
         }
     }
 }
 
-}  // namespace
+void TBoxes::install() {
+    TMessageHandler handler;
+    handler.warning = [this](const std::string& message) { warnings.push_back(message); };
+    handler.confirmation = [this](const std::string& message) {
+        questions.push_back(message);
+        if (answers.empty()) return false;
+        bool answer = answers.front();
+        answers.pop_front();
+        return answer;
+    };
+    setMessageHandler(handler);
+    setErrorBoxHandler([this](const std::string& message) { errors.push_back(message); });
+}
 
 TOrlixFixture::TOrlixFixture(bool startNow) {
     const QString source = QStringLiteral(ORLIX_PROGRAM_DIR);
@@ -46,17 +58,7 @@ TOrlixFixture::TOrlixFixture(bool startNow) {
 
 void TOrlixFixture::start() {
     application = std::make_unique<TOrlixApplication>(programFolder);
-    TMessageHandler handler;
-    handler.warning = [this](const std::string& message) { boxes.warnings.push_back(message); };
-    handler.confirmation = [this](const std::string& message) {
-        boxes.questions.push_back(message);
-        if (boxes.answers.empty()) return false;
-        bool answer = boxes.answers.front();
-        boxes.answers.pop_front();
-        return answer;
-    };
-    setMessageHandler(handler);
-    setErrorBoxHandler([this](const std::string& message) { boxes.errors.push_back(message); });
+    boxes.install();
 }
 
 TOrlixFixture::~TOrlixFixture() { application.reset(); }
@@ -80,6 +82,23 @@ bool choose(QComboBox* combo, const QString& text) {
     return true;
 }
 
+QStringList entries(const QListWidget* list) {
+    QStringList result;
+    for (int i = 0; i < list->count(); ++i) result << list->item(i)->text();
+    return result;
+}
+
+QStringList entries(const QComboBox* list) {
+    QStringList result;
+    for (int i = 0; i < list->count(); ++i) result << list->itemText(i);
+    return result;
+}
+
+QString cell(const QTableWidget* table, int row, int column) {
+    QTableWidgetItem* item = table->item(row, column);
+    return item != nullptr ? item->text() : QString();
+}
+
 bool createThroughLauncher(const std::string& speciesFile, const std::string& nestFile, const std::string& name) {
     Launcher->showPage(2);
     Launcher->Create_ExpNameBox->setText(QString::fromStdString(name));
@@ -87,6 +106,14 @@ bool createThroughLauncher(const std::string& speciesFile, const std::string& ne
     if (!choose(Launcher->Create_NestList, QString::fromStdString(nestFile))) return false;
     Launcher->closeAndRunCreation();
     return SimulationWindow->isVisible() && SimulationWindow->creating;
+}
+
+bool startColony(const std::string& name) {
+    if (!createThroughLauncher("harvesters.spc", "colony.nst", name)) return false;
+    dropAgents(queenEntry, 20, 14);
+    dropAgents(workerEntry, 20, 14, 2);
+    SimulationWindow->ExpCreationBtnClick();
+    return true;
 }
 
 std::string nestText(const std::vector<std::string>& rows) {

@@ -4,6 +4,7 @@
 
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <deque>
@@ -11,8 +12,13 @@
 #include <string>
 #include <vector>
 
-class QWidget;
+class QComboBox;
+class QListWidget;
+class QTableWidget;
 class TOrlixApplication;
+
+// Copies a folder with everything in it; files already at the target are replaced.
+void copyFolder(const QString& from, const QString& to);
 
 // What the message boxes were asked and how they are answered: warnings and error boxes are recorded,
 // confirmations take the next scripted answer (No when none is left) and are recorded too.
@@ -21,6 +27,8 @@ struct TBoxes {
     std::vector<std::string> warnings;
     std::vector<std::string> questions;
     std::vector<std::string> errors;
+    // Makes these the program's message boxes and error box.
+    void install();
     void clear() {
         answers.clear();
         warnings.clear();
@@ -65,14 +73,21 @@ T* named(QWidget* window, const char* name) {
 // Pumps the event queue for a moment.
 void settle();
 
-class QComboBox;
-
 // Chooses the entry of a combo box by its text, as the user does: its "activated" handler runs. False
 // when the box has no such entry.
 bool choose(QComboBox* combo, const QString& text);
+// The entries of a list, in their order.
+QStringList entries(const QListWidget* list);
+QStringList entries(const QComboBox* list);
+// The text of a cell of a grid; empty when the cell has no item.
+QString cell(const QTableWidget* table, int row, int column);
 // Types a name into the launcher's creation page and creates the experiment of a species file and a
 // nest file there (its Start); true when the simulation window took the new experiment.
 bool createThroughLauncher(const std::string& speciesFile, const std::string& nestFile, const std::string& name);
+
+// Creates the experiment `name` of the harvesters species in colony.nst through the launcher, drops a queen
+// and two workers onto place (20, 14) and ends the creation (its Start): the colony is in run mode.
+bool startColony(const std::string& name);
 
 // The text of a nest file whose rows are given one character per place ("1001": obstacle, two free places,
 // obstacle), row 1 first.
