@@ -16,14 +16,9 @@
 #include <string>
 #include <vector>
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
+#include "picturesheet.h"
 
 namespace {
-
-constexpr int side = 20;
-using Colour = uint32_t;  // 0xRRGGBB
-constexpr Colour white = 0xFFFFFF;
 
 // A drawing in the square's own coordinates (0..20 both ways, y downwards): the colour at a point, or none.
 using Shape = std::function<std::optional<Colour>(double x, double y)>;
@@ -126,14 +121,10 @@ Shape pupa() {
                    segment(10, 7.4, 10, 12.6, 0.5, 0xB8925C)});
 }
 
-struct Picture {
-    std::vector<Colour> pixels = std::vector<Colour>(side * side, white);
-};
-
 // Each pixel takes the colour found most often among 3 × 3 sample points inside it (white when the shape
 // covers fewer than three of them), which keeps edges clean without blending into the transparent white.
-Picture render(const Shape& shape) {
-    Picture picture;
+Pixels render(const Shape& shape) {
+    Pixels picture(side * side, white);
     for (int y = 0; y < side; ++y) {
         for (int x = 0; x < side; ++x) {
             std::vector<Colour> seen;
@@ -149,43 +140,16 @@ Picture render(const Shape& shape) {
                 const long count = std::count(seen.begin(), seen.end(), c);
                 if (count > bestCount) best = c, bestCount = count;
             }
-            picture.pixels[y * side + x] = best;
+            picture[y * side + x] = best;
         }
     }
     return picture;
 }
 
-std::vector<Picture> headings(const Shape& shape) {
-    std::vector<Picture> pictures;
+std::vector<Pixels> headings(const Shape& shape) {
+    std::vector<Pixels> pictures;
     for (int heading = 0; heading < 8; ++heading) pictures.push_back(render(turned(shape, heading)));
     return pictures;
-}
-
-bool writeSheet(const std::string& path, const std::vector<std::vector<Picture>>& rows) {
-    std::size_t columns = 1;
-    for (const auto& row : rows) columns = std::max(columns, row.size());
-    const int width = static_cast<int>(columns) * side;
-    const int height = static_cast<int>(rows.size()) * side;
-    std::vector<unsigned char> rgb(static_cast<std::size_t>(width) * height * 3, 0xFF);
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        for (std::size_t n = 0; n < rows[r].size(); ++n) {
-            for (int y = 0; y < side; ++y) {
-                for (int x = 0; x < side; ++x) {
-                    const std::size_t at = ((r * side + y) * width + n * side + x) * 3;
-                    const Colour c = rows[r][n].pixels[y * side + x];
-                    rgb[at] = static_cast<unsigned char>(c >> 16);
-                    rgb[at + 1] = static_cast<unsigned char>(c >> 8);
-                    rgb[at + 2] = static_cast<unsigned char>(c);
-                }
-            }
-        }
-    }
-    if (!stbi_write_bmp(path.c_str(), width, height, 3, rgb.data())) {
-        std::fprintf(stderr, "%s: cannot write the picture file\n", path.c_str());
-        return false;
-    }
-    std::printf("%s: %zu sets, %d × %d pixels\n", path.c_str(), rows.size(), width, height);
-    return true;
 }
 
 }  // namespace
@@ -198,7 +162,7 @@ int main(int argc, char** argv) {
     const Shape worker = ant(0x5A3218, 0x2E1A0C, 1.0, false);
     auto carrying = [&](const std::string& what) { return headings(layers({worker, load(what)})); };
     // The rows in the order of the graphics block of harvesters.spc.
-    const std::vector<std::vector<Picture>> rows = {
+    const std::vector<std::vector<Pixels>> rows = {
         headings(ant(0x8A3A1C, 0x3D1A0C, 1.12, true)),  // queen
         {render(egg())},                                 // egg
         {render(larva())},                               // larva

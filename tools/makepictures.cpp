@@ -7,7 +7,6 @@
 // To restyle a picture, change its drawing function; to add a species' pictures, add a sheet to
 // sheets() with one row per image set.
 
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -17,21 +16,16 @@
 #include <utility>
 #include <vector>
 
-#define STB_IMAGE_WRITE_IMPLEMENTATION
-#include <stb_image_write.h>
+#include "picturesheet.h"
 
 namespace {
-
-constexpr int side = 20;
-
-using Colour = uint32_t;  // 0xRRGGBB
-constexpr Colour white = 0xFFFFFF;
 
 class Picture {
 public:
     Picture() : pixels(side * side, white) {}
 
     Colour at(int x, int y) const { return pixels[y * side + x]; }
+    const Pixels& data() const { return pixels; }
     void set(int x, int y, Colour colour) {
         if (x >= 0 && x < side && y >= 0 && y < side) pixels[y * side + x] = colour;
     }
@@ -93,7 +87,7 @@ public:
     }
 
 private:
-    std::vector<Colour> pixels;
+    Pixels pixels;
 };
 
 // The small fixed grain of a texture: the same pixel of every picture gets the same value.
@@ -225,35 +219,6 @@ std::vector<Sheet> sheets() {
     };
 }
 
-bool writeSheet(const std::string& folder, const Sheet& sheet) {
-    size_t columns = 1;
-    for (const ImageSet& row : sheet.rows) columns = std::max(columns, row.pictures.size());
-    const int width = static_cast<int>(columns) * side;
-    const int height = static_cast<int>(sheet.rows.size()) * side;
-    std::vector<unsigned char> rgb(static_cast<size_t>(width) * height * 3, 0xFF);
-    for (size_t r = 0; r < sheet.rows.size(); ++r) {
-        for (size_t n = 0; n < sheet.rows[r].pictures.size(); ++n) {
-            const Picture& picture = sheet.rows[r].pictures[n];
-            for (int y = 0; y < side; ++y) {
-                for (int x = 0; x < side; ++x) {
-                    size_t at = ((r * side + y) * width + n * side + x) * 3;
-                    Colour c = picture.at(x, y);
-                    rgb[at] = static_cast<unsigned char>(c >> 16);
-                    rgb[at + 1] = static_cast<unsigned char>(c >> 8);
-                    rgb[at + 2] = static_cast<unsigned char>(c);
-                }
-            }
-        }
-    }
-    std::string path = folder + "/" + sheet.file;
-    if (!stbi_write_bmp(path.c_str(), width, height, 3, rgb.data())) {
-        std::fprintf(stderr, "%s: cannot write the picture file\n", path.c_str());
-        return false;
-    }
-    std::printf("%s: %zu sets, %d × %d pixels\n", path.c_str(), sheet.rows.size(), width, height);
-    return true;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -262,6 +227,13 @@ int main(int argc, char** argv) {
         return 2;
     }
     bool ok = true;
-    for (const Sheet& sheet : sheets()) ok = writeSheet(argv[1], sheet) && ok;
+    for (const Sheet& sheet : sheets()) {
+        std::vector<std::vector<Pixels>> rows;
+        for (const ImageSet& set : sheet.rows) {
+            rows.emplace_back();
+            for (const Picture& picture : set.pictures) rows.back().push_back(picture.data());
+        }
+        ok = writeSheet(std::string(argv[1]) + "/" + sheet.file, rows) && ok;
+    }
     return ok ? 0 : 1;
 }
