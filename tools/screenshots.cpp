@@ -11,9 +11,7 @@
 #include <QFileDialog>
 #include <QListWidget>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
-#include <QFileInfo>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QTableWidget>
@@ -22,6 +20,7 @@
 #include <QToolButton>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "kernel/scheduler.h"
 #include "kernel/species.h"
@@ -36,20 +35,6 @@ namespace {
 
 QString output;
 int failures = 0;
-
-void copyFolder(const QString& from, const QString& to) {
-    QDir().mkpath(to);
-    QDirIterator entries(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (entries.hasNext()) {
-        QString source = entries.next();
-        QString target = to + "/" + QDir(from).relativeFilePath(source);
-        if (QFileInfo(source).isDir()) {
-            QDir().mkpath(target);
-        } else {
-            QFile::copy(source, target);
-        }
-    }
-}
 
 void settle(int milliseconds = 300) {
     QTimer pause;
@@ -101,7 +86,12 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QTemporaryDir folder;
     for (const char* part : {"PRIVATE", "SPECIES", "NESTS", "IMAGES", "EXP"}) {
-        copyFolder(QString::fromLocal8Bit(argv[1]) + "/" + part, folder.path() + "/" + part);
+        // A part the program folder lacks is left empty.
+        const std::filesystem::path copy = QFile::encodeName(folder.path() + "/" + part).toStdString();
+        std::error_code failure;
+        std::filesystem::create_directories(copy, failure);
+        std::filesystem::copy(std::filesystem::path(argv[1]) / part, copy, std::filesystem::copy_options::recursive,
+                              failure);
     }
     output = QString::fromLocal8Bit(argv[2]);
     QDir().mkpath(output);

@@ -3,12 +3,12 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTableWidget>
+#include <filesystem>
 #include <fstream>
 
 #include "display/displaymanager.h"
@@ -19,18 +19,10 @@
 #include "ui/simulationwindow.h"
 
 void copyFolder(const QString& from, const QString& to) {
-    QDir().mkpath(to);
-    QDirIterator entries(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (entries.hasNext()) {
-        QString source = entries.next();
-        QString target = to + "/" + QDir(from).relativeFilePath(source);
-        if (QFileInfo(source).isDir()) {
-            QDir().mkpath(target);
-        } else {
-            QFile::remove(target);
-            QFile::copy(source, target);
-        }
-    }
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    fs::copy(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(),
+             fs::copy_options::recursive | fs::copy_options::overwrite_existing, ignored);
 }
 
 void TBoxes::install() {
