@@ -1,6 +1,7 @@
 #include "ui/application.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QIcon>
 
 #include "experiments/startup.h"
@@ -48,4 +49,23 @@ TOrlixApplication::~TOrlixApplication() {
     launcher.reset();
     setMessageHandler({});
     setErrorBoxHandler({});
+}
+
+void TOrlixApplication::openExperiment(const std::string& name, const std::string& fileName) {
+    auto choose = [](QComboBox* list, const std::string& entry) {
+        int index = list->findText(QString::fromStdString(entry), Qt::MatchFixedString);
+        list->setCurrentIndex(index);
+        if (index < 0) list->setEditText(QString::fromStdString(entry));
+    };
+    launcher->showPage(1);
+    choose(launcher->Load_ExpList, name);
+    launcher->Load_ExpListChange();
+    choose(launcher->Load_FileList, fileName);
+    launcher->Load_FileListChange();
+    if (!launcher->experimentExists() || !launcher->expFileChosen()) {
+        showWarning("The name of the experiment file is not correct !");
+        return;
+    }
+    launcher->closeAndRunLoading();
+    if (simulationWindow->isVisible()) simulationWindow->StartSimulationBtnClick();
 }

@@ -20,6 +20,11 @@ public:
     // an unreadable kernel species) is thrown on.
     explicit TOrlixApplication(const std::string& folder);
     ~TOrlixApplication();
+
+    // Opens the experiment `name` at its file `fileName` as the launcher's loading page does when the user
+    // chooses them and clicks Start, then starts the run. Messages say what went wrong when the experiment
+    // or its file does not exist; the launcher then stays open.
+    void openExperiment(const std::string& name, const std::string& fileName);
     TOrlixApplication(const TOrlixApplication&) = delete;
     TOrlixApplication& operator=(const TOrlixApplication&) = delete;
 
