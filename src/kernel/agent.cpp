@@ -26,10 +26,10 @@ void TAgentDeleter::operator()(TAgent* agent) const {
 
 TAgent::TAgent(TClassDescriptor* classDescriptor) : classDescriptor(classDescriptor) {
     if (classDescriptor == nullptr) return;
+    ownedVariables.reserve(static_cast<std::size_t>(classDescriptor->variables.count()));
     for (const auto& [key, descriptor] : classDescriptor->variables) {
-        auto variable = std::make_unique<TVariable>(descriptor);
-        variables.atKeyPut(key, variable.get());
-        ownedVariables.push_back(std::move(variable));
+        TVariable& variable = ownedVariables.emplace_back(descriptor);
+        variables.atKeyPut(key, &variable);
     }
     for (const auto& [key, descriptor] : classDescriptor->stimuli) {
         auto stimulus = std::make_unique<TStimulus>(descriptor, true, this);

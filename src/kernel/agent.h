@@ -149,7 +149,7 @@ public:
     void initialize();
 
 private:
-    std::vector<std::unique_ptr<TVariable>> ownedVariables;
+    std::vector<TVariable> ownedVariables;  // side by side, for the update of every cycle; never grows
     std::vector<std::unique_ptr<TTask>> ownedTasks;  // every task of the agent, resting or current
     std::vector<TTask*> candidateBuffer;             // selectTask's candidates, kept to save an allocation a cycle
     TStimulusRefs perceivedRefs;                     // what perceive returns, kept for the same reason

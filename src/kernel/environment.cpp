@@ -448,6 +448,7 @@ void TEnvironment::buildField(TNameEmissions& emissions) {
     emissions.bestInGroupCell = -1;
     emissions.bestElsewhere = 0;
     emissions.bestElsewhereCell = -1;
+    emissions.severalGroups = false;
     if (emissions.plain) return;
 
     l.seeds.clear();
@@ -493,10 +494,14 @@ void TEnvironment::buildField(TNameEmissions& emissions) {
         }
         l.groupBest[static_cast<std::size_t>(group)] = 0;
     }
+    emissions.severalGroups = l.touchedGroups.size() > 1;
     if (emissions.plain || l.seeds.empty()) return;
     if (!uniform) std::stable_sort(l.seeds.begin(), l.seeds.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     emissions.strongestRounded = l.seeds.front().first;
-    std::fill(emissions.felt.begin(), emissions.felt.end(), 0);
+    // Only the rows the last field reached hold values.
+    if (emissions.feltLow <= emissions.feltHigh) {
+        std::fill(emissions.felt.begin() + cellOf(0, emissions.feltLow), emissions.felt.begin() + cellOf(0, emissions.feltHigh + 1), 0);
+    }
     // A name whose emissions changed in the cache before this one too is taken by the levels alone, which
     // cost least; the others also note the copy perceived at each place.
     emissions.ranked = emissions.lastChange - emissions.previousChange > 1;
@@ -562,6 +567,8 @@ void TEnvironment::levels(TNameEmissions& emissions) {
         // Nothing grew and nothing more is emitted below: the lower levels are this one.
         if (!grew && nextSeed == l.seeds.size()) break;
     }
+    emissions.feltLow = low;
+    emissions.feltHigh = high;
 }
 
 void TEnvironment::rankedLevels(TNameEmissions& emissions) {
@@ -575,6 +582,8 @@ void TEnvironment::rankedLevels(TNameEmissions& emissions) {
     std::vector<int32_t>& level = l.levelCells;
     std::vector<int32_t>& below = l.nextLevelCells;
     level.clear();
+    int32_t low = cellCount;  // the first and last cells reached
+    int32_t high = -1;
     std::size_t nextSeed = 0;
     int32_t offsets[8];
     for (int k = 0; k < 8; ++k) offsets[k] = directions[k].dx + directions[k].dy * cellStride;
@@ -586,6 +595,8 @@ void TEnvironment::rankedLevels(TNameEmissions& emissions) {
                 felt[at] = k;
                 winner[at] = cell;
                 level.push_back(cell);
+                low = std::min(low, cell);
+                high = std::max(high, cell);
             } else if (felt[at] == k && rank[at] < rank[static_cast<std::size_t>(winner[at])]) {
                 winner[at] = cell;
             }
@@ -602,6 +613,8 @@ void TEnvironment::rankedLevels(TNameEmissions& emissions) {
                     felt[around] = k - 1;
                     winner[around] = source;
                     below.push_back(cell + offset);
+                    low = std::min(low, cell + offset);
+                    high = std::max(high, cell + offset);
                 } else if (felt[around] == k - 1 && sourceRank < rank[static_cast<std::size_t>(winner[around])]) {
                     winner[around] = source;
                 }
@@ -610,6 +623,8 @@ void TEnvironment::rankedLevels(TNameEmissions& emissions) {
         std::swap(level, below);
         if (level.empty() && nextSeed == l.seeds.size()) break;
     }
+    emissions.feltLow = low / cellStride;
+    emissions.feltHigh = high / cellStride;
 }
 
 double TEnvironment::plainFeltAt(TPlace& place, TNameEmissions& emissions, int32_t* winner) {
@@ -628,13 +643,17 @@ double TEnvironment::plainFeltAt(TPlace& place, TNameEmissions& emissions, int32
 }
 
 double TEnvironment::feltAt(TPlace& place, TNameEmissions& emissions, int32_t* winner) {
+    return feltAtCell(place, cellOf(place.x, place.y), place.isObstacle(), emissions, winner);
+}
+
+double TEnvironment::feltAtCell(TPlace& place, int32_t at, bool obstacle, TNameEmissions& emissions, int32_t* winner) {
     if (emissions.fieldStale) buildField(emissions);
-    if (emissions.plain || place.isObstacle()) return plainFeltAt(place, emissions, winner);
-    auto cell = static_cast<std::size_t>(cellOf(place.x, place.y));
+    if (emissions.plain || obstacle) return plainFeltAt(place, emissions, winner);
+    auto cell = static_cast<std::size_t>(at);
     int32_t value = emissions.feltNowhere ? 0 : emissions.felt[cell];
     int32_t elsewhere = 0;
     int32_t elsewhereCell = -1;
-    if (emissions.bestGroup >= 0) {
+    if (emissions.severalGroups || layout->group[cell] != emissions.bestGroup) {
         bool inBest = layout->group[cell] == emissions.bestGroup;
         elsewhere = inBest ? emissions.bestElsewhere : emissions.bestInGroup;
         elsewhereCell = inBest ? emissions.bestElsewhereCell : emissions.bestInGroupCell;
@@ -736,11 +755,13 @@ void TEnvironment::perceiveInto(TPlace& place, TStimulusList& copies) {
     }
     prepare();
     std::size_t count = 0;
+    int32_t cell = cellOf(place.x, place.y);
+    bool obstacle = place.isObstacle();
     for (int32_t id : nameOrder) {
         TNameEmissions& emissions = *names[static_cast<std::size_t>(id)];
         if (emissions.sources.empty()) continue;
         int32_t winner = -1;
-        double value = feltAt(place, emissions, &winner);
+        double value = feltAtCell(place, cell, obstacle, emissions, &winner);
         if (value <= 0.0 || winner < 0) continue;
         const TStrongestEntry& entry = emissions.strongest[static_cast<std::size_t>(winner)];
         if (count == copies.size()) {

@@ -151,6 +151,7 @@ private:
     void sortByPlaceName(TNameEmissions& emissions);
     // The value felt at the place (0 when nothing is felt) and, with `winner`, the cell of the copy perceived.
     double feltAt(TPlace& place, TNameEmissions& emissions, int32_t* winner);
+    double feltAtCell(TPlace& place, int32_t cell, bool obstacle, TNameEmissions& emissions, int32_t* winner);
     double plainFeltAt(TPlace& place, TNameEmissions& emissions, int32_t* winner);
     // The cell of the copy perceived at the place, which feels `value` of the name (`fromElsewhere`: other
     // groups of places may give that value); -1 when none is found.
@@ -215,5 +216,7 @@ struct TEnvironment::TNameEmissions {
     bool severalGroups = false;       // emissions in more than one group of connected places
     std::vector<int32_t> rounded;     // by cell: the rounded intensity of the cell's entry
     std::vector<int32_t> felt;        // by cell: the value felt through the levels
+    int32_t feltLow = 0;              // the rows of `felt` that may hold values
+    int32_t feltHigh = cellStride - 1;
     std::vector<int32_t> winner;      // by cell, in a ranked field: the cell of the copy perceived
 };

@@ -1,6 +1,8 @@
 #include "kernel/movingagent.h"
 
 #include <algorithm>
+#include <charconv>
+#include <string_view>
 #include <utility>
 
 #include "kernel/place.h"
@@ -190,14 +192,31 @@ TAgentPtr TMovingAgent::releaseCarried(TAgent& agent) {
     return released;
 }
 
+namespace {
+
+// The count of a "task=count" line from the '=' on: plain digits are read here, anything else as the text
+// helpers read numbers.
+int32_t countAfter(std::string_view text) {
+    if (text.empty() || text.size() > 9) return textToInt(text);
+    int32_t value = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return textToInt(text);
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+}  // namespace
+
 void TMovingAgent::countTask(const std::string& taskName, int32_t n) {
     for (std::string& line : taskCounts) {
         std::size_t equals = line.find('=');
-        if (equals != std::string::npos && sameText(std::string_view(line).substr(0, equals), taskName)) {
-            int32_t counted = textToInt(std::string_view(line).substr(equals + 1)) + n;
-            line.replace(equals + 1, std::string::npos, std::to_string(counted));
-            return;
-        }
+        if (equals != taskName.size() || !sameText(std::string_view(line).substr(0, equals), taskName)) continue;
+        int32_t counted = countAfter(std::string_view(line).substr(equals + 1)) + n;
+        char digits[16];
+        auto written = std::to_chars(digits, digits + sizeof digits, counted);
+        line.replace(equals + 1, std::string::npos, digits, static_cast<std::size_t>(written.ptr - digits));
+        return;
     }
     taskCounts.push_back(taskName + "=" + std::to_string(n));
 }

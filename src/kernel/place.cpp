@@ -229,7 +229,9 @@ void TAgentsPlace::withdrawAgentStimuli(TAgent& agent) {
 
 TAgent* TAgentsPlace::agentOfType(const std::string& type) const {
     for (const TAgentPtr& agent : agents) {
-        if (agent->typeName() == type) return agent.get();
+        // Agents of one class share the class's type text.
+        const std::string& agentType = agent->typeName();
+        if (&agentType == &type || agentType == type) return agent.get();
     }
     return nullptr;
 }

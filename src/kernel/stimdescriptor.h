@@ -53,7 +53,7 @@ public:
     float nextValue(TStimulus& stimulus);
     // The number of the name (stimulusNameId), kept while the name stays the same.
     int32_t nameId() const {
-        if (nameNumber < 0 || numberedName != name) {
+        if (nameNumber < 0 || !sameSpelling(numberedName, name)) {
             numberedName = name;
             nameNumber = stimulusNameId(name);
         }

@@ -43,5 +43,17 @@ int32_t knownStimulusNameId(std::string_view name);
 // The name of a number, as first spelled.
 const std::string& stimulusNameText(int32_t nameId);
 
+// Whether two names are spelled alike, byte for byte (names are short: compared in line).
+inline bool sameSpelling(const std::string& a, const std::string& b) {
+    std::size_t n = a.size();
+    if (n != b.size()) return false;
+    const char* p = a.data();
+    const char* q = b.data();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (p[i] != q[i]) return false;
+    }
+    return true;
+}
+
 // An ordered list of stimuli that owns them.
 using TStimulusList = std::vector<std::unique_ptr<TStimulus>>;

@@ -43,7 +43,7 @@ public:
     std::string argumentsText() const;
     // The stimulus name number (stimulusNameId) of argument i, kept while the argument stays the same.
     int32_t argumentNameId(std::size_t i) const {
-        if (argumentNumbers[i] < 0 || numberedArguments[i] != args[i]) {
+        if (argumentNumbers[i] < 0 || !sameSpelling(numberedArguments[i], args[i])) {
             numberedArguments[i] = args[i];
             argumentNumbers[i] = stimulusNameId(args[i]);
         }
@@ -82,7 +82,7 @@ public:
     void applyStimulus(TStimulus& stimulus);
     // The stimulus name number (stimulusNameId) of the task's name, kept while the name stays the same.
     int32_t nameId() const {
-        if (nameNumber < 0 || numberedName != name) {
+        if (nameNumber < 0 || !sameSpelling(numberedName, name)) {
             numberedName = name;
             nameNumber = stimulusNameId(name);
         }
