@@ -66,16 +66,26 @@ void fileInNest(TTextReader& file) {
     // Complete: the new nest replaces the one in force.
     displayManager.nestHeight = height;
     displayManager.nestWidth = width;
+    size_t k = 0;
+    for (int32_t y = 1; y <= height; ++y) {
+        for (int32_t x = 1; x <= width; ++x) nestCodes[x][y] = textToInt(std::string(1, codes[k++]));
+    }
+    collectSources();
+}
+
+void reloadNest(TTextReader& file) {
+    file.rewind();
+    fileInNest(file);
+}
+
+void collectSources() {
     lightSources.clear();
     humiditySources.clear();
     foodLocations.clear();
     outsidePlaces.clear();
-    size_t k = 0;
-    for (int32_t y = 1; y <= height; ++y) {
-        for (int32_t x = 1; x <= width; ++x) {
-            int32_t code = textToInt(std::string(1, codes[k++]));
-            nestCodes[x][y] = code;
-            switch (code) {
+    for (int32_t y = 1; y <= displayManager.nestHeight; ++y) {
+        for (int32_t x = 1; x <= displayManager.nestWidth; ++x) {
+            switch (nestCodes[x][y]) {
                 case codeLight: lightSources.emplace_back(x, y); break;
                 case codeHumidity: humiditySources.emplace_back(x, y); break;
                 case codeFoodLocation: foodLocations.emplace_back(x, y); break;
@@ -84,11 +94,6 @@ void fileInNest(TTextReader& file) {
             }
         }
     }
-}
-
-void reloadNest(TTextReader& file) {
-    file.rewind();
-    fileInNest(file);
 }
 
 void fileOutNest(TTextWriter& file, bool withHeader) {

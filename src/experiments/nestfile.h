@@ -11,6 +11,8 @@ class TTextWriter;
 void fileInNest(TTextReader& file);
 // fileInNest from the beginning of the file.
 void reloadNest(TTextReader& file);
+// Fills the four source lists again from the codes of the nest's rectangle, in reading order.
+void collectSources();
 // Writes the nest section (with the nest file's comment header when `withHeader`), after stamping
 // the source lists into nestCodes.
 void fileOutNest(TTextWriter& file, bool withHeader);

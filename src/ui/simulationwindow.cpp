@@ -1148,21 +1148,7 @@ void TSimulationWindow::SaveNestBtnClick() {
     const std::string path = s(SaveNestDlg->selectedFiles().first());
     try {
         simulation->exportCodes(nestCodes);
-        lightSources.clear();
-        humiditySources.clear();
-        foodLocations.clear();
-        outsidePlaces.clear();
-        for (int32_t y = 1; y <= displayManager.nestHeight; ++y) {
-            for (int32_t x = 1; x <= displayManager.nestWidth; ++x) {
-                switch (nestCodes[x][y]) {
-                    case codeLight: lightSources.emplace_back(x, y); break;
-                    case codeHumidity: humiditySources.emplace_back(x, y); break;
-                    case codeFoodLocation: foodLocations.emplace_back(x, y); break;
-                    case codeOutside: outsidePlaces.emplace_back(x, y); break;
-                    default: break;
-                }
-            }
-        }
+        collectSources();
         TTextWriter file(path, TTextWriter::Mode::atomic);
         fileOutNest(file, true);
         file.close();
