@@ -796,6 +796,10 @@ void TSimulationWindow::setupPopulationTable() {
         setCell(demographyMatrix, 0, column, types[i]);
         for (int row = 1; row <= 4; ++row) setCell(demographyMatrix, row, column, "0");
     }
+    resetPlot();
+}
+
+void TSimulationWindow::resetPlot() {
     TStringList shown;
     for (int column = 1; column < demographyMatrix->columnCount(); ++column) {
         if (QTableWidgetItem* item = demographyMatrix->item(0, column)) shown.push_back(s(item->text()));
@@ -1008,11 +1012,15 @@ void TSimulationWindow::enterNestEditor() {
     fillNestList();
     TTextReader file = TTextReader::open(programPath("PRIVATE\\blank.nst"), "PRIVATE/blank.nst");
     fileInNest(file);
+    editNestInForce();
+    showPage(graphicsPage);
+}
+
+void TSimulationWindow::editNestInForce() {
     simulation.reset();
     simulation = std::make_unique<TSimulation>(nullptr, nestCodes);
     simulation->installSources();
     attachPicture();
-    showPage(graphicsPage);
 }
 
 void TSimulationWindow::enterCreation() {
@@ -1044,11 +1052,7 @@ void TSimulationWindow::enterRunMode() {
     EventsControls->show();
     graphicsPeriod = 9;
     inspectorPeriod = 9;
-    TStringList shown;
-    for (int column = 1; column < demographyMatrix->columnCount(); ++column) {
-        if (QTableWidgetItem* item = demographyMatrix->item(0, column)) shown.push_back(s(item->text()));
-    }
-    PopulationPlot->reset(shown);
+    resetPlot();
     samplePlot();
     StartBtn->setEnabled(true);
     StepBtn->setEnabled(true);
@@ -1131,10 +1135,7 @@ void TSimulationWindow::Create_NestListChange() {
     try {
         TTextReader file = TTextReader::open(Launcher->fullPath(Launcher->nestFileName), "NESTS/" + Launcher->nestFileName);
         reloadNest(file);
-        simulation.reset();
-        simulation = std::make_unique<TSimulation>(nullptr, nestCodes);
-        simulation->installSources();
-        attachPicture();
+        editNestInForce();
         refreshPicture(true);
         nestModified = false;
     } catch (const std::exception& error) {

@@ -216,6 +216,11 @@ private:
     void setEntryRows(QTableWidget* table, int entries);
     void setCell(QTableWidget* table, int row, int column, const std::string& text);
     void samplePlot();
+    // Starts the population plot afresh with a line for each type of the population table.
+    void resetPlot();
+    // A world of the nest in force (nestCodes) for the nest editor, without a simulation class, with the
+    // source agents on its sources, drawn in a new picture.
+    void editNestInForce();
 
     std::unique_ptr<TNestCanvas> picture;
     std::vector<TAgent*> rowAgents;  // the agent of each row of CurrentTasksMatrix; row 0 refers to none
