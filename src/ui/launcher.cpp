@@ -37,6 +37,7 @@
 #include "text/errors.h"
 #include "text/system.h"
 #include "text/textfile.h"
+#include "ui/controls.h"
 #include "ui/qtsinks.h"
 #include "ui/simulationwindow.h"
 
@@ -107,15 +108,9 @@ QPlainTextEdit* memo(const QString& name, const QString& text, int height) {
     return box;
 }
 
+// A flat button of the launcher, its caption beside its glyph.
 QToolButton* flatButton(const QString& name, const QString& caption, const QString& icon) {
-    auto* button = new QToolButton;
-    button->setObjectName(name);
-    button->setText(caption);
-    button->setIcon(QIcon(icon));
-    button->setIconSize(QSize(24, 24));
-    button->setAutoRaise(true);
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    return button;
+    return ::flatButton(name, caption, icon, Qt::ToolButtonTextBesideIcon);
 }
 
 const char* const dataCaptions[6] = {"", "Global situation", "Demography", "Positions", "Tasks", "Tasks frequency"};

@@ -42,6 +42,7 @@
 #include "kernel/variables.h"
 #include "text/system.h"
 #include "text/textfile.h"
+#include "ui/controls.h"
 #include "ui/launcher.h"
 #include "ui/nestcanvas.h"
 #include "ui/plotpage.h"
@@ -61,15 +62,9 @@ constexpr QRgb navy = qRgb(0, 0, 128);
 constexpr QRgb grey = qRgb(128, 128, 128);
 constexpr QRgb yellow = qRgb(255, 255, 0);
 
+// A button of the window's tool bars, its caption under its glyph.
 QToolButton* toolButton(const QString& name, const QString& caption, const QString& icon) {
-    auto* button = new QToolButton;
-    button->setObjectName(name);
-    button->setText(caption);
-    button->setIcon(QIcon(icon));
-    button->setIconSize(QSize(24, 24));
-    button->setAutoRaise(true);
-    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
-    return button;
+    return flatButton(name, caption, icon, Qt::ToolButtonTextUnderIcon);
 }
 
 QTableWidget* grid(const QString& name, int columns, int columnWidth, int rowHeight) {

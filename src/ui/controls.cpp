@@ -1,0 +1,15 @@
+#include "ui/controls.h"
+
+#include <QIcon>
+#include <QToolButton>
+
+QToolButton* flatButton(const QString& name, const QString& caption, const QString& icon, Qt::ToolButtonStyle style) {
+    auto* button = new QToolButton;
+    button->setObjectName(name);
+    button->setText(caption);
+    button->setIcon(QIcon(icon));
+    button->setIconSize(QSize(24, 24));
+    button->setAutoRaise(true);
+    button->setToolButtonStyle(style);
+    return button;
+}

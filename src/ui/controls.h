@@ -1,0 +1,11 @@
+#pragma once
+// Controls that the windows build alike.
+
+#include <QString>
+#include <Qt>
+
+class QToolButton;
+
+// A flat tool button with a 24 x 24 glyph, raised under the mouse, its caption placed by `style`; the
+// object name is the control's name.
+QToolButton* flatButton(const QString& name, const QString& caption, const QString& icon, Qt::ToolButtonStyle style);
