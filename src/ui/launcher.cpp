@@ -113,6 +113,17 @@ QToolButton* flatButton(const QString& name, const QString& caption, const QStri
     return ::flatButton(name, caption, icon, Qt::ToolButtonTextBesideIcon);
 }
 
+// The white frame of a nest preview, which scrolls a picture larger than itself.
+QScrollArea* previewArea(const QString& name, QLabel* picture, int minimumHeight) {
+    auto* area = new QScrollArea;
+    area->setObjectName(name);
+    area->setWidget(picture);
+    area->setWidgetResizable(true);
+    area->setMinimumSize(260, minimumHeight);
+    area->setStyleSheet(QStringLiteral("QScrollArea { background: white; } QLabel { background: white; }"));
+    return area;
+}
+
 const char* const dataCaptions[6] = {"", "Global situation", "Demography", "Positions", "Tasks", "Tasks frequency"};
 const char* const dataNames[6] = {"", "GlobalData", "DemoData", "PositionData", "TaskData", "FreqData"};
 
@@ -326,12 +337,7 @@ QWidget* TLauncher::buildLoadPage() {
 
     Launch_NestBitmap = new QLabel;
     Launch_NestBitmap->setObjectName(QStringLiteral("Launch_NestBitmap"));
-    auto* preview = new QScrollArea;
-    preview->setObjectName(QStringLiteral("Launch_NestScroll"));
-    preview->setWidget(Launch_NestBitmap);
-    preview->setWidgetResizable(true);
-    preview->setMinimumSize(260, 230);
-    preview->setStyleSheet(QStringLiteral("QScrollArea { background: white; } QLabel { background: white; }"));
+    QScrollArea* preview = previewArea(QStringLiteral("Launch_NestScroll"), Launch_NestBitmap, 230);
 
     Load_RunBtn = flatButton(QStringLiteral("Load_RunBtn"), QStringLiteral("Start"), QStringLiteral(":/orlix/images/start.png"));
     connect(Load_RunBtn, &QToolButton::clicked, this, &TLauncher::closeAndRunLoading);
@@ -382,12 +388,7 @@ QWidget* TLauncher::buildCreatePage() {
     connect(Create_NestList, &QComboBox::activated, this, &TLauncher::Create_NestListChange);
     NestBitmap = new QLabel;
     NestBitmap->setObjectName(QStringLiteral("NestBitmap"));
-    auto* preview = new QScrollArea;
-    preview->setObjectName(QStringLiteral("NestScroll"));
-    preview->setWidget(NestBitmap);
-    preview->setWidgetResizable(true);
-    preview->setMinimumSize(260, 180);
-    preview->setStyleSheet(QStringLiteral("QScrollArea { background: white; } QLabel { background: white; }"));
+    QScrollArea* preview = previewArea(QStringLiteral("NestScroll"), NestBitmap, 180);
 
     Create_ExpNameBox = new QLineEdit(QString::fromLatin1(noName));
     Create_ExpNameBox->setObjectName(QStringLiteral("Create_ExpNameBox"));

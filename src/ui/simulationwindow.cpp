@@ -67,6 +67,15 @@ QToolButton* toolButton(const QString& name, const QString& caption, const QStri
     return flatButton(name, caption, icon, Qt::ToolButtonTextUnderIcon);
 }
 
+// The bold title over a page.
+QLabel* pageTitle(const QString& text) {
+    auto* title = new QLabel(text);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    return title;
+}
+
 QTableWidget* grid(const QString& name, int columns, int columnWidth, int rowHeight) {
     auto* table = new QTableWidget(1, columns);
     table->setObjectName(name);
@@ -228,21 +237,20 @@ QWidget* TSimulationWindow::buildGraphicsPage() {
     SimulationScroll->viewport()->setStyleSheet(QStringLiteral("background: white;"));
     SimulationScroll->viewport()->installEventFilter(this);
 
-    ZoomOutBtn = new QToolButton;
-    ZoomOutBtn->setObjectName(QStringLiteral("ZoomOutBtn"));
-    ZoomOutBtn->setIcon(QIcon(QStringLiteral(":/orlix/images/zoomout.png")));
-    ZoomOutBtn->setToolTip(QStringLiteral("Smaller (Ctrl + wheel)"));
-    ZoomOutBtn->setAutoRaise(true);
-    ZoomInBtn = new QToolButton;
-    ZoomInBtn->setObjectName(QStringLiteral("ZoomInBtn"));
-    ZoomInBtn->setIcon(QIcon(QStringLiteral(":/orlix/images/zoomin.png")));
-    ZoomInBtn->setToolTip(QStringLiteral("Larger (Ctrl + wheel)"));
-    ZoomInBtn->setAutoRaise(true);
-    ZoomFitBtn = new QToolButton;
-    ZoomFitBtn->setObjectName(QStringLiteral("ZoomFitBtn"));
-    ZoomFitBtn->setIcon(QIcon(QStringLiteral(":/orlix/images/zoomfit.png")));
-    ZoomFitBtn->setToolTip(QStringLiteral("The largest size that fits the window"));
-    ZoomFitBtn->setAutoRaise(true);
+    auto zoomButton = [](const QString& name, const QString& icon, const QString& tip) {
+        auto* button = new QToolButton;
+        button->setObjectName(name);
+        button->setIcon(QIcon(icon));
+        button->setToolTip(tip);
+        button->setAutoRaise(true);
+        return button;
+    };
+    ZoomOutBtn = zoomButton(QStringLiteral("ZoomOutBtn"), QStringLiteral(":/orlix/images/zoomout.png"),
+                            QStringLiteral("Smaller (Ctrl + wheel)"));
+    ZoomInBtn = zoomButton(QStringLiteral("ZoomInBtn"), QStringLiteral(":/orlix/images/zoomin.png"),
+                           QStringLiteral("Larger (Ctrl + wheel)"));
+    ZoomFitBtn = zoomButton(QStringLiteral("ZoomFitBtn"), QStringLiteral(":/orlix/images/zoomfit.png"),
+                            QStringLiteral("The largest size that fits the window"));
     ZoomLabel = new QLabel;
     ZoomLabel->setObjectName(QStringLiteral("ZoomLabel"));
     ZoomLabel->setMinimumWidth(40);
@@ -252,11 +260,7 @@ QWidget* TSimulationWindow::buildGraphicsPage() {
 
     auto* zoomRow = new QHBoxLayout;
     zoomRow->setContentsMargins(4, 2, 4, 2);
-    auto* title = new QLabel(QStringLiteral("Graphics"));
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
-    zoomRow->addWidget(title);
+    zoomRow->addWidget(pageTitle(QStringLiteral("Graphics")));
     zoomRow->addStretch(1);
     zoomRow->addWidget(ZoomOutBtn);
     zoomRow->addWidget(ZoomLabel);
@@ -281,12 +285,8 @@ QWidget* TSimulationWindow::buildDemographyPage() {
     demographyMatrix->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     demographyMatrix->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     demographyMatrix->setFixedSize(gridWidth(demographyMatrix), 5 * 24 + 2 * demographyMatrix->frameWidth());
-    auto* title = new QLabel(QStringLiteral("Demography"));
-    QFont bold = title->font();
-    bold.setBold(true);
-    title->setFont(bold);
     auto* layout = new QVBoxLayout(DemographyView);
-    layout->addWidget(title);
+    layout->addWidget(pageTitle(QStringLiteral("Demography")));
     layout->addWidget(demographyMatrix);
     layout->addStretch(1);
     return DemographyView;
