@@ -197,9 +197,14 @@ void TAgent::applyStimuli(const TStimulusRefs& stimuli) {
     if (!tasks) return;
     // The task under the stimulus's name: the names compare without regard to case, as the keys do, so their
     // numbers are compared.
+    // The numbers are taken again whenever the tasks at rest are others than last time.
     std::vector<std::pair<int32_t, TTask*>>& numbered = numberedTasks;
-    numbered.clear();
-    for (const auto& [key, task] : *tasks) numbered.emplace_back(task->nameId(), task);
+    bool same = numbered.size() == static_cast<std::size_t>(tasks->count());
+    for (std::size_t i = 0; same && i < numbered.size(); ++i) same = numbered[i].second == tasks->objectAt(static_cast<int>(i));
+    if (!same) {
+        numbered.clear();
+        for (const auto& [key, task] : *tasks) numbered.emplace_back(task->nameId(), task);
+    }
     for (TStimulus* stimulus : stimuli) {
         int32_t id = stimulus->descriptor->nameId();
         for (const auto& [number, task] : numbered) {

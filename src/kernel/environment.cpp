@@ -454,13 +454,14 @@ void TEnvironment::buildField(TNameEmissions& emissions) {
     l.seeds.clear();
     l.touchedGroups.clear();
     bool uniform = true;
+    const bool oneGroup = l.groups == 1;
     for (int32_t cell : emissions.sources) {
         const TStrongestEntry& entry = emissions.strongest[static_cast<std::size_t>(cell)];
         double intensity = entry.intensity;
         int32_t group = l.group[static_cast<std::size_t>(cell)];
         // Halves round to even, so their felt value does not fall by one a step; the levels cannot follow them.
-        if (!std::isfinite(intensity) || intensity - std::floor(intensity) == 0.5 || entry.rounded > maxLevels || group < 0 ||
-            entry.place == nullptr || entry.place->isObstacle()) {
+        // A place that is not open is an obstacle.
+        if (!std::isfinite(intensity) || intensity - std::floor(intensity) == 0.5 || entry.rounded > maxLevels || group < 0) {
             emissions.plain = true;
             break;
         }
@@ -469,6 +470,7 @@ void TEnvironment::buildField(TNameEmissions& emissions) {
         if (rounded <= 0) continue;
         if (!l.seeds.empty() && l.seeds.front().first != rounded) uniform = false;
         l.seeds.emplace_back(rounded, cell);
+        if (oneGroup) continue;
         int32_t& best = l.groupBest[static_cast<std::size_t>(group)];
         int32_t& bestCell = l.groupBestCell[static_cast<std::size_t>(group)];
         if (best == 0) l.touchedGroups.push_back(group);
@@ -477,6 +479,8 @@ void TEnvironment::buildField(TNameEmissions& emissions) {
             bestCell = cell;
         }
     }
+    // In a nest of one group of places, every place that perceives is in the group of the emissions.
+    if (oneGroup && !l.seeds.empty()) emissions.bestGroup = 0;
     // Emissions of other groups are felt at full strength (no steps lead there): the best group and the best
     // of the others, by value and then by place name.
     for (int32_t group : l.touchedGroups) {

@@ -517,8 +517,13 @@ std::unique_ptr<TArithTree> TDeltaVarNode::compile() const {
 }
 
 float TValueVarNode::evaluate() const {
-    TVariable* variable = agentVariable(name);
-    return variable != nullptr ? variable->getValue() : 0.0f;
+    if (currentAgent == nullptr) return 0.0f;
+    const TDictionary<TVariable>& variables = currentAgent->variables;
+    // A key spelled exactly like the name is the one the dictionary finds for it.
+    if (variableIndex < 0 || variableIndex >= variables.count() || !sameSpelling(variables.keyAt(variableIndex), name)) {
+        variableIndex = variables.indexOf(name);
+    }
+    return variableIndex >= 0 ? variables.objectAt(variableIndex)->getValue() : 0.0f;
 }
 
 std::unique_ptr<TArithTree> TValueVarNode::compile() const {

@@ -194,6 +194,11 @@ public:
     float evaluate() const override;
     // A constant when the class's descriptor has a fixed value (not -1).
     std::unique_ptr<TArithTree> compile() const override;
+
+private:
+    // Where the variable stood among the variables of the last agent asked: agents of one class hold the
+    // same variables, so the next one finds it there.
+    mutable int variableIndex = -1;
 };
 class TIncVarNode : public TVarNode {
 public:

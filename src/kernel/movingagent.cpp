@@ -160,7 +160,7 @@ TPlaceRefs TMovingAgent::placesAt(const int offsets[], int count, bool freeOfOwn
     for (int i = 0; i < count; ++i) {
         TAgentsPlace* neighbour = place->accessibleNeighbours[(angle + offsets[i]) % 8];
         if (neighbour == nullptr) continue;
-        if (freeOfOwnType && neighbour->hasAgentOfType(typeName())) continue;
+        if (freeOfOwnType && neighbour->hasAgentLike(*this)) continue;
         result.push_back(neighbour);
     }
     return result;

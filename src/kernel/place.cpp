@@ -236,6 +236,14 @@ TAgent* TAgentsPlace::agentOfType(const std::string& type) const {
     return nullptr;
 }
 
+bool TAgentsPlace::hasAgentLike(const TAgent& like) const {
+    const std::string& type = like.typeName();
+    for (const TAgentPtr& agent : agents) {
+        if (agent->classDescriptor == like.classDescriptor || agent->typeName() == type) return true;
+    }
+    return false;
+}
+
 TAgentRefs TAgentsPlace::agentsOfType(const std::string& type) const {
     TAgentRefs found;
     for (const TAgentPtr& agent : agents) {

@@ -124,6 +124,8 @@ public:
     void withdrawAgentStimuli(TAgent& agent);
     bool isEmpty() const { return agents.empty(); }
     bool hasAgentOfType(const std::string& type) const { return agentOfType(type) != nullptr; }
+    // Whether an agent of the same type as `like` stands here.
+    bool hasAgentLike(const TAgent& like) const;
     // The first agent whose type equals `type` exactly, or none.
     TAgent* agentOfType(const std::string& type) const;
     TAgentRefs agentsOfType(const std::string& type) const;
