@@ -198,14 +198,15 @@ struct TFillGuard {
     int& counter;
 };
 
-bool listHolds(const QListWidget* list, const std::string& name) {
+// The row of the list entry that reads `name` without regard to case; -1 when there is none.
+int rowOf(const QListWidget* list, const std::string& name) {
     for (int i = 0; i < list->count(); ++i) {
-        if (sameText(toText(list->item(i)->text()), name)) return true;
+        if (sameText(toText(list->item(i)->text()), name)) return i;
     }
-    return false;
+    return -1;
 }
 
-void reportError(const EInOutError& error) { showErrorBox(error); }
+bool listHolds(const QListWidget* list, const std::string& name) { return rowOf(list, name) >= 0; }
 
 }  // namespace
 
@@ -756,7 +757,7 @@ bool TSpeciesBrowser::saveSpecies() {
         speciesFileManager->fileOutSpecies(file);
         file.close();
     } catch (const EInOutError& error) {
-        reportError(error);
+        showErrorBox(error);
         return false;
     }
     speciesModified = false;
@@ -786,7 +787,7 @@ void TSpeciesBrowser::OpenSpeciesBtnClick() {
     try {
         fresh = std::make_unique<TSpecies>();
     } catch (const EInOutError& error) {
-        reportError(error);
+        showErrorBox(error);
         return;
     }
     clearClassSelection();
@@ -800,7 +801,7 @@ void TSpeciesBrowser::OpenSpeciesBtnClick() {
         TTextReader file = TTextReader::open(path);
         speciesFileManager->fileInSpecies(file);
     } catch (const EInOutError& error) {
-        reportError(error);
+        showErrorBox(error);
     }
     speciesModified = false;
     fillClassList();
@@ -1044,12 +1045,8 @@ void TSpeciesBrowser::ModifyClassBtnClick() {
 void TSpeciesBrowser::selectListEntry(QListWidget* list, const std::string& text) {
     TFillGuard guard(filling);
     list->setCurrentRow(-1);
-    for (int i = 0; i < list->count(); ++i) {
-        if (sameText(toText(list->item(i)->text()), text)) {
-            list->setCurrentRow(i);
-            return;
-        }
-    }
+    const int row = rowOf(list, text);
+    if (row >= 0) list->setCurrentRow(row);
 }
 
 bool TSpeciesBrowser::askName(const QString& title, std::string& name) {
@@ -1542,7 +1539,7 @@ void TSpeciesBrowser::AcceptTaskBtnClick() {
     try {
         selectedTask->copyTask()->readPrimitives(tokens);
     } catch (const EInOutError& error) {
-        reportError(error);
+        showErrorBox(error);
         return;
     }
     TTask& task = *selectedTask;
