@@ -2,11 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <unistd.h>
-
+#include "support/textfiles.h"
 #include "text/textfile.h"
 
 namespace {
@@ -16,25 +12,12 @@ protected:
     void SetUp() override {
         saved = displayManager;
         displayManager = TDisplayManager{};
-        dir = std::filesystem::temp_directory_path() / ("orlix-display-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
     }
-    void TearDown() override {
-        displayManager = saved;
-        std::filesystem::remove_all(dir);
-    }
+    void TearDown() override { displayManager = saved; }
     std::string record() {
-        std::string path = (dir / "seed.exp").string();
-        TTextWriter file(path, TTextWriter::Mode::create);
-        displayManager.writeSettings(file);
-        file.close();
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
+        return writtenText([](TTextWriter& file) { displayManager.writeSettings(file); });
     }
     TDisplayManager saved;
-    std::filesystem::path dir;
 };
 
 TEST_F(DisplaySettingsTest, AFreshManagerWritesZerosAndAnEmptyTrackedName) {

@@ -2,13 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <unistd.h>
 
 #include "display/displaymanager.h"
 #include "support/testworld.h"
+#include "support/textfiles.h"
 #include "recordingcanvas.h"
 #include "text/errors.h"
 #include "text/system.h"
@@ -241,22 +238,9 @@ TEST(VisibleSize, CountsBlankRowsOfTheTopHalfAndBlankColumnsOfTheLeftHalf) {
 
 class GraphicsWriteTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() / ("orlix-graphics-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
     std::string written(const TImagesDescriptor& images, const TStringList& ownTypes) {
-        std::string path = (dir / "species.spc").string();
-        TTextWriter file(path, TTextWriter::Mode::create);
-        images.fileOutGraphics(file, ownTypes);
-        file.close();
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
+        return writtenText([&](TTextWriter& file) { images.fileOutGraphics(file, ownTypes); });
     }
-    std::filesystem::path dir;
 };
 
 TEST_F(GraphicsWriteTest, WritesOnlyTheSetsOfTheSpeciesOwnTypes) {

@@ -14,30 +14,12 @@
 #include <vector>
 
 #include "support/testworld.h"
+#include "support/textfiles.h"
 
 namespace runtest {
 
 namespace fs = std::filesystem;
 using Lines = std::vector<std::string>;
-
-inline std::string contentOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The lines of a file, without their CR LF.
-inline Lines linesOf(const std::string& path) {
-    std::istringstream in(contentOf(path));
-    Lines lines;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 // Date lines are the only lines that differ between two writings of the same file.
 inline Lines withoutDates(Lines lines) {

@@ -11,7 +11,6 @@
 namespace {
 
 using runtest::Lines;
-using runtest::linesOf;
 using runtest::withoutDates;
 namespace fs = std::filesystem;
 

@@ -9,33 +9,22 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "e2e/run_support.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string contents(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using runtest::quoted;
+using runtest::TRun;
 
 void writeFile(const fs::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
 }
-
-std::string quoted(const std::string& text) { return "'" + text + "'"; }
-
-struct TRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
 
 // A program folder of the test's own: the kernel and the pictures of the built one, an empty SPECIES/.
 class SpeciesRunner : public ::testing::Test {
@@ -61,7 +50,7 @@ protected:
         while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) result.out.append(buffer, n);
         int status = ::pclose(pipe);
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        result.err = contents(errors);
+        result.err = contentOf(errors);
         return result;
     }
     TRun species(const fs::path& file) { return run("--home " + quoted(home.string()) + " species " + quoted(file.string())); }
@@ -100,7 +89,7 @@ TEST_F(SpeciesRunner, EverySpeciesFileOfTheProgramFolderIsAFixedPointOfWritingAn
 TEST_F(SpeciesRunner, WritesTheSpeciesAsTheWriterDoes) {
     TRun result = species(fs::path(ORLIX_TEST_FIXTURES) / "species" / "ants.spc");
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.out, contents(fs::path(ORLIX_TEST_FIXTURES) / "species" / "ants_written.spc"));
+    EXPECT_EQ(result.out, contentOf(fs::path(ORLIX_TEST_FIXTURES) / "species" / "ants_written.spc"));
     EXPECT_EQ(result.err, "");
 }
 
@@ -108,7 +97,7 @@ TEST_F(SpeciesRunner, BareNamesAreFoundInSpeciesWithoutRegardToCase) {
     fs::copy_file(fs::path(ORLIX_TEST_FIXTURES) / "species" / "ants.spc", home / "SPECIES" / "Ants.SPC");
     TRun result = run("--home " + quoted(home.string()) + " species ants.spc");
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.out, contents(fs::path(ORLIX_TEST_FIXTURES) / "species" / "ants_written.spc"));
+    EXPECT_EQ(result.out, contentOf(fs::path(ORLIX_TEST_FIXTURES) / "species" / "ants_written.spc"));
     // The default program folder is the one that holds orlix-run: its kernel is read.
     TRun builtIn = run("species " + quoted((fs::path(ORLIX_SOURCE_DIR) / "data" / "PRIVATE" / "kernel.spc").string()));
     EXPECT_EQ(builtIn.status, 0) << builtIn.err;

@@ -14,7 +14,6 @@
 
 namespace {
 
-using exptest::linesOf;
 using Lines = std::vector<std::string>;
 
 class DataFiles : public exptest::TExperimentTest {

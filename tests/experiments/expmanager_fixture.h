@@ -8,8 +8,6 @@
 #include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +18,7 @@
 #include "kernel/simulation.h"
 #include "kernel/species.h"
 #include "support/testworld.h"
+#include "support/textfiles.h"
 #include "text/strutils.h"
 #include "text/system.h"
 
@@ -27,24 +26,7 @@ namespace exptest {
 
 namespace fs = std::filesystem;
 
-// The lines of a text file, without their CR LF.
-inline std::vector<std::string> linesOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-inline std::string contentOf(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using ::contentOf;
 
 class TExperimentTest : public ::testing::Test {
 protected:

@@ -14,7 +14,6 @@
 
 namespace {
 
-using exptest::linesOf;
 using exptest::TExperimentTest;
 
 class ManagerRecord : public TExperimentTest {
@@ -224,7 +223,7 @@ TEST_F(ExperimentFile, SeedSectionsInTheirOrder) {
 
 TEST_F(ExperimentFile, AgentsAreReadOnlyBetweenTheMarkersAndTheDemographyIsIgnored) {
     writeSeedFile();
-    std::string text = exptest::contentOf(file("seed.exp"));
+    std::string text = contentOf(file("seed.exp"));
     const std::string worker = text.substr(text.find("agent Worker"));
     text.replace(text.find("agents demography {queen 1 worker 1 }"), 37, "agents demography {queen 5 worker 9 }");
     text += worker;  // a worker after "//End agents"
@@ -242,7 +241,7 @@ TEST_F(ExperimentFile, AgentsAreReadOnlyBetweenTheMarkersAndTheDemographyIsIgnor
     EXPECT_EQ(scheduler->countByType(), (TStringList{"queen=1", "worker=1"}));
 
     // Without "//Begin agents" no agent is read at all.
-    std::string unmarked = exptest::contentOf(file("seed.exp"));
+    std::string unmarked = contentOf(file("seed.exp"));
     unmarked.replace(unmarked.find("//Begin agents"), 14, "//Begin");
     TTextReader reader = TTextReader::fromText(unmarked, "unmarked.exp");
     scheduler->reset();

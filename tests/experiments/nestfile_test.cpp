@@ -3,14 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <unistd.h>
 
 #include "display/displaymanager.h"
 #include "kernel/nestcodes.h"
 #include "support/testworld.h"
+#include "support/textfiles.h"
 #include "text/errors.h"
 #include "text/system.h"
 #include "text/textfile.h"
@@ -56,22 +53,11 @@ protected:
         for (auto* list : {&lightSources, &humiditySources, &foodLocations, &outsidePlaces}) list->clear();
         displayManager.nestHeight = 0;
         displayManager.nestWidth = 0;
-        dir = std::filesystem::temp_directory_path() / ("orlix-nestfile-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
 
     std::string writeNest(bool withHeader) {
-        std::string path = (dir / "out.nst").string();
-        TTextWriter file(path, TTextWriter::Mode::create);
-        fileOutNest(file, withHeader);
-        file.close();
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
+        return writtenText([withHeader](TTextWriter& file) { fileOutNest(file, withHeader); });
     }
-    std::filesystem::path dir;
 };
 
 TEST_F(NestFileTest, ReadsSizeCodesAndSourceListsInReadingOrder) {

@@ -21,7 +21,6 @@
 
 namespace {
 
-using exptest::linesOf;
 using Lines = std::vector<std::string>;
 namespace fs = std::filesystem;
 
@@ -144,7 +143,7 @@ TEST_F(Runs, SeriesOfRuns) {
 
 TEST_F(Runs, ARestartStartsFromTheSeedWithTheNestsSources) {
     startColony(300, 2);
-    const std::string seed = exptest::contentOf(file("seed.exp"));
+    const std::string seed = contentOf(file("seed.exp"));
     steps(300);
     EXPECT_EQ(manager.index, 2);
     EXPECT_EQ(cycleCount, 0);
@@ -172,7 +171,7 @@ TEST_F(Runs, ARestartStartsFromTheSeedWithTheNestsSources) {
             EXPECT_EQ(snapshot[i], seedLines[i]);
         }
     }
-    EXPECT_EQ(exptest::contentOf(file("seed.exp")), seed);
+    EXPECT_EQ(contentOf(file("seed.exp")), seed);
 }
 
 TEST_F(Runs, UntilTheLastReproductiveAgentsDeath) {
@@ -202,7 +201,7 @@ TEST_F(Runs, LoadingASeedAddsTheFirstFoodAndASnapshotDoesNot) {
     steps(1100);  // the first food has lost a unit at cycle 1000
     fs::copy_file(file("simul001.exp"), file("at1100.exp"));
     for (const auto& [fileName, time, fresh] : {std::tuple{"seed.exp", 0, 2}, std::tuple{"at1100.exp", 1100, 0}}) {
-        const std::string text = exptest::contentOf(file(fileName));
+        const std::string text = contentOf(file(fileName));
         int inFile = 0;
         for (std::size_t at = text.find("agent Food "); at != std::string::npos; at = text.find("agent Food ", at + 1)) ++inFile;
         resetWorld();
@@ -340,7 +339,7 @@ TEST_F(Runs, NamesThatLeadOutOfTheExperimentsFolderAreRefused) {
         EXPECT_TRUE(refused([&] { other.prepareFiles(); })) << name;
     }
     EXPECT_TRUE(refused([&] { other.loadExperiment("runs", "../../outside/seed.exp"); }));
-    EXPECT_EQ(exptest::contentOf(home + "outside/seed.exp"), "keep me");
+    EXPECT_EQ(contentOf(home + "outside/seed.exp"), "keep me");
 }
 
 }  // namespace

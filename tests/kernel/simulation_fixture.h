@@ -7,7 +7,6 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,6 +22,7 @@
 #include "kernel/stimdescriptor.h"
 #include "kernel/task.h"
 #include "kernel/variables.h"
+#include "support/textfiles.h"
 #include "text/system.h"
 
 namespace worldtest {
@@ -114,12 +114,7 @@ inline void loadNest(const std::vector<std::string>& rows) {
     }
 }
 
-inline std::string readDebugLog() {
-    std::ifstream in(programDir + "debug.txt", std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+inline std::string readDebugLog() { return contentOf(programDir + "debug.txt"); }
 
 // The world of one test: built in SetUp's state, torn down completely at the end.
 class TWorldTest : public ::testing::Test {

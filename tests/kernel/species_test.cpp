@@ -17,7 +17,7 @@ std::string fixture(const std::string& name) { return fixturePath("species/" + n
 // A program folder of the test's own (the kernel and its picture), so that its debug.txt is the test's.
 class TPrivateProgramDir {
 public:
-    explicit TPrivateProgramDir(bool withKernel = true) : dir(speciesScratchDir() / "program") {
+    explicit TPrivateProgramDir(bool withKernel = true) : dir(std::filesystem::path(testHomeDir()) / "program") {
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir / "PRIVATE");
         std::filesystem::create_directories(dir / "IMAGES");
@@ -31,7 +31,7 @@ public:
         programDir = testHomeDir();  // back without emptying the process's debug log again
         std::filesystem::remove_all(dir);
     }
-    std::string debugLog() const { return fileContents((dir / "debug.txt").string()); }
+    std::string debugLog() const { return contentOf((dir / "debug.txt").string()); }
 
 private:
     std::filesystem::path dir;
@@ -89,13 +89,13 @@ TEST_F(SpeciesTest, SpeciesFileIsWrittenInNameOrderWithOnlyTheUserClasses) {
     EXPECT_EQ(species->name, "Ants");
     EXPECT_TRUE(species->polygyny);
     EXPECT_EQ(species->classes.atKey("Ignored"), nullptr);  // after "//End Species"
-    EXPECT_EQ(writtenSpecies(), fileContents(fixture("ants_written.spc")));
+    EXPECT_EQ(writtenSpecies(), contentOf(fixture("ants_written.spc")));
 
     // What the species writes reads back to the same species: a fixed point.
     species = std::make_unique<TSpecies>();
     TTextReader written = TTextReader::open(fixture("ants_written.spc"));
     species->readFrom(written);
-    EXPECT_EQ(writtenSpecies(), fileContents(fixture("ants_written.spc")));
+    EXPECT_EQ(writtenSpecies(), contentOf(fixture("ants_written.spc")));
 }
 
 TEST_F(SpeciesTest, SpeciesRecordAndPolygyny) {

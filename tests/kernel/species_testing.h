@@ -1,15 +1,11 @@
 #pragma once
-// Shared set-up of the species language tests: a fresh kernel species, text written to and read from
-// memory-sized temporary files, and an agent whose primitives succeed or fail as the test says.
+// Shared set-up of the species language tests: a fresh kernel species, the text of species written
+// through a writer, and an agent whose primitives succeed or fail as the test says.
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <functional>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -18,34 +14,10 @@
 #include "kernel/stimdescriptor.h"
 #include "kernel/task.h"
 #include "support/testworld.h"
+#include "support/textfiles.h"
 #include "text/strutils.h"
 #include "text/system.h"
 #include "text/textfile.h"
-
-// A folder of its own for each test program run, removed at the end.
-inline std::filesystem::path speciesScratchDir() {
-    static const std::filesystem::path dir = [] {
-        std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                     ("orlix-species-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(path);
-        return path;
-    }();
-    return dir;
-}
-
-// What `write` writes through a TTextWriter.
-inline std::string writtenText(const std::function<void(TTextWriter&)>& write) {
-    std::string path = (speciesScratchDir() / "written.txt").string();
-    {
-        TTextWriter out(path, TTextWriter::Mode::create);
-        write(out);
-        out.close();
-    }
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // Lines ended with CR LF, as the system writes them.
 inline std::string crlf(const std::vector<std::string>& lines) {
@@ -54,12 +26,8 @@ inline std::string crlf(const std::vector<std::string>& lines) {
     return text;
 }
 
-inline std::string fileContents(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+// contentOf, under the name the species tests have called it by.
+inline std::string fileContents(const std::string& path) { return contentOf(path); }
 
 // An agent whose primitives report success unless their primitive text is listed in `failing`; it
 // records every primitive it runs.
