@@ -1,5 +1,6 @@
 #include "display/pictureio.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <limits>
 #include <memory>
@@ -18,6 +19,24 @@ namespace {
 // The largest picture file: far beyond any image table (255 pictures of 255 pixels a row), and small
 // enough that a damaged or hostile file cannot exhaust the memory.
 constexpr long long maxPicturePixels = 1LL << 24;
+
+// Whether a PNG file has a chunk that claims more bytes than the file holds: the decoder would reserve
+// them all before it finds the data missing.
+bool pngChunkCutShort(const std::string& bytes) {
+    static const std::string signature = "\x89PNG\r\n\x1a\n";
+    if (bytes.compare(0, signature.size(), signature) != 0) return false;
+    size_t at = signature.size();
+    while (at + 8 <= bytes.size()) {
+        uint32_t length = 0;
+        for (size_t i = 0; i < 4; ++i) length = (length << 8) | static_cast<unsigned char>(bytes[at + i]);
+        const std::string type = bytes.substr(at + 4, 4);
+        // The length, the type, the data and the check sum.
+        if (length > bytes.size() - at - 8) return true;
+        at += 12 + static_cast<size_t>(length);
+        if (type == "IEND") break;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -39,8 +58,9 @@ TBitmap loadPictureFile(const std::string& path, const std::string& displayName)
             throw EInOutError(displayName, "cannot read the picture: " + std::to_string(pixels) +
                                                " pixels are more than a picture file may hold");
         // A bitmap file holds at least one bit per pixel: a shorter one is cut off, and would be read
-        // as a picture padded with black.
-        if (bytes.compare(0, 2, "BM") == 0 && pixels > static_cast<long long>(bytes.size()) * 8)
+        // as a picture padded with black. A PNG file is cut off when a chunk runs past its end.
+        if ((bytes.compare(0, 2, "BM") == 0 && pixels > static_cast<long long>(bytes.size()) * 8) ||
+            pngChunkCutShort(bytes))
             throw EInOutError(displayName, "cannot read the picture: the file is cut short (" +
                                                std::to_string(bytes.size()) + " bytes for " + std::to_string(pixels) +
                                                " pixels)");
