@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "display/displaymanager.h"
+#include "experiments/nestfile.h"
 #include "kernel/agent.h"
 #include "kernel/environment.h"
 #include "kernel/events.h"
@@ -85,33 +86,30 @@ public:
 };
 
 // Lines of a nest: '#' obstacle, '.' free, 'L' light, 'H' humidity, 'F' food location, 'O' outside,
-// any digit d a code of d; every line is one row, from row 1.
+// any digit d a code of d; every line is one row, from row 1. The source lists follow from the codes.
 inline void loadNest(const std::vector<std::string>& rows) {
     displayManager.nestHeight = static_cast<int32_t>(rows.size());
     displayManager.nestWidth = rows.empty() ? 0 : static_cast<int32_t>(rows[0].size());
     for (auto& column : nestCodes) {
         for (auto& code : column) code = 0;
     }
-    lightSources.clear();
-    humiditySources.clear();
-    foodLocations.clear();
-    outsidePlaces.clear();
     for (int32_t y = 1; y <= displayManager.nestHeight; ++y) {
         for (int32_t x = 1; x <= displayManager.nestWidth; ++x) {
             char c = rows[static_cast<std::size_t>(y - 1)][static_cast<std::size_t>(x - 1)];
             int32_t code = 0;
             switch (c) {
                 case '#': code = codeObstacle; break;
-                case 'L': code = codeLight; lightSources.emplace_back(x, y); break;
-                case 'H': code = codeHumidity; humiditySources.emplace_back(x, y); break;
-                case 'F': code = codeFoodLocation; foodLocations.emplace_back(x, y); break;
-                case 'O': code = codeOutside; outsidePlaces.emplace_back(x, y); break;
+                case 'L': code = codeLight; break;
+                case 'H': code = codeHumidity; break;
+                case 'F': code = codeFoodLocation; break;
+                case 'O': code = codeOutside; break;
                 case '.': code = codeFree; break;
                 default: code = c - '0'; break;
             }
             nestCodes[x][y] = code;
         }
     }
+    collectSources();
 }
 
 inline std::string readDebugLog() { return contentOf(programDir + "debug.txt"); }
