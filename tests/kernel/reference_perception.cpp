@@ -1,0 +1,104 @@
+#include "kernel/reference_perception.h"
+
+#include <algorithm>
+
+#include "kernel/place.h"
+#include "kernel/simulation.h"
+#include "text/strutils.h"
+
+void TReferencePerception::rebuildWhenStale() {
+    if (takesCacheOver ? environment->strongestCycle == cycleCount : built && builtCycle == cycleCount) return;
+    // Every list of the cache goes; for every name in order and every place of it in order, the place's list
+    // is sorted by decreasing intensity and a copy of its first stimulus is taken.
+    cache.clear();
+    environment->forEachEmission([this](const std::string& name, TPlace&, TStimulusList& list) {
+        std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a->currentIntensity() > b->currentIntensity(); });
+        if (cache.empty() || cache.back().name != name) cache.push_back({name, {}});
+        TStimulus& first = *list.front();
+        float intensity = first.currentIntensity();
+        cache.back().entries.push_back({intensity, roundHalfEven(intensity), first.place, first.emitter, first.descriptor, first.stampCycle});
+    });
+    built = true;
+    builtCycle = cycleCount;
+    if (takesCacheOver) environment->strongestCycle = cycleCount;
+}
+
+const std::vector<int32_t>& TReferencePerception::tableOf(TPlace& place) {
+    int32_t width = TSimulation::nestWidth();
+    int32_t height = TSimulation::nestHeight();
+    if (tablesSimulation != simulation.get() || tablesLayout != simulation->layoutVersion || tables.size() > 1024) {
+        tables.clear();
+        tablesSimulation = simulation.get();
+        tablesLayout = simulation->layoutVersion;
+    }
+    auto [found, added] = tables.try_emplace(&place);
+    std::vector<int32_t>& table = found->second;
+    if (!added) return table;
+    auto at = [height](const TPlace& p) { return static_cast<std::size_t>((p.x - 1) * height + (p.y - 1)); };
+    // All entries 0; the frontier is the place's accessible neighbours in direction order, at distance 1.
+    table.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0);
+    std::vector<uint8_t> inFrontier(table.size(), 0);
+    std::vector<TPlace*> frontier;
+    for (TAgentsPlace* neighbour : place.accessibleNeighbours) {
+        if (neighbour != nullptr) frontier.push_back(neighbour);
+    }
+    int32_t d = 1;
+    while (!frontier.empty()) {
+        // The ring takes the frontier and its entries the distance; the next frontier is every accessible
+        // neighbour of the ring whose entry is still 0, not queued yet, and not the place itself.
+        std::vector<TPlace*> ring = frontier;
+        for (TPlace* g : ring) table[at(*g)] = d;
+        frontier.clear();
+        for (TPlace* g : ring) {
+            for (TAgentsPlace* r : g->accessibleNeighbours) {
+                if (r == nullptr || table[at(*r)] != 0 || inFrontier[at(*r)] != 0 || r == &place) continue;
+                inFrontier[at(*r)] = 1;
+                frontier.push_back(r);
+            }
+        }
+        ++d;
+    }
+    return table;
+}
+
+int32_t TReferencePerception::distance(TPlace& from, TPlace& to) {
+    if (!simulation || !simulation->placesReady) return 0;  // no table has been computed yet
+    if (&from == &to) return 0;
+    if (from.isObstacle()) return tableOf(from)[static_cast<std::size_t>((to.x - 1) * TSimulation::nestHeight() + (to.y - 1))];
+    if (to.isObstacle()) return 0;  // no table enters an obstacle
+    // Between two places that are not obstacles the rings run alike both ways: the emitting place's table,
+    // of which there are fewer, serves.
+    return tableOf(to)[static_cast<std::size_t>((from.x - 1) * TSimulation::nestHeight() + (from.y - 1))];
+}
+
+TStimulusList TReferencePerception::perceivedStimuli(TPlace& place) {
+    rebuildWhenStale();
+    TStimulusList result;
+    for (const TCachedName& cached : cache) {
+        const TStrongestEntry* best = nullptr;
+        double bestValue = 0.0;
+        for (const TStrongestEntry& s : cached.entries) {
+            double v = roundHalfEven(static_cast<double>(s.intensity) - distance(place, *s.place));
+            if (v > bestValue) {
+                best = &s;
+                bestValue = v;
+            }
+        }
+        if (best != nullptr) result.push_back(best->copyWithIntensity(static_cast<float>(bestValue)));
+    }
+    return result;
+}
+
+float TReferencePerception::perceivedIntensity(TPlace& place, std::string_view stimulusName) {
+    rebuildWhenStale();
+    for (const TCachedName& cached : cache) {
+        if (compareText(cached.name, stimulusName) != 0) continue;
+        double result = 0.0;
+        for (const TStrongestEntry& s : cached.entries) {
+            double v = roundHalfEven(static_cast<double>(s.intensity) - distance(place, *s.place));
+            if (v > result) result = v;
+        }
+        return static_cast<float>(result);
+    }
+    return 0.0F;
+}
