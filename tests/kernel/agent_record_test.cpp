@@ -1,7 +1,5 @@
 // The agent record of experiment files: writing, and reading back through readAgentRecord.
 
-#include <filesystem>
-
 #include "kernel/simulation_fixture.h"
 #include "text/errors.h"
 #include "text/textfile.h"
@@ -19,24 +17,6 @@ protected:
         cls->addVariable("age")->init = 3.0F;
         cls->addVariable("hunger")->init = 1.5F;
         for (const char* name : {"A", "B", "C"}) addTask(cls, name, 1.0F, 2.0F);
-    }
-    void TearDown() override {
-        std::filesystem::remove(path);
-        TWorldTest::TearDown();
-    }
-    // What the agent writes, with LF for CR LF.
-    std::string written(TAgent& agent) {
-        TTextWriter file(path, TTextWriter::Mode::create);
-        agent.writeRecord(file);
-        file.close();
-        TTextReader reader = TTextReader::open(path);
-        std::string text = reader.text();
-        std::string lines;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
-            lines += text[i];
-        }
-        return lines;
     }
     // Reads every agent record of the text as the experiment reader does; the agents no place took are kept in
     // `unplaced`.
@@ -59,9 +39,6 @@ protected:
                "thresholdincrement 1.000 thresholddecrement 0.500 activityleveldecrement 1.000 activationlevel 0.000 "
                "execmark 0}\n";
     }
-    std::string path = (std::filesystem::temp_directory_path() /
-                        (std::string("orlix_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt"))
-                           .string();
     TClassDescriptor* cls = nullptr;
     std::vector<TAgentPtr> unplaced;
 };
@@ -71,7 +48,7 @@ TEST_F(AgentRecord, AnAgentWritesItsHeaderVariablesAndTasks) {
     agent->makeCurrent("B");
     agent->activationLevel = 4.0;
     agent->wait = 2;
-    EXPECT_EQ(written(*agent), "agent Worker {x 2 y 1 activationLevel 4.000 wait 2 vars 2 tasks 3 }\n"
+    EXPECT_EQ(recordText(*agent), "agent Worker {x 2 y 1 activationLevel 4.000 wait 2 vars 2 tasks 3 }\n"
                                "var age {value 3.000}\n"
                                "var hunger {value 1.500}\n" +
                                    taskLine("currenttask", "B") + "{}\n\n" + taskLine("task", "A") + "{}\n" +
@@ -82,7 +59,7 @@ TEST_F(AgentRecord, AnAgentWithoutPlaceOrCurrentTaskWritesZeros) {
     TAgentPtr owner;
     TTestAgent* agent = newAgent(cls, owner);
     agent->activationLevel = -1.0;
-    std::string text = written(*agent);
+    std::string text = recordText(*agent);
     EXPECT_EQ(text.substr(0, text.find('\n')), "agent Worker {x 0 y 0 activationLevel -1.000 wait 0 vars 2 tasks 3 }");
     EXPECT_EQ(text.substr(text.size() - 4), "{}\n\n");
 
@@ -104,7 +81,7 @@ TEST_F(AgentRecord, ReadingBackRestoresTheAgentOnItsPlaceAndInTheScheduler) {
     agent->variables.atKey("hunger")->value = 7.25F;
     agent->activationLevel = 6.5;
     agent->wait = 65535;
-    std::string text = written(*agent);
+    std::string text = recordText(*agent);
     std::unique_ptr<TSimulation> old = std::move(simulation);
     old.reset();
     buildWorld({"...", "..."});
@@ -120,7 +97,7 @@ TEST_F(AgentRecord, ReadingBackRestoresTheAgentOnItsPlaceAndInTheScheduler) {
     EXPECT_EQ(back->currentActivity(), 2.5F);
     EXPECT_EQ(back->tasks->count(), 2);
     EXPECT_EQ(back->wait, 65535);
-    EXPECT_EQ(written(*back), text);
+    EXPECT_EQ(recordText(*back), text);
 }
 
 TEST_F(AgentRecord, AWaitOutsideItsRangeIsAnInputOutputErrorNamingTheFileLineAndValue) {

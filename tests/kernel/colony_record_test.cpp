@@ -1,14 +1,13 @@
 // The agent records of the living, brood, food, moving and reproductive agents: their header items, carried
 // agents written inside their carrier and read back into its carried list, and values out of range.
 
-#include <filesystem>
-
 #include "kernel/colony_fixture.h"
 #include "text/errors.h"
 
 namespace {
 
 using namespace colonytest;
+using worldtest::recordText;
 
 class ColonyRecordTest : public TColonyTest {
 protected:
@@ -16,23 +15,6 @@ protected:
         TColonyTest::SetUp();
         readSpecies("living.spc");
         buildWorld({"...", "..."});
-    }
-    void TearDown() override {
-        std::filesystem::remove(path);
-        TColonyTest::TearDown();
-    }
-
-    // What the agent writes, with LF for CR LF.
-    std::string written(TAgent& agent) {
-        TTextWriter file(path, TTextWriter::Mode::create);
-        agent.writeRecord(file);
-        file.close();
-        std::string text = TTextReader::open(path).text();
-        std::string lines;
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            if (text[i] != '\r') lines += text[i];
-        }
-        return lines;
     }
     static std::string firstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
@@ -50,10 +32,6 @@ protected:
             discardUnborn(std::move(left));
         }
     }
-
-    std::string path = (std::filesystem::temp_directory_path() /
-                        ("orlix_colony_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".txt"))
-                           .string();
 };
 
 TEST_F(ColonyRecordTest, EachKindAddsItsItemsToTheHeaderLine) {
@@ -63,11 +41,11 @@ TEST_F(ColonyRecordTest, EachKindAddsItsItemsToTheHeaderLine) {
     auto* larva = placeNew<TBroodAgent>("Larva", 2, 1, 1);
     auto* food = placeNew<TFood>("Food", 1, 1, 40);
     auto* marker = placeNew("Marker", 1, 2);
-    EXPECT_EQ(firstLine(written(*queen)),
+    EXPECT_EQ(firstLine(recordText(*queen)),
               "agent Queen {x 3 y 2 activationLevel 1.000 wait 0 vars 5 tasks 0 lineage 3 index 1 angle 6 carries 0 mother 1 }");
-    EXPECT_EQ(firstLine(written(*larva)), "agent Larva {x 2 y 1 activationLevel 1.000 wait 0 vars 3 tasks 0 lineage 1 }");
-    EXPECT_EQ(firstLine(written(*food)), "agent Food {x 1 y 1 activationLevel 1.000 wait 0 vars 3 tasks 0 lineage 0 }");
-    EXPECT_EQ(firstLine(written(*marker)), "agent Marker {x 1 y 2 activationLevel 1.000 wait 0 vars 0 tasks 0 }");
+    EXPECT_EQ(firstLine(recordText(*larva)), "agent Larva {x 2 y 1 activationLevel 1.000 wait 0 vars 3 tasks 0 lineage 1 }");
+    EXPECT_EQ(firstLine(recordText(*food)), "agent Food {x 1 y 1 activationLevel 1.000 wait 0 vars 3 tasks 0 lineage 0 }");
+    EXPECT_EQ(firstLine(recordText(*marker)), "agent Marker {x 1 y 2 activationLevel 1.000 wait 0 vars 0 tasks 0 }");
 }
 
 TEST_F(ColonyRecordTest, AWorkerCarryingALarvaIsWrittenWithItAndReadBackWithIt) {
@@ -79,7 +57,7 @@ TEST_F(ColonyRecordTest, AWorkerCarryingALarvaIsWrittenWithItAndReadBackWithIt) 
     setValue(worker->lifeTime, 42);
     setValue(larva->foodLevel, 2.25F);
 
-    std::string text = written(*worker);
+    std::string text = recordText(*worker);
     std::size_t carrierAt = text.find("agent Worker {x 2 y 2 activationLevel 1.000 wait 0 vars 4 tasks 2 lineage 0 index 1 angle 5 carries 1 }\n");
     std::size_t loadAt = text.find("agent Larva {x 0 y 0 activationLevel 1.000 wait 0 vars 3 tasks 0 lineage 9 }\n");
     EXPECT_EQ(carrierAt, 0U) << text;
@@ -105,7 +83,7 @@ TEST_F(ColonyRecordTest, AWorkerCarryingALarvaIsWrittenWithItAndReadBackWithIt) 
     EXPECT_TRUE(scheduled(readWorker));
     EXPECT_TRUE(scheduled(readLarva));
     EXPECT_TRUE(placeAt(2, 2).livingEmittersHere("larva").empty());
-    EXPECT_EQ(written(*readWorker), text);
+    EXPECT_EQ(recordText(*readWorker), text);
 
     steps(3);
     EXPECT_EQ(scheduler->countByType(), (TStringList{"larva=1", "worker=1"}));

@@ -114,6 +114,17 @@ inline void loadNest(const std::vector<std::string>& rows) {
 
 inline std::string readDebugLog() { return contentOf(programDir + "debug.txt"); }
 
+// What the agent's record writes, with LF for CR LF.
+inline std::string recordText(TAgent& agent) {
+    const std::string text = writtenText([&agent](TTextWriter& file) { agent.writeRecord(file); });
+    std::string lines;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        lines += text[i];
+    }
+    return lines;
+}
+
 // The world of one test: built in SetUp's state, torn down completely at the end.
 class TWorldTest : public ::testing::Test {
 protected:
