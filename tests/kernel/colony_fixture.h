@@ -34,29 +34,19 @@
 
 namespace colonytest {
 
-class TColonyTest : public ::testing::Test {
+// The world of worldtest::TWorldTest with the kernel species in use and the agent kinds registered.
+class TColonyTest : public worldtest::TWorldTest {
 protected:
     void SetUp() override {
         cycleCount = 0;
-        createDefaultStimulus();
-        createPrimitiveNames();
+        TWorldTest::SetUp();
         registerAgentKinds();
-        displayManager = TDisplayManager{};
-        setSimulationEvents(&events);
-        seedRandom(12345);
-        std::ofstream(programDir + "debug.txt", std::ios::trunc).close();
         species = std::make_unique<TSpecies>();
     }
     void TearDown() override {
-        simulation.reset();
-        scheduler.reset();
-        environment.reset();
-        species.reset();
-        setSimulationEvents(nullptr);
-        displayManager = TDisplayManager{};
+        TWorldTest::TearDown();
         compilingClass = nullptr;
         currentAgent = nullptr;
-        cycleCount = 0;
     }
 
     // Reads a species of tests/fixtures/colony/ into the species in use.
@@ -121,7 +111,6 @@ protected:
         variable->stamp = cycleCount;
     }
 
-    worldtest::TRecordedEvents events;
 };
 
 // Results of "do" primitives.
