@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-
 #include <memory>
 #include <string>
 #include <vector>
