@@ -54,6 +54,10 @@ TBitmap loadPictureFile(const std::string& path, const std::string& displayName)
     if (stbi_info_from_memory(start, length, &width, &height, &channels) != 0) {
         // The decoder's quick look gives a bitmap stored top-down a negative height.
         const long long pixels = std::llabs(static_cast<long long>(width) * height);
+        // The decoder would walk every row of a picture without columns, and give nothing to cut.
+        if (width <= 0 || height == 0)
+            throw EInOutError(displayName, "cannot read the picture: it is " + std::to_string(width) + " x " +
+                                               std::to_string(std::llabs(height)) + " pixels");
         if (pixels > maxPicturePixels)
             throw EInOutError(displayName, "cannot read the picture: " + std::to_string(pixels) +
                                                " pixels are more than a picture file may hold");

@@ -74,6 +74,8 @@ TEST_F(MalformedPictures, DamagedPictureFilesAreRefusedWithTheirName) {
         {"cut_short.bmp", contentOf(fixturePath("hostile/cut_short.bmp")), "the file is cut short"},
         {"top_down_cut_short.bmp", contentOf(fixturePath("hostile/top_down_cut_short.bmp")), "the file is cut short"},
         {"cut.png", png.substr(0, png.size() / 2), "cannot read the picture"},
+        // Found by fuzzing: a bitmap of no columns and millions of rows, each of which the decoder would walk.
+        {"no_columns.bmp", contentOf(fixturePath("hostile/no_columns.bmp")), "it is 0 x 16777083 pixels"},
         // Found by fuzzing: a data chunk claiming 2 GB, which the decoder would reserve before finding it missing.
         {"chunk_past_the_end.png", contentOf(fixturePath("hostile/chunk_past_the_end.png")), "the file is cut short"},
         {"png_header.png", png.substr(0, 8), "cannot read the picture"},
