@@ -37,7 +37,6 @@ public:
         auto [index, found] = find(key);
         if (found) entries.erase(entries.begin() + index);
     }
-    void removeAt(int index) { entries.erase(entries.begin() + index); }
     void clear() { entries.clear(); }
 
     int count() const { return static_cast<int>(entries.size()); }

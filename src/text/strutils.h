@@ -15,9 +15,8 @@ using TStringList = std::vector<std::string>;
 // Completed simulation cycles; advanced by the scheduler, restored from experiment files, stamped on debug lines.
 extern int32_t cycleCount;
 
-// Character classes of the 8-bit code page.
+// Character classes of the 8-bit code page; a blank is any byte that is not a word character.
 inline bool isWordChar(unsigned char c) { return c >= 33 && c <= 126; }
-inline bool isBlankChar(unsigned char c) { return !isWordChar(c); }
 inline bool isSeparatorChar(unsigned char c) { return c <= 32; }
 
 std::string normalizeBlanks(std::string_view text);
