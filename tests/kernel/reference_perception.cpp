@@ -26,13 +26,22 @@ void TReferencePerception::rebuildWhenStale() {
 const std::vector<int32_t>& TReferencePerception::tableOf(TPlace& place) {
     int32_t width = TSimulation::nestWidth();
     int32_t height = TSimulation::nestHeight();
-    if (tablesSimulation != simulation.get() || tablesLayout != simulation->layoutVersion || tables.size() > 1024) {
+    if (tablesSimulation != simulation.get() || tablesLayout != simulation->layoutVersion) {
         tables.clear();
         tablesSimulation = simulation.get();
         tablesLayout = simulation->layoutVersion;
     }
+    if (tables.size() > 2048) {
+        // The tables of the places read least recently make room (they are computed again when asked for).
+        std::vector<int32_t> uses;
+        for (const auto& [owner, kept] : tables) uses.push_back(kept.lastUse);
+        std::nth_element(uses.begin(), uses.begin() + static_cast<std::ptrdiff_t>(uses.size() / 2), uses.end());
+        int32_t median = uses[uses.size() / 2];
+        std::erase_if(tables, [median](const auto& entry) { return entry.second.lastUse < median; });
+    }
     auto [found, added] = tables.try_emplace(&place);
-    std::vector<int32_t>& table = found->second;
+    found->second.lastUse = cycleCount;
+    std::vector<int32_t>& table = found->second.entries;
     if (!added) return table;
     auto at = [height](const TPlace& p) { return static_cast<std::size_t>((p.x - 1) * height + (p.y - 1)); };
     // All entries 0; the frontier is the place's accessible neighbours in direction order, at distance 1.

@@ -38,7 +38,11 @@ private:
     bool built = false;
     int32_t builtCycle = 0;
     std::vector<TCachedName> cache;
-    std::map<const TPlace*, std::vector<int32_t>> tables;  // sized to the nest, [x - 1][y - 1]
+    struct TTable {
+        std::vector<int32_t> entries;  // sized to the nest, [x - 1][y - 1]
+        int32_t lastUse = 0;           // the cycle it was last read in
+    };
+    std::map<const TPlace*, TTable> tables;
     uint64_t tablesLayout = 0;
     const void* tablesSimulation = nullptr;
 };
