@@ -528,7 +528,6 @@ void TSimulationWindow::buildNestCreationControls() {
                                          QStringLiteral(":/orlix/images/%1.png").arg(QLatin1String(tool.icon)));
         button->setCheckable(true);
         nestToolGroup->addButton(button);
-        nestToolButtons.push_back(button);
         NestCreationControls->addWidget(button);
         connect(button, &QToolButton::clicked, this, &TSimulationWindow::NestBtnClick);
     }
@@ -1002,7 +1001,7 @@ void TSimulationWindow::enterNestEditor() {
     nestTool.clear();
     nestModified = false;
     nestToolGroup->setExclusive(false);
-    for (QToolButton* button : nestToolButtons) button->setChecked(false);
+    for (QAbstractButton* button : nestToolGroup->buttons()) button->setChecked(false);
     nestToolGroup->setExclusive(true);
     fillNestList();
     TTextReader file = TTextReader::open(programPath("PRIVATE\\blank.nst"), "PRIVATE/blank.nst");

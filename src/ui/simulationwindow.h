@@ -138,8 +138,7 @@ public:
 
     QToolBar* NestCreationControls;
     QComboBox* Create_NestList;
-    std::vector<QToolButton*> nestToolButtons;  // Obstacle, Blank, Food Location, Humidity, Light, Outside
-    QButtonGroup* nestToolGroup;
+    QButtonGroup* nestToolGroup;  // Obstacle, Blank, Food Location, Humidity, Light, Outside
     QToolButton* SaveNestBtn;
     QToolButton* ExitNestBtn;
 
