@@ -298,13 +298,8 @@ TAgentToPlace agentOption(const std::string& text) {
 
 // Asks, as the launcher does, before an existing experiment is created again.
 bool confirmOverwrite(const TExpManager& manager, const std::string& name) {
-    if (!fileExists(resolvePath(TExpManager::experimentFolder(name) + "/", "seed.exp"))) return true;
-    if (!askConfirmation("This experiment already exists. Do you want to overwrite it?")) return false;
-    if (manager.hasRunFiles(name)) {
-        if (!askConfirmation("Delete all the former experiment files ?")) return false;
-        manager.deleteFormerFiles(name);
-    }
-    return true;
+    return !fileExists(resolvePath(TExpManager::experimentFolder(name) + "/", "seed.exp")) ||
+           manager.confirmRecreation(name);
 }
 
 int loadAndRun(const TArguments& arguments, const std::string& name, const std::string& fileName) {

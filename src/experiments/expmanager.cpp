@@ -605,6 +605,15 @@ bool TExpManager::hasRunFiles(const std::string& experimentName) const {
     return fileExists(resolvePath(experimentFolder(experimentName) + "/", "simul001.exp"));
 }
 
+bool TExpManager::confirmRecreation(const std::string& experimentName) const {
+    if (!askConfirmation("This experiment already exists. Do you want to overwrite it?")) return false;
+    if (hasRunFiles(experimentName)) {
+        if (!askConfirmation("Delete all the former experiment files ?")) return false;
+        deleteFormerFiles(experimentName);
+    }
+    return true;
+}
+
 void TExpManager::deleteFormerFiles(const std::string& experimentName, bool keepSeed) const {
     const std::string folder = experimentFolder(experimentName);
     if (!directoryExists(folder)) return;

@@ -121,6 +121,9 @@ public:
     bool hasRunFiles(const std::string& experimentName) const;
     // Deletes the files of the experiment's folder (all but seed.exp with `keepSeed`).
     void deleteFormerFiles(const std::string& experimentName, bool keepSeed = false) const;
+    // The questions before an existing experiment is created again: whether to overwrite it and, when it
+    // has run files, whether to delete them (they are deleted on Yes). False on either No.
+    bool confirmRecreation(const std::string& experimentName) const;
 
     // --- the data files (datafiles.cpp) ---
     // Creates saves[k].fileName with its header lines.

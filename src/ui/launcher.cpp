@@ -782,15 +782,7 @@ void TLauncher::drawNestPreview(QLabel* image) {
     image->adjustSize();
 }
 
-bool TLauncher::confirmOverwrite() {
-    if (!experimentExists()) return true;
-    if (!askConfirmation("This experiment already exists. Do you want to overwrite it?")) return false;
-    if (manager->hasRunFiles(expName)) {
-        if (!askConfirmation("Delete all the former experiment files ?")) return false;
-        manager->deleteFormerFiles(expName);
-    }
-    return true;
-}
+bool TLauncher::confirmOverwrite() { return !experimentExists() || manager->confirmRecreation(expName); }
 
 void TLauncher::closeAndRunCreation() {
     if (!speciesChosen()) {
