@@ -2,6 +2,7 @@
 
 #include "display/displaymanager.h"
 #include "experiments/expmanager.h"
+#include "experiments/nestfile.h"
 #include "kernel/agentkinds.h"
 #include "kernel/environment.h"
 #include "kernel/expressions.h"
@@ -19,14 +20,12 @@ std::function<void(const std::string&)> historyHook;
 
 namespace {
 
+// Every place free, and so no source.
 void emptyNest() {
     for (auto& column : nestCodes) {
         for (int32_t& code : column) code = codeFree;
     }
-    lightSources.clear();
-    humiditySources.clear();
-    foodLocations.clear();
-    outsidePlaces.clear();
+    collectSources();
 }
 
 }  // namespace
