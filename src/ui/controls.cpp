@@ -1,5 +1,6 @@
 #include "ui/controls.h"
 
+#include <QComboBox>
 #include <QIcon>
 #include <QToolButton>
 
@@ -12,4 +13,11 @@ QToolButton* flatButton(const QString& name, const QString& caption, const QStri
     button->setAutoRaise(true);
     button->setToolButtonStyle(style);
     return button;
+}
+
+QComboBox* choiceList(const QString& name, const QString& placeholder) {
+    auto* list = new QComboBox;
+    list->setObjectName(name);
+    list->setPlaceholderText(placeholder);
+    return list;
 }

@@ -4,8 +4,12 @@
 #include <QString>
 #include <Qt>
 
+class QComboBox;
 class QToolButton;
 
 // A flat tool button with a 24 x 24 glyph, raised under the mouse, its caption placed by `style`; the
 // object name is the control's name.
 QToolButton* flatButton(const QString& name, const QString& caption, const QString& icon, Qt::ToolButtonStyle style);
+
+// A drop-down list to choose an entry from, which shows `placeholder` while none is chosen.
+QComboBox* choiceList(const QString& name, const QString& placeholder);

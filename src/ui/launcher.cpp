@@ -321,13 +321,9 @@ QWidget* TLauncher::buildLoadPage() {
     LoadTab = new QWidget;
     LoadTab->setObjectName(QStringLiteral("LoadTab"));
 
-    Load_ExpList = new QComboBox;
-    Load_ExpList->setObjectName(QStringLiteral("Load_ExpList"));
-    Load_ExpList->setPlaceholderText(QStringLiteral("Choose an experiment"));
+    Load_ExpList = choiceList(QStringLiteral("Load_ExpList"), QStringLiteral("Choose an experiment"));
     connect(Load_ExpList, &QComboBox::activated, this, &TLauncher::Load_ExpListChange);
-    Load_FileList = new QComboBox;
-    Load_FileList->setObjectName(QStringLiteral("Load_FileList"));
-    Load_FileList->setPlaceholderText(QStringLiteral("Choose an experiment file"));
+    Load_FileList = choiceList(QStringLiteral("Load_FileList"), QStringLiteral("Choose an experiment file"));
     connect(Load_FileList, &QComboBox::activated, this, &TLauncher::Load_FileListChange);
 
     Load_SpeciesNameBox = memo(QStringLiteral("Load_SpeciesNameBox"), QStringLiteral("(Species name and comment)"), 46);
@@ -372,9 +368,7 @@ QWidget* TLauncher::buildCreatePage() {
     CreateTab = new QWidget;
     CreateTab->setObjectName(QStringLiteral("CreateTab"));
 
-    Create_SpeciesList = new QComboBox;
-    Create_SpeciesList->setObjectName(QStringLiteral("Create_SpeciesList"));
-    Create_SpeciesList->setPlaceholderText(QStringLiteral("Choose a species"));
+    Create_SpeciesList = choiceList(QStringLiteral("Create_SpeciesList"), QStringLiteral("Choose a species"));
     connect(Create_SpeciesList, &QComboBox::activated, this, &TLauncher::Create_SpeciesListChange);
     Create_SpeciesNameBox =
         memo(QStringLiteral("Create_SpeciesNameBox"), QStringLiteral("(Species name and comment)"), 46);
@@ -382,9 +376,7 @@ QWidget* TLauncher::buildCreatePage() {
     Create_SpeciesTypesBox->setMinimumHeight(110);
     Create_SpeciesTypesBox->setMaximumHeight(QWIDGETSIZE_MAX);
 
-    Create_NestList = new QComboBox;
-    Create_NestList->setObjectName(QStringLiteral("Create_NestList"));
-    Create_NestList->setPlaceholderText(QStringLiteral("Choose a nest"));
+    Create_NestList = choiceList(QStringLiteral("Create_NestList"), QStringLiteral("Choose a nest"));
     connect(Create_NestList, &QComboBox::activated, this, &TLauncher::Create_NestListChange);
     NestBitmap = new QLabel;
     NestBitmap->setObjectName(QStringLiteral("NestBitmap"));

@@ -506,9 +506,7 @@ void TSimulationWindow::buildCreationControls() {
 void TSimulationWindow::buildNestCreationControls() {
     NestCreationControls =
         newToolBar(QStringLiteral("NestCreationControls"), QStringLiteral("Nest creation"), Qt::TopToolBarArea, true);
-    Create_NestList = new QComboBox;
-    Create_NestList->setObjectName(QStringLiteral("Create_NestList"));
-    Create_NestList->setPlaceholderText(QStringLiteral("Choose a nest"));
+    Create_NestList = choiceList(QStringLiteral("Create_NestList"), QStringLiteral("Choose a nest"));
     Create_NestList->setMinimumWidth(180);
     connect(Create_NestList, &QComboBox::activated, this, &TSimulationWindow::Create_NestListChange);
     NestCreationControls->addWidget(Create_NestList);
