@@ -13,6 +13,7 @@
 #include "kernel/species.h"
 #include "text/strutils.h"
 #include "text/system.h"
+#include "ui/controls.h"
 
 // The browser's pictures live in a static library, whose resources are registered by hand.
 void initBrowserResources() { Q_INIT_RESOURCE(browser); }
@@ -35,12 +36,6 @@ QComboBox* editableList(const char* name) {
     box->setMaxVisibleItems(16);
     box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     box->setMinimumContentsLength(12);
-    return box;
-}
-
-QLineEdit* editBox(const char* name) {
-    auto* box = new QLineEdit;
-    box->setObjectName(name);
     return box;
 }
 

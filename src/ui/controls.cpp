@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QIcon>
+#include <QLineEdit>
 #include <QToolButton>
 
 QToolButton* flatButton(const QString& name, const QString& caption, const QString& icon, Qt::ToolButtonStyle style) {
@@ -20,4 +21,11 @@ QComboBox* choiceList(const QString& name, const QString& placeholder) {
     list->setObjectName(name);
     list->setPlaceholderText(placeholder);
     return list;
+}
+
+QLineEdit* editBox(const QString& name, const QString& hint) {
+    auto* box = new QLineEdit;
+    box->setObjectName(name);
+    if (!hint.isEmpty()) box->setToolTip(hint);
+    return box;
 }

@@ -5,6 +5,7 @@
 #include <Qt>
 
 class QComboBox;
+class QLineEdit;
 class QToolButton;
 
 // A flat tool button with a 24 x 24 glyph, raised under the mouse, its caption placed by `style`; the
@@ -13,3 +14,6 @@ QToolButton* flatButton(const QString& name, const QString& caption, const QStri
 
 // A drop-down list to choose an entry from, which shows `placeholder` while none is chosen.
 QComboBox* choiceList(const QString& name, const QString& placeholder);
+
+// An edit box, with `hint` as its tool tip when there is one.
+QLineEdit* editBox(const QString& name, const QString& hint = {});

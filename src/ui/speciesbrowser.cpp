@@ -37,6 +37,7 @@
 #include "text/system.h"
 #include "text/textfile.h"
 #include "ui/classdialog.h"
+#include "ui/controls.h"
 #include "ui/qtsinks.h"
 
 std::unique_ptr<TExpManager> speciesFileManager;
@@ -137,13 +138,6 @@ QToolButton* acceptButton(const char* name) {
     result->setAutoRaise(false);
     result->setEnabled(false);
     return result;
-}
-
-QLineEdit* editBox(const char* name, const QString& hint = {}) {
-    auto* box = new QLineEdit;
-    box->setObjectName(name);
-    if (!hint.isEmpty()) box->setToolTip(hint);
-    return box;
 }
 
 QListWidget* itemList(const char* name) {
@@ -588,7 +582,7 @@ QWidget* TSpeciesBrowser::buildPrimitiveRow(int row, QToolButton*& loop, QComboB
     name->setMinimumContentsLength(9);
     name->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
 
-    argument = editBox(("ArgumentBox" + suffix).toLatin1().constData());
+    argument = editBox("ArgumentBox" + suffix);
     choice = new QComboBox;
     choice->setObjectName("ArgumentList" + suffix);
     choice->setPlaceholderText("Arguments");
