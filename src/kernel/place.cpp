@@ -5,6 +5,7 @@
 #include "display/displaymanager.h"
 #include "kernel/environment.h"
 #include "kernel/simulation.h"
+#include "kernel/species.h"
 #include "text/system.h"
 
 namespace {
@@ -182,6 +183,7 @@ TAgentsPlace::TAgentsPlace(int32_t x, int32_t y) : TPlace(x, y) {
 TAgentsPlace::~TAgentsPlace() {
     std::vector<TAgentPtr> doomed = std::move(agents);
     agents.clear();
+    classesHere.clear();
     for (TAgentPtr& agent : doomed) agent.reset();
 }
 
@@ -193,6 +195,7 @@ void TAgentsPlace::draw() {
 
 TAgentPtr TAgentsPlace::addAgent(TAgentPtr agent) {
     TAgent& added = *agent;
+    countClass(added.classDescriptor, 1);
     agents.push_back(std::move(agent));
     if (simulation && simulation->placesReady) emitAgentStimuli(added);
     added.draw();
@@ -206,6 +209,7 @@ TAgentPtr TAgentsPlace::removeAgent(TAgent* agent) {
     if (found != agents.end()) {
         removed = std::move(*found);
         agents.erase(found);
+        countClass(removed->classDescriptor, -1);
     }
     draw();
     return removed;
@@ -214,6 +218,7 @@ TAgentPtr TAgentsPlace::removeAgent(TAgent* agent) {
 void TAgentsPlace::clear() {
     std::vector<TAgentPtr> doomed = std::move(agents);
     agents.clear();
+    classesHere.clear();
     for (TAgentPtr& agent : doomed) agent.reset();
     withdrawAllStimuli();
 }
@@ -227,7 +232,26 @@ void TAgentsPlace::withdrawAgentStimuli(TAgent& agent) {
     for (const auto& stimulus : agent.stimuliToWithdraw()) withdrawStimulus(*stimulus);
 }
 
+void TAgentsPlace::countClass(const TClassDescriptor* agentClass, int32_t change) {
+    for (auto at = classesHere.begin(); at != classesHere.end(); ++at) {
+        if (at->first != agentClass) continue;
+        at->second += change;
+        if (at->second <= 0) classesHere.erase(at);
+        return;
+    }
+    if (change > 0) classesHere.emplace_back(agentClass, change);
+}
+
+bool TAgentsPlace::typeStandsHere(const std::string& type) const {
+    static const std::string none;
+    for (const auto& [agentClass, count] : classesHere) {
+        if ((agentClass != nullptr ? agentClass->type : none) == type) return true;
+    }
+    return false;
+}
+
 TAgent* TAgentsPlace::agentOfType(const std::string& type) const {
+    if (!typeStandsHere(type)) return nullptr;
     for (const TAgentPtr& agent : agents) {
         // Agents of one class share the class's type text.
         const std::string& agentType = agent->typeName();
@@ -237,11 +261,10 @@ TAgent* TAgentsPlace::agentOfType(const std::string& type) const {
 }
 
 bool TAgentsPlace::hasAgentLike(const TAgent& like) const {
-    const std::string& type = like.typeName();
-    for (const TAgentPtr& agent : agents) {
-        if (agent->classDescriptor == like.classDescriptor || agent->typeName() == type) return true;
+    for (const auto& [agentClass, count] : classesHere) {
+        if (agentClass == like.classDescriptor) return true;
     }
-    return false;
+    return typeStandsHere(like.typeName());
 }
 
 TAgentRefs TAgentsPlace::agentsOfType(const std::string& type) const {

@@ -14,6 +14,7 @@
 #include "kernel/stimulus.h"
 
 class TAgentsPlace;
+class TClassDescriptor;
 
 // The eight directions: 0 up, then clockwise. Rows grow downwards.
 struct TDirection {
@@ -108,7 +109,8 @@ public:
     // Destroys the agents standing here.
     ~TAgentsPlace() override;
 
-    std::vector<TAgentPtr> agents;  // the agents standing here, in order of arrival; owned
+    std::vector<TAgentPtr> agents;  // the agents standing here, in order of arrival; owned (changed only by
+                                    // addAgent, removeAgent and clear)
     TRect rect;
     TColour colour = clWhite;
 
@@ -131,6 +133,13 @@ public:
     TAgentRefs agentsOfType(const std::string& type) const;
     // 1 obstacle, else 3 humidity, 2 light, 4 food location, 5 outside (tested in that order), else 0.
     int32_t placeCode() const;
+
+private:
+    // The classes of the agents standing here, with how many of each: whether a type stands here is known
+    // without a walk over the agents.
+    std::vector<std::pair<const TClassDescriptor*, int32_t>> classesHere;
+    void countClass(const TClassDescriptor* agentClass, int32_t change);
+    bool typeStandsHere(const std::string& type) const;
 };
 
 class TObstacle : public TAgentsPlace {
