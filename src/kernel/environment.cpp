@@ -321,8 +321,7 @@ bool sortStrongestFirst(TStimulusList& list) {
 }
 
 TStrongestEntry entryOf(TStimulus& first) {
-    float intensity = first.currentIntensity();
-    return {intensity, roundHalfEven(intensity), first.place, first.emitter, first.descriptor, first.stampCycle};
+    return {first.currentIntensity(), first.stampCycle, first.place, first.emitter, first.descriptor};
 }
 
 }  // namespace
@@ -449,6 +448,7 @@ void TEnvironment::buildField(TNameEmissions& emissions) {
     emissions.bestElsewhere = 0;
     emissions.bestElsewhereCell = -1;
     emissions.severalGroups = false;
+    emissions.otherGroups = true;
     if (emissions.plain) return;
 
     l.seeds.clear();
@@ -461,11 +461,11 @@ void TEnvironment::buildField(TNameEmissions& emissions) {
         int32_t group = l.group[static_cast<std::size_t>(cell)];
         // Halves round to even, so their felt value does not fall by one a step; the levels cannot follow them.
         // A place that is not open is an obstacle.
-        if (!std::isfinite(intensity) || intensity - std::floor(intensity) == 0.5 || entry.rounded > maxLevels || group < 0) {
+        if (!std::isfinite(intensity) || intensity - std::floor(intensity) == 0.5 || entry.rounded() > maxLevels || group < 0) {
             emissions.plain = true;
             break;
         }
-        auto rounded = static_cast<int32_t>(entry.rounded);
+        auto rounded = static_cast<int32_t>(entry.rounded());
         emissions.rounded[static_cast<std::size_t>(cell)] = rounded;
         if (rounded <= 0) continue;
         if (!l.seeds.empty() && l.seeds.front().first != rounded) uniform = false;
@@ -499,6 +499,8 @@ void TEnvironment::buildField(TNameEmissions& emissions) {
         l.groupBest[static_cast<std::size_t>(group)] = 0;
     }
     emissions.severalGroups = l.touchedGroups.size() > 1;
+    // In a nest of one group, with emissions, no place feels anything from another group.
+    emissions.otherGroups = !(oneGroup && emissions.bestGroup == 0);
     if (emissions.plain || l.seeds.empty()) return;
     if (!uniform) std::stable_sort(l.seeds.begin(), l.seeds.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     emissions.strongestRounded = l.seeds.front().first;
@@ -636,7 +638,7 @@ double TEnvironment::plainFeltAt(TPlace& place, TNameEmissions& emissions, int32
     double best = 0.0;
     for (int32_t cell : emissions.byPlaceName) {
         const TStrongestEntry& entry = emissions.strongest[static_cast<std::size_t>(cell)];
-        if (entry.rounded <= best) continue;  // felt at most at its own place's value: no better
+        if (entry.rounded() <= best) continue;  // felt at most at its own place's value: no better
         double value = plainValue(place, entry);
         if (value > best) {
             best = value;
@@ -647,7 +649,14 @@ double TEnvironment::plainFeltAt(TPlace& place, TNameEmissions& emissions, int32
 }
 
 double TEnvironment::feltAt(TPlace& place, TNameEmissions& emissions, int32_t* winner) {
-    return feltAtCell(place, cellOf(place.x, place.y), place.isObstacle(), emissions, winner);
+    int32_t cell = cellOfPlace(place);
+    return feltAtCell(place, cell, closedToLevels(cell), emissions, winner);
+}
+
+bool TEnvironment::closedToLevels(int32_t cell) const {
+    // An open place of the layout is a place of the nest that is not an obstacle; anything else is perceived
+    // by the plain pass.
+    return cell < 0 || !layout->ready || layout->openCell[static_cast<std::size_t>(cell)] == 0;
 }
 
 double TEnvironment::feltAtCell(TPlace& place, int32_t at, bool obstacle, TNameEmissions& emissions, int32_t* winner) {
@@ -657,7 +666,7 @@ double TEnvironment::feltAtCell(TPlace& place, int32_t at, bool obstacle, TNameE
     int32_t value = emissions.feltNowhere ? 0 : emissions.felt[cell];
     int32_t elsewhere = 0;
     int32_t elsewhereCell = -1;
-    if (emissions.severalGroups || layout->group[cell] != emissions.bestGroup) {
+    if (emissions.otherGroups && (emissions.severalGroups || layout->group[cell] != emissions.bestGroup)) {
         bool inBest = layout->group[cell] == emissions.bestGroup;
         elsewhere = inBest ? emissions.bestElsewhere : emissions.bestInGroup;
         elsewhereCell = inBest ? emissions.bestElsewhereCell : emissions.bestInGroupCell;
@@ -691,6 +700,11 @@ int32_t TEnvironment::winnerAround(TPlace& place, TNameEmissions& emissions, int
     // that order with their own distances.
     TLayout& l = *layout;
     int32_t reach = emissions.strongestRounded - value;
+    if (reach == 0 && !fromElsewhere) {
+        // Only the place's own emission gives the strongest value there is.
+        int32_t cell = cellOf(place.x, place.y);
+        return emissions.sourceSlot[static_cast<std::size_t>(cell)] >= 0 && emissions.rounded[static_cast<std::size_t>(cell)] == value ? cell : -1;
+    }
     int64_t side = 2 * static_cast<int64_t>(reach) + 1;
     if (fromElsewhere || static_cast<int64_t>(emissions.sources.size()) <= side * side) {
         sortByPlaceName(emissions);
@@ -759,8 +773,8 @@ void TEnvironment::perceiveInto(TPlace& place, TStimulusList& copies) {
     }
     prepare();
     std::size_t count = 0;
-    int32_t cell = cellOf(place.x, place.y);
-    bool obstacle = place.isObstacle();
+    int32_t cell = cellOfPlace(place);
+    bool obstacle = closedToLevels(cell);
     for (int32_t id : nameOrder) {
         TNameEmissions& emissions = *names[static_cast<std::size_t>(id)];
         if (emissions.sources.empty()) continue;

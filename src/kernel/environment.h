@@ -39,11 +39,12 @@ inline int32_t cellOf(int32_t x, int32_t y) { return y * cellStride + x; }
 // The strongest emission of one place for one name, as the cache holds it: the frozen values of a copy.
 struct TStrongestEntry {
     float intensity = 0.0F;
-    double rounded = 0.0;  // the intensity rounded: no place feels more of it
+    int32_t stampCycle = 0;
     TPlace* place = nullptr;
     TAgent* emitter = nullptr;
     TStimDescriptor* descriptor = nullptr;
-    int32_t stampCycle = 0;
+    // The intensity rounded: no place feels more of it.
+    double rounded() const { return roundHalfEven(intensity); }
     // A stimulus copy of the entry with the given intensity.
     std::unique_ptr<TStimulus> copyWithIntensity(float value) const;
 };
@@ -159,6 +160,8 @@ private:
     void materializeCache();
     void listChanged(TNameEmissions& emissions, int32_t cell);
     int32_t cellOfPlace(const TPlace& place) const;
+    // Whether perception at the cell needs the plain pass: no open place of the nest's layout there.
+    bool closedToLevels(int32_t cell) const;
 
     std::vector<std::unique_ptr<TNameEmissions>> names;  // by name number
     std::vector<int32_t> nameOrder;                      // the numbers of `names`, by name in order
@@ -214,6 +217,7 @@ struct TEnvironment::TNameEmissions {
     int32_t bestElsewhere = 0;        // the largest of the other groups: felt at full strength in bestGroup
     int32_t bestElsewhereCell = -1;
     bool severalGroups = false;       // emissions in more than one group of connected places
+    bool otherGroups = true;          // some place may feel emissions of a group other than its own
     std::vector<int32_t> rounded;     // by cell: the rounded intensity of the cell's entry
     std::vector<int32_t> felt;        // by cell: the value felt through the levels
     int32_t feltLow = 0;              // the rows of `felt` that may hold values

@@ -15,8 +15,7 @@ void TReferencePerception::rebuildWhenStale() {
         std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a->currentIntensity() > b->currentIntensity(); });
         if (cache.empty() || cache.back().name != name) cache.push_back({name, {}});
         TStimulus& first = *list.front();
-        float intensity = first.currentIntensity();
-        cache.back().entries.push_back({intensity, roundHalfEven(intensity), first.place, first.emitter, first.descriptor, first.stampCycle});
+        cache.back().entries.push_back({first.currentIntensity(), first.stampCycle, first.place, first.emitter, first.descriptor});
     });
     built = true;
     builtCycle = cycleCount;
