@@ -57,7 +57,7 @@ for p in "${pids[@]}"; do wait "$p" || status=1; done
 for t in "${names[@]}"; do
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$build/logs/$t.log" | grep -o '[0-9]*$' || echo "?")
   found=$(find "$build/findings/$t" -type f | wc -l)
-  echo "$t: $runs executions, $found findings (log: build-fuzz/logs/$t.log)"
+  echo "$t: $runs executions, $found findings (log: $build/logs/$t.log)"
   [ "$found" -eq 0 ] || status=1
 done
 exit $status
