@@ -183,7 +183,8 @@ TAgentsPlace::TAgentsPlace(int32_t x, int32_t y) : TPlace(x, y) {
 TAgentsPlace::~TAgentsPlace() {
     std::vector<TAgentPtr> doomed = std::move(agents);
     agents.clear();
-    classesHere.clear();
+    classesHere = 0;
+    moreClasses.clear();
     for (TAgentPtr& agent : doomed) agent.reset();
 }
 
@@ -218,7 +219,8 @@ TAgentPtr TAgentsPlace::removeAgent(TAgent* agent) {
 void TAgentsPlace::clear() {
     std::vector<TAgentPtr> doomed = std::move(agents);
     agents.clear();
-    classesHere.clear();
+    classesHere = 0;
+    moreClasses.clear();
     for (TAgentPtr& agent : doomed) agent.reset();
     withdrawAllStimuli();
 }
@@ -233,18 +235,31 @@ void TAgentsPlace::withdrawAgentStimuli(TAgent& agent) {
 }
 
 void TAgentsPlace::countClass(const TClassDescriptor* agentClass, int32_t change) {
-    for (auto at = classesHere.begin(); at != classesHere.end(); ++at) {
-        if (at->first != agentClass) continue;
-        at->second += change;
-        if (at->second <= 0) classesHere.erase(at);
+    for (std::size_t i = 0; i < classesHere; ++i) {
+        TClassCount& entry = classAt(i);
+        if (entry.agentClass != agentClass) continue;
+        entry.count += change;
+        if (entry.count <= 0) {
+            // The last entry takes the place of the one that goes.
+            entry = classAt(classesHere - 1);
+            --classesHere;
+            if (classesHere >= classesInPlace) moreClasses.pop_back();
+        }
         return;
     }
-    if (change > 0) classesHere.emplace_back(agentClass, change);
+    if (change <= 0) return;
+    if (classesHere < classesInPlace) {
+        firstClasses[classesHere] = {agentClass, change};
+    } else {
+        moreClasses.push_back({agentClass, change});
+    }
+    ++classesHere;
 }
 
 bool TAgentsPlace::typeStandsHere(const std::string& type) const {
     static const std::string none;
-    for (const auto& [agentClass, count] : classesHere) {
+    for (std::size_t i = 0; i < classesHere; ++i) {
+        const TClassDescriptor* agentClass = classAt(i).agentClass;
         if ((agentClass != nullptr ? agentClass->type : none) == type) return true;
     }
     return false;
@@ -261,8 +276,9 @@ TAgent* TAgentsPlace::agentOfType(const std::string& type) const {
 }
 
 bool TAgentsPlace::hasAgentLike(const TAgent& like) const {
-    for (const auto& [agentClass, count] : classesHere) {
-        if (agentClass == like.classDescriptor) return true;
+    if (classesHere == 0) return false;
+    for (std::size_t i = 0; i < classesHere; ++i) {
+        if (classAt(i).agentClass == like.classDescriptor) return true;
     }
     return typeStandsHere(like.typeName());
 }

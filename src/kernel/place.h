@@ -2,6 +2,7 @@
 // The places of the nest grid: TPlace (coordinates, neighbours, distances, emission and perception),
 // TAgentsPlace (a place agents stand on; it owns them) and TObstacle (a wall piece no agent enters).
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -136,8 +137,17 @@ public:
 
 private:
     // The classes of the agents standing here, with how many of each: whether a type stands here is known
-    // without a walk over the agents.
-    std::vector<std::pair<const TClassDescriptor*, int32_t>> classesHere;
+    // without a walk over the agents. The first few are kept in the place itself.
+    struct TClassCount {
+        const TClassDescriptor* agentClass = nullptr;
+        int32_t count = 0;
+    };
+    static constexpr std::size_t classesInPlace = 3;
+    std::array<TClassCount, classesInPlace> firstClasses{};
+    std::size_t classesHere = 0;
+    std::vector<TClassCount> moreClasses;
+    TClassCount& classAt(std::size_t i) { return i < classesInPlace ? firstClasses[i] : moreClasses[i - classesInPlace]; }
+    const TClassCount& classAt(std::size_t i) const { return i < classesInPlace ? firstClasses[i] : moreClasses[i - classesInPlace]; }
     void countClass(const TClassDescriptor* agentClass, int32_t change);
     bool typeStandsHere(const std::string& type) const;
 };
