@@ -4,7 +4,7 @@
 # the stress scenario at 250, 1,000 and 4,000 workers, the desktop program under xvfb-run with graphics
 # every 9 cycles, and the peer (the stock ants model of agentscript under Node), with the targets.
 #
-#   bench/run.sh [--runs N] [--core N] [--build DIR] [--quick]
+#   bench/run.sh [--runs N] [--core N] [--build DIR] [--stress-cycles N] [--quick]
 #
 # --quick runs each figure once and the stress scenario for 3,000 cycles instead of 12,000.
 set -euo pipefail
@@ -19,8 +19,9 @@ while [ $# -gt 0 ]; do
     --runs) runs=$2; shift 2 ;;
     --core) core=$2; shift 2 ;;
     --build) build=$2; shift 2 ;;
+    --stress-cycles) stressCycles=$2; shift 2 ;;
     --quick) runs=1; stressCycles=3000; shift ;;
-    *) echo "usage: bench/run.sh [--runs N] [--core N] [--build DIR] [--quick]" >&2; exit 2 ;;
+    *) echo "usage: bench/run.sh [--runs N] [--core N] [--build DIR] [--stress-cycles N] [--quick]" >&2; exit 2 ;;
   esac
 done
 
