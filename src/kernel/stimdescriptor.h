@@ -52,16 +52,9 @@ public:
     // This cycle's intensity of the stimulus (never negative); sets currentAgent to its emitter.
     float nextValue(TStimulus& stimulus);
     // The number of the name (stimulusNameId), kept while the name stays the same.
-    int32_t nameId() const {
-        if (nameNumber < 0 || !sameSpelling(numberedName, name)) {
-            numberedName = name;
-            nameNumber = stimulusNameId(name);
-        }
-        return nameNumber;
-    }
+    int32_t nameId() const { return nameNumber = renumberedName(name, nameNumber); }
 
 private:
-    mutable std::string numberedName;
     mutable int32_t nameNumber = -1;
 };
 

@@ -42,16 +42,9 @@ public:
     // "a -b": the arguments alone.
     std::string argumentsText() const;
     // The stimulus name number (stimulusNameId) of argument i, kept while the argument stays the same.
-    int32_t argumentNameId(std::size_t i) const {
-        if (argumentNumbers[i] < 0 || !sameSpelling(numberedArguments[i], args[i])) {
-            numberedArguments[i] = args[i];
-            argumentNumbers[i] = stimulusNameId(args[i]);
-        }
-        return argumentNumbers[i];
-    }
+    int32_t argumentNameId(std::size_t i) const { return argumentNumbers[i] = renumberedName(args[i], argumentNumbers[i]); }
 
 private:
-    mutable TPrimArgs numberedArguments;
     mutable std::array<int32_t, maxPrimitiveArguments> argumentNumbers = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 };
 
@@ -81,13 +74,7 @@ public:
     // activationLevel := the stimulus's current intensity x weight.
     void applyStimulus(TStimulus& stimulus);
     // The stimulus name number (stimulusNameId) of the task's name, kept while the name stays the same.
-    int32_t nameId() const {
-        if (nameNumber < 0 || !sameSpelling(numberedName, name)) {
-            numberedName = name;
-            nameNumber = stimulusNameId(name);
-        }
-        return nameNumber;
-    }
+    int32_t nameId() const { return nameNumber = renumberedName(name, nameNumber); }
     bool isTriggered() const { return activationLevel > threshold; }
     bool canContinue() const;
     void decayActivity();
@@ -109,6 +96,5 @@ public:
     void readPrimitives(const TStringList& tokens);
 
 private:
-    mutable std::string numberedName;
     mutable int32_t nameNumber = -1;
 };
