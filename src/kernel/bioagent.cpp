@@ -1,5 +1,7 @@
 #include "kernel/bioagent.h"
 
+#include <algorithm>
+
 #include "kernel/place.h"
 #include "kernel/scheduler.h"
 #include "kernel/simulation.h"
@@ -134,12 +136,27 @@ void TBioAgent::eat(const std::string& stimulusName, int32_t& mark, int failureA
         mark += failureAdvance;
         return;
     }
-    TAgentRefs candidates = place->livingEmittersHere(stimulusName);
-    if (candidates.empty()) {
+    // One of the living emitters standing here, at random: counted, then the one drawn is found again, so
+    // that no list is made.
+    const TStimulusList* emitted = place->stimuliHere(stimulusName);
+    auto living = [this](const std::unique_ptr<TStimulus>& stimulus) {
+        TAgent* emitter = stimulus->emitter;
+        return emitter != nullptr && !emitter->isDead() && emitter->place == place;
+    };
+    int32_t count = emitted != nullptr ? static_cast<int32_t>(std::count_if(emitted->begin(), emitted->end(), living)) : 0;
+    if (count == 0) {
         mark += failureAdvance;
         return;
     }
-    TBioAgent* meal = livingAgent(candidates[static_cast<std::size_t>(randomInt(static_cast<int32_t>(candidates.size())))]);
+    int32_t drawn = randomInt(count);
+    TAgent* chosen = nullptr;
+    for (const auto& stimulus : *emitted) {
+        if (living(stimulus) && drawn-- == 0) {
+            chosen = stimulus->emitter;
+            break;
+        }
+    }
+    TBioAgent* meal = livingAgent(chosen);
     if (meal == nullptr || !meal->hasFood()) {
         mark += failureAdvance;
         return;
