@@ -64,8 +64,6 @@ double plainValue(TPlace& perceiver, const TStrongestEntry& entry) {
 
 }  // namespace
 
-int32_t placeNameRank(int32_t x, int32_t y) { return placeNameOrder().rankOfCell[static_cast<std::size_t>(cellOf(x, y))]; }
-
 int32_t cellAtPlaceNameRank(int32_t rank) { return placeNameOrder().cellOfRank[static_cast<std::size_t>(rank)]; }
 
 // ---------------------------------------------------------------------------------------------- the layout

@@ -9,8 +9,11 @@
 // each name, a field of the value felt at every place: the best over the emitting places of the rounded
 // intensity less the steps between the two places, built once from the cache by growing the set of places
 // that feel at least k, level after level, from the strongest emission down. Because the rounding never
-// decreases, the field gives exactly the best rounded value; the copy perceived, the first place in the
-// cache's order that gives it, is then sought among the few emitting places that can give that value.
+// decreases, the field gives exactly the best rounded value. The copy perceived is the first place in the
+// cache's order that gives that value: names whose emissions change seldom note it at every place while
+// their field grows (the first place reaching a place hands it on); the others seek it, when asked, among
+// the few emitting places that can give that value. Emissions from a group of places that no step reaches
+// are felt at full strength, as the distance tables give 0 for them.
 // Names whose intensities the levels cannot follow (a fraction of exactly one half, which rounds to even,
 // values that are not finite or beyond the levels kept, emissions from obstacles) are perceived by a plain
 // pass over the cache with each place's distance table, as are perceptions at an obstacle.
@@ -181,10 +184,8 @@ extern std::unique_ptr<TEnvironment> environment;
 // read when it has one, else the source's (only emitting places then need tables).
 int32_t stepsBetween(TPlace& perceiver, TPlace& source);
 
-// The position of the place named "x@y" among all the places of the largest nest, in the text order of
-// their names.
-int32_t placeNameRank(int32_t x, int32_t y);
-// The cell of the place at that position.
+// The cell of the place at that position among all the places of the largest nest, in the text order of their
+// names ("x@y").
 int32_t cellAtPlaceNameRank(int32_t rank);
 
 // --- what the registry holds for one name ---------------------------------------------------------------
