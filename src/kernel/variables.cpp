@@ -49,22 +49,6 @@ float TVarDescriptor::initialValue() const {
 TVariable::TVariable(TVarDescriptor* descriptor)
     : descriptor(descriptor), value(descriptor->initialValue()), stamp(static_cast<int32_t>(static_cast<uint32_t>(cycleCount) + 1u)) {}
 
-float TVariable::getValue() {
-    if (stamp != cycleCount) update();
-    return value;
-}
-
-void TVariable::update() {
-    if (stamp == cycleCount) return;
-    value += descriptor->increment;
-    if (value > descriptor->max) {
-        value = descriptor->max;
-    } else if (value < descriptor->min) {
-        value = descriptor->min;
-    }
-    stamp = cycleCount;
-}
-
 void TVariable::addToValue(float x) {
     value = realMax(descriptor->min, realMin(descriptor->max, value + x));
     stamp = cycleCount;

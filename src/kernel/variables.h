@@ -42,9 +42,21 @@ public:
     int32_t stamp;  // the cycle of the last update or change
 
     // The value, updated first when it was not yet updated in this cycle.
-    float getValue();
+    float getValue() {
+        if (stamp != cycleCount) update();
+        return value;
+    }
     // Once per cycle: value + increment, then limited to max, else to min.
-    void update();
+    void update() {
+        if (stamp == cycleCount) return;
+        value += descriptor->increment;
+        if (value > descriptor->max) {
+            value = descriptor->max;
+        } else if (value < descriptor->min) {
+            value = descriptor->min;
+        }
+        stamp = cycleCount;
+    }
     // value := max(min, min(max, value + x)), standing for this cycle's update.
     void addToValue(float x);
 
