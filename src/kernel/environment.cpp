@@ -191,7 +191,6 @@ TEnvironment::TNameEmissions& TEnvironment::nameEmissionsFor(const TStimulus& st
         slot->name = stimulus.name();
         slot->lists.resize(cellCount);
         slot->isChanged.assign(cellCount, 0);
-        slot->strongest.resize(cellCount);
         slot->sourceSlot.assign(cellCount, -1);
         slot->rounded.assign(cellCount, 0);
         slot->felt.assign(cellCount, 0);
@@ -337,28 +336,33 @@ void TEnvironment::refresh() {
             emissions.isChanged[index] = 0;
             TStimulusList& list = emissions.lists[index];
             int32_t& slot = emissions.sourceSlot[index];
-            TStrongestEntry& entry = emissions.strongest[index];
             if (list.empty()) {
                 if (slot >= 0) {
+                    // The last emitting place takes the slot of the one that goes.
                     int32_t last = emissions.sources.back();
                     emissions.sources[static_cast<std::size_t>(slot)] = last;
+                    emissions.strongest[static_cast<std::size_t>(slot)] = emissions.strongest.back();
                     emissions.sourceSlot[static_cast<std::size_t>(last)] = slot;
                     emissions.sources.pop_back();
+                    emissions.strongest.pop_back();
                     slot = -1;
                     fieldChanged = true;
                 }
-                entry = {};
                 continue;
             }
             if (!sortStrongestFirst(list)) unsettled.emplace_back(&emissions, cell);
             TStrongestEntry taken = entryOf(*list.front());
-            // The field depends on the emitting places and their intensities only.
-            if (slot < 0 || !(taken.intensity == entry.intensity)) fieldChanged = true;
-            entry = taken;
             if (slot < 0) {
                 slot = static_cast<int32_t>(emissions.sources.size());
                 emissions.sources.push_back(cell);
+                emissions.strongest.push_back(taken);
+                fieldChanged = true;
+                continue;
             }
+            // The field depends on the emitting places and their intensities only.
+            TStrongestEntry& entry = emissions.strongest[static_cast<std::size_t>(slot)];
+            if (!(taken.intensity == entry.intensity)) fieldChanged = true;
+            entry = taken;
         }
         emissions.changed.clear();
         emissions.cacheName = emissions.name;
@@ -397,7 +401,7 @@ void TEnvironment::materializeCache() {
         sortByPlaceName(emissions);
         TStrongestList& list = strongest.emplace_back();
         list.name = emissions.cacheName;
-        for (int32_t cell : emissions.byPlaceName) list.entries.push_back(emissions.strongest[static_cast<std::size_t>(cell)]);
+        for (int32_t cell : emissions.byPlaceName) list.entries.push_back(emissions.entryAt(cell));
     }
     cacheListMade = true;
     cacheListRefresh = refreshes;
@@ -453,8 +457,9 @@ void TEnvironment::buildField(TNameEmissions& emissions) {
     l.touchedGroups.clear();
     bool uniform = true;
     const bool oneGroup = l.groups == 1;
-    for (int32_t cell : emissions.sources) {
-        const TStrongestEntry& entry = emissions.strongest[static_cast<std::size_t>(cell)];
+    for (std::size_t slot = 0; slot < emissions.sources.size(); ++slot) {
+        int32_t cell = emissions.sources[slot];
+        const TStrongestEntry& entry = emissions.strongest[slot];
         double intensity = entry.intensity;
         int32_t group = l.group[static_cast<std::size_t>(cell)];
         // Halves round to even, so their felt value does not fall by one a step; the levels cannot follow them.
@@ -635,7 +640,7 @@ double TEnvironment::plainFeltAt(TPlace& place, TNameEmissions& emissions, int32
     sortByPlaceName(emissions);
     double best = 0.0;
     for (int32_t cell : emissions.byPlaceName) {
-        const TStrongestEntry& entry = emissions.strongest[static_cast<std::size_t>(cell)];
+        const TStrongestEntry& entry = emissions.entryAt(cell);
         if (entry.rounded() <= best) continue;  // felt at most at its own place's value: no better
         double value = plainValue(place, entry);
         if (value > best) {
@@ -707,7 +712,7 @@ int32_t TEnvironment::winnerAround(TPlace& place, TNameEmissions& emissions, int
     if (fromElsewhere || static_cast<int64_t>(emissions.sources.size()) <= side * side) {
         sortByPlaceName(emissions);
         for (int32_t cell : emissions.byPlaceName) {
-            if (plainValue(place, emissions.strongest[static_cast<std::size_t>(cell)]) == value) return cell;
+            if (plainValue(place, emissions.entryAt(cell)) == value) return cell;
         }
         return -1;
     }
@@ -779,7 +784,7 @@ void TEnvironment::perceiveInto(TPlace& place, TStimulusList& copies) {
         int32_t winner = -1;
         double value = feltAtCell(place, cell, obstacle, emissions, &winner);
         if (value <= 0.0 || winner < 0) continue;
-        const TStrongestEntry& entry = emissions.strongest[static_cast<std::size_t>(winner)];
+        const TStrongestEntry& entry = emissions.entryAt(winner);
         if (count == copies.size()) {
             if (spareCopies.empty()) {
                 copies.push_back(entry.copyWithIntensity(0.0F));

@@ -199,9 +199,10 @@ struct TEnvironment::TNameEmissions {
     std::vector<int32_t> changed;      // cells whose list changed since the last cache
     std::vector<uint8_t> isChanged;    // by cell
     // The cache: the strongest copy of each emitting place when it was last taken.
-    std::vector<TStrongestEntry> strongest;  // by cell; no place where nothing was emitted
-    std::vector<int32_t> sources;            // the cells that have an entry, in no order
+    std::vector<int32_t> sources;            // the cells of the emitting places, in no order
+    std::vector<TStrongestEntry> strongest;  // the strongest copy of each place of `sources`, side by side
     std::vector<int32_t> sourceSlot;         // by cell: the position in `sources`, or -1
+    const TStrongestEntry& entryAt(int32_t cell) const { return strongest[static_cast<std::size_t>(sourceSlot[static_cast<std::size_t>(cell)])]; }
     std::vector<int32_t> byPlaceName;        // `sources` in place-name order, when sortedSources
     bool sortedSources = false;
     // The field of the cache.
