@@ -153,7 +153,8 @@ TTask* TAgent::taskNamed(const std::string& name) const {
 // ----------------------------------------------------------------------------------------------- one cycle
 
 void TAgent::updateVariables() {
-    for (const auto& [key, variable] : variables) variable->update();
+    // The variables side by side, in the key order of `variables`, which refers to them and only to them.
+    for (TVariable& variable : ownedVariables) variable.update();
 }
 
 void TAgent::live() {
