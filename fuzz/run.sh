@@ -36,10 +36,15 @@ run_one() {
   mkdir -p "$work" "$findings"
   local dict=()
   [ -f "fuzz/dict/$t.dict" ] && dict=(-dict="fuzz/dict/$t.dict")
-  TMPDIR="$tmp" ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  # The program folders of the target's processes, removed afterwards also when a crash left them behind.
+  local scratch="$tmp/orlix-fuzz-$t" rc=0
+  mkdir -p "$scratch"
+  TMPDIR="$scratch" ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=0 UBSAN_OPTIONS=print_stacktrace=1 \
     "$build/fuzz_$t" "$work" "fuzz/corpus/$t" "${dict[@]}" -max_total_time="$seconds" -timeout=1 \
       -rss_limit_mb=2048 -max_len=131072 -artifact_prefix="$findings/" -print_final_stats=1 \
-      >"$build/logs/$t.log" 2>&1
+      >"$build/logs/$t.log" 2>&1 || rc=$?
+  rm -rf "$scratch"
+  return "$rc"
 }
 
 status=0
