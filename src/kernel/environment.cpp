@@ -781,8 +781,27 @@ void TEnvironment::perceiveInto(TPlace& place, TStimulusList& copies) {
     for (int32_t id : nameOrder) {
         TNameEmissions& emissions = *names[static_cast<std::size_t>(id)];
         if (emissions.sources.empty()) continue;
+        if (emissions.fieldStale) buildField(emissions);
         int32_t winner = -1;
-        double value = feltAtCell(place, cell, obstacle, emissions, &winner);
+        double value = 0.0;
+        if (!obstacle && !emissions.plain && !emissions.otherGroups) {
+            // The common case in line: an open place of a nest of one group.
+            auto at = static_cast<std::size_t>(cell);
+            int32_t felt = emissions.feltNowhere ? 0 : emissions.felt[at];
+            if (felt <= 0) continue;
+            if (emissions.ranked) {
+                winner = emissions.winner[at];
+            } else if (felt == emissions.strongestRounded) {
+                // Only the place's own emission gives the strongest value there is.
+                winner = emissions.sourceSlot[at] >= 0 && emissions.rounded[at] == felt ? cell : -1;
+            } else {
+                winner = winnerAround(place, emissions, felt, false);
+            }
+            value = felt;
+            if (winner < 0) value = plainFeltAt(place, emissions, &winner);
+        } else {
+            value = feltAtCell(place, cell, obstacle, emissions, &winner);
+        }
         if (value <= 0.0 || winner < 0) continue;
         const TStrongestEntry& entry = emissions.entryAt(winner);
         if (count == copies.size()) {
