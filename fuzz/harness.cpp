@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <limits>
 #include <unistd.h>
 
 #include "experiments/expmanager.h"
@@ -74,8 +73,6 @@ void loadAndRunExperiment(const std::string& bytes, int cycles) {
     try {
         species = std::make_unique<TSpecies>();
         manager.loadExperiment("fuzz", "input.exp");
-        // Pending in the scheduler: a step from the last cycle count overflows it (fuzz/corpus/pending/).
-        if (cycleCount >= std::numeric_limits<int32_t>::max() - cycles) cycles = 0;
         for (int i = 0; i < cycles; ++i) {
             try {
                 simulation->step();

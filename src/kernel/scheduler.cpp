@@ -1,9 +1,12 @@
 #include "kernel/scheduler.h"
 
 #include <algorithm>
+#include <limits>
+#include <string>
 #include <utility>
 
 #include "kernel/events.h"
+#include "text/errors.h"
 #include "text/system.h"
 
 std::unique_ptr<TScheduler> scheduler;
@@ -86,6 +89,11 @@ void TScheduler::purge() {
 }
 
 void TScheduler::step() {
+    // The cycle count is a signed 32-bit number: past its largest value a run cannot go on.
+    if (cycleCount == std::numeric_limits<int32_t>::max()) {
+        throw EInOutError("", "the cycle count has reached " + std::to_string(cycleCount) +
+                                  ", the largest it can hold: the run cannot go on");
+    }
     ++cycleCount;
     purge();
 

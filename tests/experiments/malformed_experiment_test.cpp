@@ -177,7 +177,6 @@ TEST_F(MalformedExperiment, EveryTruncationOfASnapshotLoadsOrIsRefused) {
 namespace {
 
 TEST_F(MalformedExperiment, ATimeThatLeavesNoCycleToRunIsRefused) {
-    GTEST_SKIP() << "pending (experiment reader, scheduler): time 2147483647 makes the next step overflow cycleCount";
     const std::string text = replaced("global ", "global simulation {time 2147483647 index 1}");
     std::optional<EInOutError> error = load(text);
     ASSERT_TRUE(error.has_value());

@@ -1,6 +1,9 @@
 // The scheduler: order of living, admission, purge of the dead, hooks and the counts it answers.
 
+#include <limits>
 #include <stdexcept>
+
+#include "text/errors.h"
 
 #include "kernel/simulation_fixture.h"
 
@@ -32,6 +35,17 @@ TEST_F(WorldScheduler, AnEmptySchedulerOnlyCountsTheCycle) {
     EXPECT_EQ(scheduler->findByIndex(1), nullptr);
     EXPECT_EQ(scheduler->countMovingAgents(), 0);
     EXPECT_FALSE(scheduler->hasReproductive());
+}
+
+TEST_F(WorldScheduler, TheLastCycleCountStopsTheRunInsteadOfOverflowing) {
+    living("a");
+    scheduler->step();  // admitted
+    cycleCount = std::numeric_limits<int32_t>::max() - 1;
+    scheduler->step();
+    EXPECT_EQ(cycleCount, std::numeric_limits<int32_t>::max());
+    EXPECT_THROW(scheduler->step(), EInOutError);
+    EXPECT_EQ(cycleCount, std::numeric_limits<int32_t>::max());
+    EXPECT_EQ(lived, (std::vector<std::string>{"a@2147483647"}));
 }
 
 TEST_F(WorldScheduler, AgentsLiveFromTheCycleAfterTheyEnteredInOrderOfAdmission) {
