@@ -10,6 +10,7 @@ packages=(
   qt6-base-dev qt6-charts-dev libgl-dev
   xvfb xauth
   clang libclang-rt-14-dev
+  time nodejs
 )
 
 missing=()
