@@ -126,7 +126,8 @@ void TExpManager::writePositionsLine() const {
         // An agent found without a place (carried, or taken off its place before its destruction) has no
         // position: it is written 0 like a dead one.
         if (agent != nullptr && agent->place != nullptr) {
-            line += ";" + toText(static_cast<int64_t>(agent->place->y - 1) * width + agent->place->x);
+            line += ';';
+            line += toText(static_cast<int64_t>(agent->place->y - 1) * width + agent->place->x);
         } else {
             line += ";0";
         }
@@ -139,8 +140,10 @@ void TExpManager::writeTaskLines() const {
     std::string previous = toText(cycleCount);
     for (int32_t n = 1; n < scheduler->nextAgentIndex; ++n) {
         TAgent* agent = scheduler->findByIndex(n);
-        last += ";" + (agent != nullptr ? agent->takeLastTaskName() : std::string("dead"));
-        previous += ";" + (agent != nullptr ? agent->takePreviousTaskName() : std::string("dead"));
+        last += ';';
+        last += agent != nullptr ? agent->takeLastTaskName() : std::string("dead");
+        previous += ';';
+        previous += agent != nullptr ? agent->takePreviousTaskName() : std::string("dead");
     }
     appendLines(saveTasks, {last, previous});
 }
@@ -151,7 +154,9 @@ void TExpManager::writeTaskFrequencies() const {
     for (int32_t n = 1; n < scheduler->nextAgentIndex; ++n) {
         TMovingAgent* agent = movingAgentNumbered(n);
         columns.push_back(agent);
-        heading += ";" + (agent != nullptr ? agent->typeName() : std::string("dead")) + toText(n);
+        heading += ';';
+        heading += agent != nullptr ? agent->typeName() : std::string("dead");
+        heading += toText(n);
     }
     TStringList lines = {"", "PERIOD FROM " + toText(cycleCount - saves[saveTaskFreq].interval) + " TO " +
                                  toText(cycleCount), heading};
@@ -170,7 +175,10 @@ void TExpManager::writeTaskFrequencies() const {
     });
     for (const std::string& task : tasks) {
         std::string row = task;
-        for (const TMovingAgent* agent : columns) row += ";" + toText(agent != nullptr ? agent->taskCount(task) : 0);
+        for (const TMovingAgent* agent : columns) {
+            row += ';';
+            row += toText(agent != nullptr ? agent->taskCount(task) : 0);
+        }
         lines.push_back(row);
     }
     appendLines(saveTaskFreq, lines);
