@@ -3,12 +3,12 @@
 // program folder, so that its run files go nowhere else.
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
 
+#include "benchhome.h"
 #include "experiments/expmanager.h"
 #include "experiments/startup.h"
 #include "kernel/scheduler.h"
@@ -23,17 +23,8 @@ namespace fs = std::filesystem;
 
 constexpr int32_t oneDay = 12000;
 
-std::string copyOfTheProgramFolder() {
-    std::string pattern = (fs::temp_directory_path() / "orlix-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) return {};
-    for (const char* folder : {"PRIVATE", "IMAGES", "SPECIES", "NESTS", "EXP"}) {
-        fs::copy(std::string(ORLIX_PROGRAM_DIR) + folder, pattern + "/" + folder, fs::copy_options::recursive);
-    }
-    return pattern + "/";
-}
-
 void DemoOneDay(benchmark::State& state) {
-    const std::string home = copyOfTheProgramFolder();
+    const std::string home = makeBenchHome();
     if (home.empty()) {
         state.SkipWithError("cannot make a temporary program folder");
         return;

@@ -4,7 +4,6 @@
 // It needs a display: run it under xvfb-run -a -s "-screen 0 1600x1000x24".
 
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <QApplication>
 #include <QCheckBox>
@@ -14,10 +13,10 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <chrono>
-#include <filesystem>
 #include <memory>
 #include <string>
 
+#include "benchhome.h"
 #include "kernel/scheduler.h"
 #include "text/strutils.h"
 #include "ui/application.h"
@@ -26,18 +25,7 @@
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int32_t oneDay = 12000;
-
-std::string copyOfTheProgramFolder() {
-    std::string pattern = (fs::temp_directory_path() / "orlix-desktop-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) return {};
-    for (const char* folder : {"PRIVATE", "IMAGES", "SPECIES", "NESTS", "EXP"}) {
-        fs::copy(std::string(ORLIX_PROGRAM_DIR) + folder, pattern + "/" + folder, fs::copy_options::recursive);
-    }
-    return pattern + "/";
-}
 
 bool choose(QComboBox* combo, const char* text) {
     int index = combo->findText(QString::fromLatin1(text));
@@ -60,7 +48,7 @@ bool loadDemo() {
 }
 
 void DesktopDemoOneDay(benchmark::State& state, bool graphics) {
-    const std::string home = copyOfTheProgramFolder();
+    const std::string home = makeBenchHome();
     if (home.empty()) {
         state.SkipWithError("cannot make a temporary program folder");
         return;

@@ -3,13 +3,12 @@
 // the sources and the neighbourhoods. Prints "seconds S". The process's peak memory is measured around it
 // (bench/run.sh). Works in a copy of the program folder.
 
-#include <stdlib.h>
-
 #include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <string>
 
+#include "benchhome.h"
 #include "experiments/expmanager.h"
 #include "experiments/startup.h"
 #include "text/errors.h"
@@ -22,12 +21,8 @@ int main(int argc, char** argv) {
         std::cerr << "usage: orlix_bench_startup NEST\n";
         return 2;
     }
-    std::string pattern = (fs::temp_directory_path() / "orlix-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) return 1;
-    const std::string home = pattern + "/";
-    for (const char* folder : {"PRIVATE", "IMAGES", "SPECIES", "NESTS"}) {
-        fs::copy(std::string(ORLIX_PROGRAM_DIR) + folder, home + folder, fs::copy_options::recursive);
-    }
+    const std::string home = makeBenchHome();
+    if (home.empty()) return 1;
     int status = 0;
     try {
         auto start = std::chrono::steady_clock::now();

@@ -4,13 +4,12 @@
 // cycles per second, the active agents lived per second (agent-cycles), and the active agents at the end.
 // Works in a copy of the program folder.
 
-#include <stdlib.h>
-
 #include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <string>
 
+#include "benchhome.h"
 #include "experiments/expmanager.h"
 #include "experiments/startup.h"
 #include "kernel/scheduler.h"
@@ -28,12 +27,8 @@ int main(int argc, char** argv) {
     }
     const std::string speciesFile = fs::absolute(argv[1]).string();
     const int32_t cycles = std::stoi(argv[2]);
-    std::string pattern = (fs::temp_directory_path() / "orlix-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) return 1;
-    const std::string home = pattern + "/";
-    for (const char* folder : {"PRIVATE", "IMAGES", "SPECIES", "NESTS"}) {
-        fs::copy(std::string(ORLIX_PROGRAM_DIR) + folder, home + folder, fs::copy_options::recursive);
-    }
+    const std::string home = makeBenchHome();
+    if (home.empty()) return 1;
     int status = 0;
     try {
         startUp(home);
