@@ -8,18 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 cycles=${1:-500000}
-build=${ORLIX_BUILD:-build}
-if [ ! -f "$build/build.ninja" ]; then
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-fi
-cmake --build "$build" --target orlix-run orlix_data >/dev/null
-runner="$(cd "$build/orlix" && pwd)/orlix-run"
-
-home=$(mktemp -d "${TMPDIR:-/tmp}/orlix-soak-XXXXXX")
-trap 'rm -rf "$home"' EXIT
-cp -r "$build/orlix/." "$home/"
-rm -f "$home/orlix-run" "$home/orlix"
-folder="$home/EXP/demo"
+source scripts/lib/runnerhome.sh
+runnerhome soak
 
 start=$(date +%s.%N)
 "$runner" --home "$home" --quiet --seed 1 demo --infinite --duration 2000 --max-cycles "$cycles" \
