@@ -209,13 +209,23 @@ int32_t countAfter(std::string_view text) {
 }  // namespace
 
 void TMovingAgent::countTask(const std::string& taskName, int32_t n) {
+    const std::size_t length = taskName.size();
     for (std::string& line : taskCounts) {
-        std::size_t equals = line.find('=');
-        if (equals != taskName.size() || !sameText(std::string_view(line).substr(0, equals), taskName)) continue;
-        int32_t counted = countAfter(std::string_view(line).substr(equals + 1)) + n;
+        // The line of the task: its first '=' right after a name equal to the task's without regard to case.
+        if (line.size() <= length || line[length] != '=') continue;
+        std::string_view name(line.data(), length);
+        if (name.find('=') != std::string_view::npos) continue;
+        if (name != taskName && !sameText(name, taskName)) continue;
+        std::string_view old = std::string_view(line).substr(length + 1);
+        int32_t counted = countAfter(old) + n;
         char digits[16];
         auto written = std::to_chars(digits, digits + sizeof digits, counted);
-        line.replace(equals + 1, std::string::npos, digits, static_cast<std::size_t>(written.ptr - digits));
+        auto size = static_cast<std::size_t>(written.ptr - digits);
+        if (size == old.size()) {
+            std::copy(digits, written.ptr, line.begin() + static_cast<std::ptrdiff_t>(length + 1));
+        } else {
+            line.replace(length + 1, std::string::npos, digits, size);
+        }
         return;
     }
     taskCounts.push_back(taskName + "=" + std::to_string(n));

@@ -38,16 +38,23 @@ const char* stimKindName(TStimKind kind) {
     return "";
 }
 
-TStimDescriptor::TStimDescriptor(std::string name)
-    : name(std::move(name)),
-      valueTree(std::make_unique<TemptyArithTree>()),
-      valueCompiled(std::make_unique<TemptyArithTree>()),
-      ifTree(std::make_unique<TemptyBoolTree>()),
-      ifCompiled(std::make_unique<TemptyBoolTree>()),
-      thenTree(std::make_unique<TemptyArithTree>()),
-      thenCompiled(std::make_unique<TemptyArithTree>()),
-      elseTree(std::make_unique<TemptyArithTree>()),
-      elseCompiled(std::make_unique<TemptyArithTree>()) {}
+TStimDescriptor::TStimDescriptor(std::string name) : name(std::move(name)) { resetRule(); }
+
+void TStimDescriptor::resetRule() {
+    internal = false;
+    kind = TStimKind::none;
+    fixedValue = 0.0f;
+    valueTree = std::make_unique<TemptyArithTree>();
+    valueCompiled = std::make_unique<TemptyArithTree>();
+    ifTree = std::make_unique<TemptyBoolTree>();
+    ifCompiled = std::make_unique<TemptyBoolTree>();
+    thenTree = std::make_unique<TemptyArithTree>();
+    thenCompiled = std::make_unique<TemptyArithTree>();
+    elseTree = std::make_unique<TemptyArithTree>();
+    elseCompiled = std::make_unique<TemptyArithTree>();
+    stepMin = 0.0f;
+    stepMax = 0.0f;
+}
 
 void TStimDescriptor::readFrom(const TStringList& tokens) {
     scanKeyValues(tokens, [this](const std::string& key, const std::string& value) {
@@ -162,7 +169,7 @@ float TStimDescriptor::nextValue(TStimulus& stimulus) {
 void createDefaultStimulus() {
     std::unique_ptr<TStimDescriptor>& holder = defaultStimulusHolder();
     if (holder) {
-        *holder = TStimDescriptor("default");
+        holder->resetRule();
     } else {
         holder = std::make_unique<TStimDescriptor>("default");
     }

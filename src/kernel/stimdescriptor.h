@@ -24,7 +24,7 @@ public:
 
     bool internal = false;
     TStimKind kind = TStimKind::none;
-    std::string name;
+    const std::string name;  // given at creation, never changed
     float fixedValue = 0.0f;
     // The trees as read (written back and shown) and their compiled forms (evaluated); never null.
     std::unique_ptr<TArithTree> valueTree;
@@ -51,8 +51,13 @@ public:
     float startValue(TStimulus& stimulus);
     // This cycle's intensity of the stimulus (never negative); sets currentAgent to its emitter.
     float nextValue(TStimulus& stimulus);
-    // The number of the name (stimulusNameId), kept while the name stays the same.
-    int32_t nameId() const { return nameNumber = renumberedName(name, nameNumber); }
+    // Back to the rule of a new descriptor: external, of kind none, every tree empty, every value 0.
+    void resetRule();
+    // The number of the name (stimulusNameId).
+    int32_t nameId() const {
+        if (nameNumber < 0) nameNumber = stimulusNameId(name);
+        return nameNumber;
+    }
 
 private:
     mutable int32_t nameNumber = -1;

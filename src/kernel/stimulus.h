@@ -55,12 +55,5 @@ inline bool sameSpelling(const std::string& a, const std::string& b) {
     return true;
 }
 
-// The number of `name`, given the number it had last time (-1 at first): kept while the name is spelled as
-// the number's first spelling, looked up otherwise.
-inline int32_t renumberedName(const std::string& name, int32_t number) {
-    if (number >= 0 && sameSpelling(stimulusNameText(number), name)) return number;
-    return stimulusNameId(name);
-}
-
 // An ordered list of stimuli that owns them.
 using TStimulusList = std::vector<std::unique_ptr<TStimulus>>;

@@ -29,6 +29,7 @@ void TPrimitive::parsePrimitive(const std::string& text) {
     kind = static_cast<uint8_t>(index);
 
     argCount = 0;
+    argumentNumbers.fill(-1);
     // 1-based positions: a just after the first "(", b at the first ")"; arguments only when at least
     // two characters lie between them.
     size_t open = normalized.find('(');

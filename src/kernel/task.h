@@ -28,7 +28,7 @@ int primitiveIndex(const std::string& name);
 class TPrimitive {
 public:
     uint8_t kind = 0;
-    TPrimArgs args;                                   // without their sign characters
+    TPrimArgs args;                                   // without their sign characters; set by parsePrimitive
     std::array<int32_t, maxPrimitiveArguments> signs{};  // +1, or -1 for an argument written "-name"
     uint8_t argCount = 0;
     bool isRepeat = false;
@@ -41,8 +41,11 @@ public:
     std::string primitiveText() const;
     // "a -b": the arguments alone.
     std::string argumentsText() const;
-    // The stimulus name number (stimulusNameId) of argument i, kept while the argument stays the same.
-    int32_t argumentNameId(std::size_t i) const { return argumentNumbers[i] = renumberedName(args[i], argumentNumbers[i]); }
+    // The stimulus name number (stimulusNameId) of argument i, taken at its first use after parsePrimitive.
+    int32_t argumentNameId(std::size_t i) const {
+        if (argumentNumbers[i] < 0) argumentNumbers[i] = stimulusNameId(args[i]);
+        return argumentNumbers[i];
+    }
 
 private:
     mutable std::array<int32_t, maxPrimitiveArguments> argumentNumbers = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
@@ -54,7 +57,7 @@ public:
     TTask(const TTask&) = delete;
     TTask& operator=(const TTask&) = delete;
 
-    std::string name;
+    const std::string name;  // given at creation, never changed
     float weight;
     float threshold;
     float initialThreshold;
@@ -73,8 +76,11 @@ public:
     std::unique_ptr<TTask> copyTask() const;
     // activationLevel := the stimulus's current intensity x weight.
     void applyStimulus(TStimulus& stimulus);
-    // The stimulus name number (stimulusNameId) of the task's name, kept while the name stays the same.
-    int32_t nameId() const { return nameNumber = renumberedName(name, nameNumber); }
+    // The stimulus name number (stimulusNameId) of the task's name.
+    int32_t nameId() const {
+        if (nameNumber < 0) nameNumber = stimulusNameId(name);
+        return nameNumber;
+    }
     bool isTriggered() const { return activationLevel > threshold; }
     bool canContinue() const;
     void decayActivity();
