@@ -244,6 +244,22 @@ float evaluateTree(const TTree& root) {
     return result;
 }
 
+// The walk of evaluateTree by recursion, as deep as `depth` allows; deeper subtrees are left to the explicit
+// stack. The operands are taken in the same order and the same operations are skipped.
+float evaluateShallow(const TTree* node, int depth) {
+    char op = node != nullptr ? node->opChar() : 0;
+    if (op == 0) return leafValue(node);
+    if (depth == 0) return evaluateTree(*node);
+    float first = evaluateShallow(op == '/' ? node->right.get() : node->left.get(), depth - 1);
+    if ((op == '/' && first == 0.0f) || (op == '&' && first == 0.0f) || (op == '|' && first != 0.0f)) {
+        return op == '|' ? 1.0f : 0.0f;
+    }
+    return combine(op, first, evaluateShallow(op == '/' ? node->left.get() : node->right.get(), depth - 1));
+}
+
+// The depth to which evaluation recurses: enough for the formulas of a species, and a bounded use of the stack.
+constexpr int recursionDepth = 32;
+
 // ---------------------------------------------------------------------------------------------------
 // Compiling: a post-order walk that folds constants as each binary node completes.
 
@@ -433,11 +449,11 @@ void TTree::setOperands(std::unique_ptr<TTree> leftOperand, std::unique_ptr<TTre
     right = std::move(rightOperand);
 }
 
-bool TBoolTree::evaluate() const { return evaluateTree(*this) != 0.0f; }
+bool TBoolTree::evaluate() const { return evaluateShallow(this, recursionDepth) != 0.0f; }
 
 std::unique_ptr<TBoolTree> TBoolTree::compile() const { return downcast<TBoolTree>(compileTree(*this)); }
 
-float TArithTree::evaluate() const { return evaluateTree(*this); }
+float TArithTree::evaluate() const { return evaluateShallow(this, recursionDepth); }
 
 std::unique_ptr<TArithTree> TArithTree::compile() const { return downcast<TArithTree>(compileTree(*this)); }
 
