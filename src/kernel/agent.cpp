@@ -292,7 +292,7 @@ void TAgent::selectAndRun() {
 }
 
 void TAgent::runTask(TTask* task) {
-    if (task->name != lastTaskName && task != currentTask && task->name != "default") {
+    if (task != currentTask && task->name != lastTaskName && task->name != "default") {
         previousTaskName = lastTaskName;
         lastTaskName = task->name.substr(0, maxTaskNameLength);
     }

@@ -23,6 +23,14 @@ bool removeFirst(TAgentRefs& list, TAgent* agent) {
 
 void removeAll(TAgentRefs& list, TAgent* agent) { list.erase(std::remove(list.begin(), list.end(), agent), list.end()); }
 
+// Asks for the first lines of the agent's object (the fields of a moving agent) ahead of their use; a prefetch
+// past the end of a smaller agent is harmless.
+void prefetchAgent(const TAgent* agent) {
+    constexpr std::size_t prefetched = 512;
+    const auto* bytes = reinterpret_cast<const char*>(agent);
+    for (std::size_t offset = 0; offset < prefetched; offset += 64) __builtin_prefetch(bytes + offset);
+}
+
 }  // namespace
 
 TScheduler::TScheduler() { cycleCount = 0; }
@@ -110,6 +118,8 @@ void TScheduler::step() {
         } phase(*this);
         std::size_t n = activeAgents.size();
         for (std::size_t i = 0; i < n; ++i) {
+            // The agent after next is fetched while this one lives: agents are far apart in a large colony.
+            if (i + 2 < n && activeAgents[i + 2] != nullptr) prefetchAgent(activeAgents[i + 2]);
             if (activeAgents[i] != nullptr) activeAgents[i]->live();
         }
     }

@@ -71,11 +71,11 @@ std::string TPrimitive::primitiveText() const {
 }
 
 TTask::TTask(std::string name, float weight, float threshold)
-    : name(std::move(name)),
+    : threshold(threshold),
       weight(weight),
-      threshold(threshold),
+      activityLevelDecrement(name == "default" ? 0.0f : 1.0f),
       initialThreshold(threshold),
-      activityLevelDecrement(this->name == "default" ? 0.0f : 1.0f) {}
+      name(std::move(name)) {}
 
 std::unique_ptr<TTask> TTask::copyTask() const {
     auto task = std::make_unique<TTask>(name, weight, threshold);

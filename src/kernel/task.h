@@ -51,25 +51,27 @@ private:
     mutable std::array<int32_t, maxPrimitiveArguments> argumentNumbers = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 };
 
-class TTask {
+// A task starts a cache line, and the fields of the cycle (selection, activation, the running task) come
+// first: each task at rest costs the cycle one line.
+class alignas(64) TTask {
 public:
     TTask(std::string name, float weight, float threshold);
     TTask(const TTask&) = delete;
     TTask& operator=(const TTask&) = delete;
 
-    const std::string name;  // given at creation, never changed
-    float weight;
+    float activationLevel = 0.0f;
     float threshold;
-    float initialThreshold;
+    float weight;
     float activityLevel = 0.0f;
+    int32_t execMark = 0;
+    float activityLevelDecrement;  // 1.0, but 0.0 for a task named exactly "default"
+    float initialThreshold;
     float weightIncrement = 0.1f;
     float thresholdIncrement = 1.0f;
     float thresholdDecrement = 0.5f;
-    float activityLevelDecrement;  // 1.0, but 0.0 for a task named exactly "default"
-    float activationLevel = 0.0f;
     std::vector<std::unique_ptr<TPrimitive>> primitives;
+    const std::string name;  // given at creation, never changed
     std::unique_ptr<TPrimitive> stopPrimitive;
-    int32_t execMark = 0;
 
     // A new task for an agent or a derived class: the rates and primitives of this one, its current
     // threshold as the initial threshold, at rest.
