@@ -18,6 +18,7 @@ namespace {
 
 // The largest rounded intensity that the levels follow; beyond it a name is perceived by the plain pass.
 constexpr int32_t maxLevels = 4096;
+static_assert(maxLevels <= std::numeric_limits<int16_t>::max());
 constexpr int32_t placeCount = maxNestSide * maxNestSide;
 
 // The places of the largest nest in the text order of their names, and back.
@@ -94,11 +95,23 @@ struct TEnvironment::TLayout {
     bool isOpen(int32_t x, int32_t y) const { return ((open[static_cast<std::size_t>(y)][static_cast<std::size_t>(x >> 6)] >> (x & 63)) & 1U) != 0; }
 };
 
-void TEnvironment::ensureLayout() {
+inline void TEnvironment::ensureLayout() {
+    const TLayout& l = *layout;
+    const TSimulation* current = simulation.get();
+    bool ready = current != nullptr && current->placesReady;
+    if (l.simulation == current && l.ready == ready && (!ready || l.version == current->layoutVersion)) [[likely]] return;
+    rebuildLayout();
+}
+
+inline void TEnvironment::prepare() {
+    if (strongestCycle != cycleCount) [[unlikely]] refresh();
+    ensureLayout();
+}
+
+void TEnvironment::rebuildLayout() {
     TLayout& l = *layout;
     const TSimulation* current = simulation.get();
     bool ready = current != nullptr && current->placesReady;
-    if (l.simulation == current && l.ready == ready && (!ready || l.version == current->layoutVersion)) return;
     l.simulation = current;
     l.ready = ready;
     l.version = ready ? current->layoutVersion : 0;
@@ -311,10 +324,18 @@ namespace {
 
 // Sorts a place's copies by decreasing intensity, keeping the order of equal ones; true when none is NaN.
 bool sortStrongestFirst(TStimulusList& list) {
-    if (list.size() > 1) {
-        std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a->currentIntensity() > b->currentIntensity(); });
+    bool settled = std::none_of(list.begin(), list.end(), [](const auto& s) { return std::isnan(s->intensity); });
+    if (list.size() <= 1) return settled;
+    auto stronger = [](const auto& a, const auto& b) { return a->currentIntensity() > b->currentIntensity(); };
+    if (!settled || list.size() > 16) {
+        std::stable_sort(list.begin(), list.end(), stronger);
+        return settled;
     }
-    return std::none_of(list.begin(), list.end(), [](const auto& s) { return std::isnan(s->intensity); });
+    // Without NaN the order is strict, and the few copies of a place are sorted in place, stably.
+    for (auto next = list.begin() + 1; next != list.end(); ++next) {
+        for (auto at = next; at != list.begin() && stronger(*at, *(at - 1)); --at) std::iter_swap(at, at - 1);
+    }
+    return true;
 }
 
 TStrongestEntry entryOf(TStimulus& first) {
@@ -378,10 +399,6 @@ void TEnvironment::refresh() {
     strongestCycle = cycleCount;
 }
 
-void TEnvironment::prepare() {
-    if (strongestCycle != cycleCount) refresh();
-    ensureLayout();
-}
 
 void TEnvironment::sortByPlaceName(TNameEmissions& emissions) {
     if (emissions.sortedSources) return;
@@ -455,23 +472,40 @@ void TEnvironment::buildField(TNameEmissions& emissions) {
 
     l.seeds.clear();
     l.touchedGroups.clear();
-    bool uniform = true;
+    l.seeds.reserve(emissions.sources.size());
+    bool uniform = true;  // every seed is emitted at firstRounded
+    int32_t firstRounded = 0;
     const bool oneGroup = l.groups == 1;
+    // The intensity of the source before, which the levels follow, rounded: many sources emit the same.
+    float followed = std::numeric_limits<float>::quiet_NaN();
+    int32_t followedRounded = 0;
     for (std::size_t slot = 0; slot < emissions.sources.size(); ++slot) {
         int32_t cell = emissions.sources[slot];
         const TStrongestEntry& entry = emissions.strongest[slot];
-        double intensity = entry.intensity;
         int32_t group = l.group[static_cast<std::size_t>(cell)];
-        // Halves round to even, so their felt value does not fall by one a step; the levels cannot follow them.
         // A place that is not open is an obstacle.
-        if (!std::isfinite(intensity) || intensity - std::floor(intensity) == 0.5 || entry.rounded() > maxLevels || group < 0) {
+        if (group < 0) {
             emissions.plain = true;
             break;
         }
-        auto rounded = static_cast<int32_t>(entry.rounded());
+        if (!(entry.intensity == followed)) {
+            double intensity = entry.intensity;
+            // Halves round to even, so their felt value does not fall by one a step; the levels cannot follow them.
+            if (!std::isfinite(intensity) || intensity - std::floor(intensity) == 0.5 || entry.rounded() > maxLevels) {
+                emissions.plain = true;
+                break;
+            }
+            followed = entry.intensity;
+            followedRounded = static_cast<int32_t>(entry.rounded());
+        }
+        int32_t rounded = followedRounded;
         emissions.rounded[static_cast<std::size_t>(cell)] = rounded;
         if (rounded <= 0) continue;
-        if (!l.seeds.empty() && l.seeds.front().first != rounded) uniform = false;
+        if (l.seeds.empty()) {
+            firstRounded = rounded;
+        } else if (rounded != firstRounded) {
+            uniform = false;
+        }
         l.seeds.emplace_back(rounded, cell);
         if (oneGroup) continue;
         int32_t& best = l.groupBest[static_cast<std::size_t>(group)];
@@ -507,10 +541,6 @@ void TEnvironment::buildField(TNameEmissions& emissions) {
     if (emissions.plain || l.seeds.empty()) return;
     if (!uniform) std::stable_sort(l.seeds.begin(), l.seeds.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     emissions.strongestRounded = l.seeds.front().first;
-    // Only the rows the last field reached hold values.
-    if (emissions.feltLow <= emissions.feltHigh) {
-        std::fill(emissions.felt.begin() + cellOf(0, emissions.feltLow), emissions.felt.begin() + cellOf(0, emissions.feltHigh + 1), 0);
-    }
     // A name whose emissions changed in the cache before this one too is taken by the levels alone, which
     // cost least; the others also note the copy perceived at each place.
     emissions.ranked = emissions.lastChange - emissions.previousChange > 1;
@@ -524,60 +554,64 @@ void TEnvironment::buildField(TNameEmissions& emissions) {
 
 void TEnvironment::levels(TNameEmissions& emissions) {
     // Level k holds the places that feel at least k: the places one step from level k + 1, and the places
-    // emitting k. Each place takes the value of the first level that holds it.
+    // emitting k. Each place takes the value of the first level that holds it, whose binary digits are
+    // written into the rows of digits.
     TLayout& l = *layout;
     const int32_t height = l.height;
+    const int32_t top = emissions.strongestRounded;
+    emissions.digits = std::bit_width(static_cast<uint32_t>(top));
+    emissions.digitRows.assign(static_cast<std::size_t>(emissions.digits) * cellStride, TRow{});
+    // Each row of `grown` is the row of `covered` once a level is done.
     std::fill(l.covered.begin(), l.covered.end(), TRow{});
+    std::fill(l.grown.begin(), l.grown.end(), TRow{});
     int32_t low = height + 1;  // the rows holding places of the level
     int32_t high = 0;
     std::size_t nextSeed = 0;
-    for (int32_t k = emissions.strongestRounded; k >= 1; --k) {
+    for (int32_t k = top; k >= 1; --k) {
         // The rows that may change: those next to the rows of the level before, and those of the places
         // emitting k.
         int32_t from = low <= high ? std::max(1, low - 1) : height + 1;
         int32_t to = low <= high ? std::min(height, high + 1) : 0;
-        std::size_t seedsEnd = nextSeed;
-        for (; seedsEnd < l.seeds.size() && l.seeds[seedsEnd].first == k; ++seedsEnd) {
-            int32_t y = l.seeds[seedsEnd].second / cellStride;
+        if (from <= to) {
+            TRow wideAbove = widened(l.covered[static_cast<std::size_t>(from - 1)]);
+            TRow wideHere = widened(l.covered[static_cast<std::size_t>(from)]);
+            for (int32_t y = from; y <= to; ++y) {
+                TRow wideBelow = widened(l.covered[static_cast<std::size_t>(y + 1)]);
+                const TRow& open = l.open[static_cast<std::size_t>(y)];
+                l.grown[static_cast<std::size_t>(y)] = {open[0] & (wideAbove[0] | wideHere[0] | wideBelow[0]),
+                                                        open[1] & (wideAbove[1] | wideHere[1] | wideBelow[1])};
+                wideAbove = wideHere;
+                wideHere = wideBelow;
+            }
+        }
+        // A row of `grown` outside those is the row of `covered`, empty there.
+        for (; nextSeed < l.seeds.size() && l.seeds[nextSeed].first == k; ++nextSeed) {
+            int32_t cell = l.seeds[nextSeed].second;
+            int32_t y = cell / cellStride;
+            int32_t x = cell - y * cellStride;
+            l.grown[static_cast<std::size_t>(y)][static_cast<std::size_t>(x >> 6)] |= uint64_t{1} << (x & 63);
             from = std::min(from, y);
             to = std::max(to, y);
         }
-        for (int32_t y = from; y <= to; ++y) {
-            TRow above = widened(l.covered[static_cast<std::size_t>(y - 1)]);
-            TRow here = widened(l.covered[static_cast<std::size_t>(y)]);
-            TRow below = widened(l.covered[static_cast<std::size_t>(y + 1)]);
-            const TRow& open = l.open[static_cast<std::size_t>(y)];
-            l.grown[static_cast<std::size_t>(y)] = {open[0] & (above[0] | here[0] | below[0]), open[1] & (above[1] | here[1] | below[1])};
-        }
-        for (; nextSeed < seedsEnd; ++nextSeed) {
-            int32_t cell = l.seeds[nextSeed].second;
-            int32_t x = cell % cellStride;
-            l.grown[static_cast<std::size_t>(cell / cellStride)][static_cast<std::size_t>(x >> 6)] |= uint64_t{1} << (x & 63);
-        }
         bool grew = false;
         for (int32_t y = from; y <= to; ++y) {
-            const TRow& before = l.covered[static_cast<std::size_t>(y)];
+            TRow& before = l.covered[static_cast<std::size_t>(y)];
             const TRow& after = l.grown[static_cast<std::size_t>(y)];
-            for (std::size_t w = 0; w < 2; ++w) {
-                uint64_t fresh = after[w] & ~before[w];
-                if (fresh != 0) grew = true;
-                while (fresh != 0) {
-                    int32_t x = static_cast<int32_t>(w * 64) + std::countr_zero(fresh);
-                    emissions.felt[static_cast<std::size_t>(cellOf(x, y))] = k;
-                    fresh &= fresh - 1;
-                }
-            }
-            l.covered[static_cast<std::size_t>(y)] = after;
-            if (after[0] != 0 || after[1] != 0) {
-                low = std::min(low, y);
-                high = std::max(high, y);
+            TRow fresh = {after[0] & ~before[0], after[1] & ~before[1]};
+            before = after;
+            if ((fresh[0] | fresh[1]) == 0) continue;
+            grew = true;
+            low = std::min(low, y);
+            high = std::max(high, y);
+            for (auto digits = static_cast<uint32_t>(k); digits != 0; digits &= digits - 1) {
+                TRow& row = emissions.digitRows[static_cast<std::size_t>(std::countr_zero(digits)) * cellStride + static_cast<std::size_t>(y)];
+                row[0] |= fresh[0];
+                row[1] |= fresh[1];
             }
         }
         // Nothing grew and nothing more is emitted below: the lower levels are this one.
         if (!grew && nextSeed == l.seeds.size()) break;
     }
-    emissions.feltLow = low;
-    emissions.feltHigh = high;
 }
 
 void TEnvironment::rankedLevels(TNameEmissions& emissions) {
@@ -586,8 +620,12 @@ void TEnvironment::rankedLevels(TNameEmissions& emissions) {
     // step further that it reaches first, so the choice is handed on from level to level.
     TLayout& l = *layout;
     const std::vector<int32_t>& rank = placeNameOrder().rankOfCell;
-    std::vector<int32_t>& felt = emissions.felt;
+    std::vector<int16_t>& felt = emissions.felt;
     std::vector<int32_t>& winner = emissions.winner;
+    // Only the rows the last of these fields reached hold values.
+    if (emissions.feltLow <= emissions.feltHigh) {
+        std::fill(felt.begin() + cellOf(0, emissions.feltLow), felt.begin() + cellOf(0, emissions.feltHigh + 1), int16_t{0});
+    }
     std::vector<int32_t>& level = l.levelCells;
     std::vector<int32_t>& below = l.nextLevelCells;
     level.clear();
@@ -601,7 +639,7 @@ void TEnvironment::rankedLevels(TNameEmissions& emissions) {
             int32_t cell = l.seeds[nextSeed].second;
             auto at = static_cast<std::size_t>(cell);
             if (felt[at] == 0) {
-                felt[at] = k;
+                felt[at] = static_cast<int16_t>(k);
                 winner[at] = cell;
                 level.push_back(cell);
                 low = std::min(low, cell);
@@ -619,7 +657,7 @@ void TEnvironment::rankedLevels(TNameEmissions& emissions) {
                 auto around = static_cast<std::size_t>(cell + offset);
                 if (l.openCell[around] == 0) continue;
                 if (felt[around] == 0) {
-                    felt[around] = k - 1;
+                    felt[around] = static_cast<int16_t>(k - 1);
                     winner[around] = source;
                     below.push_back(cell + offset);
                     low = std::min(low, cell + offset);
@@ -651,30 +689,40 @@ double TEnvironment::plainFeltAt(TPlace& place, TNameEmissions& emissions, int32
     return best;
 }
 
-double TEnvironment::feltAt(TPlace& place, TNameEmissions& emissions, int32_t* winner) {
-    int32_t cell = cellOfPlace(place);
-    return feltAtCell(place, cell, closedToLevels(cell), emissions, winner);
-}
-
-bool TEnvironment::closedToLevels(int32_t cell) const {
+inline bool TEnvironment::closedToLevels(int32_t cell) const {
     // An open place of the layout is a place of the nest that is not an obstacle; anything else is perceived
     // by the plain pass.
     return cell < 0 || !layout->ready || layout->openCell[static_cast<std::size_t>(cell)] == 0;
+}
+
+inline int32_t TEnvironment::fieldValue(const TNameEmissions& emissions, int32_t cell) {
+    if (emissions.feltNowhere) return 0;
+    if (emissions.ranked) return emissions.felt[static_cast<std::size_t>(cell)];
+    const int32_t x = cell % cellStride;
+    const auto word = static_cast<std::size_t>(x >> 6);
+    const int32_t bit = x & 63;
+    const TRow* row = emissions.digitRows.data() + cell / cellStride;
+    int32_t value = 0;
+    for (int32_t digit = 0; digit < emissions.digits; ++digit, row += cellStride) value |= static_cast<int32_t>(((*row)[word] >> bit) & 1U) << digit;
+    return value;
+}
+
+inline int32_t TEnvironment::elsewhereValue(const TNameEmissions& emissions, int32_t cell, int32_t* elsewhereCell) const {
+    if (!emissions.otherGroups) return 0;
+    int32_t group = layout->group[static_cast<std::size_t>(cell)];
+    if (!emissions.severalGroups && group == emissions.bestGroup) return 0;
+    bool inBest = group == emissions.bestGroup;
+    *elsewhereCell = inBest ? emissions.bestElsewhereCell : emissions.bestInGroupCell;
+    return inBest ? emissions.bestElsewhere : emissions.bestInGroup;
 }
 
 double TEnvironment::feltAtCell(TPlace& place, int32_t at, bool obstacle, TNameEmissions& emissions, int32_t* winner) {
     if (emissions.fieldStale) buildField(emissions);
     if (emissions.plain || obstacle) return plainFeltAt(place, emissions, winner);
     auto cell = static_cast<std::size_t>(at);
-    int32_t value = emissions.feltNowhere ? 0 : emissions.felt[cell];
-    int32_t elsewhere = 0;
+    int32_t value = fieldValue(emissions, at);
     int32_t elsewhereCell = -1;
-    if (emissions.otherGroups && (emissions.severalGroups || layout->group[cell] != emissions.bestGroup)) {
-        bool inBest = layout->group[cell] == emissions.bestGroup;
-        elsewhere = inBest ? emissions.bestElsewhere : emissions.bestInGroup;
-        elsewhereCell = inBest ? emissions.bestElsewhereCell : emissions.bestInGroupCell;
-    }
-    if (winner == nullptr) return std::max(value, elsewhere);
+    int32_t elsewhere = elsewhereValue(emissions, at, &elsewhereCell);
     if (emissions.ranked && value > 0) {
         int32_t found = emissions.winner[cell];
         if (elsewhere > value ||
@@ -787,7 +835,7 @@ void TEnvironment::perceiveInto(TPlace& place, TStimulusList& copies) {
         if (!obstacle && !emissions.plain && !emissions.otherGroups) {
             // The common case in line: an open place of a nest of one group.
             auto at = static_cast<std::size_t>(cell);
-            int32_t felt = emissions.feltNowhere ? 0 : emissions.felt[at];
+            int32_t felt = fieldValue(emissions, cell);
             if (felt <= 0) continue;
             if (emissions.ranked) {
                 winner = emissions.winner[at];
@@ -837,7 +885,11 @@ float TEnvironment::perceivedIntensityAt(TPlace& place, int32_t nameId) {
     prepare();
     TNameEmissions* emissions = nameEmissions(nameId);
     if (emissions == nullptr || emissions->sources.empty()) return 0.0F;
-    return static_cast<float>(feltAt(place, *emissions, nullptr));
+    if (emissions->fieldStale) buildField(*emissions);
+    int32_t cell = cellOfPlace(place);
+    if (emissions->plain || closedToLevels(cell)) return static_cast<float>(plainFeltAt(place, *emissions, nullptr));
+    int32_t elsewhereCell = -1;
+    return static_cast<float>(std::max(fieldValue(*emissions, cell), elsewhereValue(*emissions, cell, &elsewhereCell)));
 }
 
 float TEnvironment::perceivedIntensityAt(TPlace& place, std::string_view stimulusName) {

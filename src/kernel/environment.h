@@ -9,7 +9,9 @@
 // each name, a field of the value felt at every place: the best over the emitting places of the rounded
 // intensity less the steps between the two places, built once from the cache by growing the set of places
 // that feel at least k, level after level, from the strongest emission down. Because the rounding never
-// decreases, the field gives exactly the best rounded value. The copy perceived is the first place in the
+// decreases, the field gives exactly the best rounded value. A field that is built again at nearly every cache
+// keeps the values as rows of bits, one set of rows per binary digit, written only where a level grows; the
+// others note the value at every place. The copy perceived is the first place in the
 // cache's order that gives that value: names whose emissions change seldom note it at every place while
 // their field grows (the first place reaching a place hands it on); the others seek it, when asked, among
 // the few emitting places that can give that value. Emissions from a group of places that no step reaches
@@ -18,6 +20,7 @@
 // values that are not finite or beyond the levels kept, emissions from obstacles) are perceived by a plain
 // pass over the cache with each place's distance table, as are perceptions at an obstacle.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -149,13 +152,16 @@ private:
     void prepare();
     void refresh();
     void ensureLayout();
+    void rebuildLayout();
     void buildField(TNameEmissions& emissions);
     void levels(TNameEmissions& emissions);
     void rankedLevels(TNameEmissions& emissions);
     void sortByPlaceName(TNameEmissions& emissions);
     // The value felt at the place (0 when nothing is felt) and, with `winner`, the cell of the copy perceived.
-    double feltAt(TPlace& place, TNameEmissions& emissions, int32_t* winner);
     double feltAtCell(TPlace& place, int32_t cell, bool obstacle, TNameEmissions& emissions, int32_t* winner);
+    // The value of the field at an open cell, and the value felt there from other groups of places.
+    static int32_t fieldValue(const TNameEmissions& emissions, int32_t cell);
+    int32_t elsewhereValue(const TNameEmissions& emissions, int32_t cell, int32_t* elsewhereCell) const;
     double plainFeltAt(TPlace& place, TNameEmissions& emissions, int32_t* winner);
     // The cell of the copy perceived at the place, which feels `value` of the name (`fromElsewhere`: other
     // groups of places may give that value); -1 when none is found.
@@ -221,7 +227,12 @@ struct TEnvironment::TNameEmissions {
     bool severalGroups = false;       // emissions in more than one group of connected places
     bool otherGroups = true;          // some place may feel emissions of a group other than its own
     std::vector<int32_t> rounded;     // by cell: the rounded intensity of the cell's entry
-    std::vector<int32_t> felt;        // by cell: the value felt through the levels
+    // A field that is not ranked: digit d of the value felt at (x, y) is bit x of row y of block d of
+    // `digitRows`, for the `digits` binary digits of strongestRounded.
+    int32_t digits = 0;
+    std::vector<std::array<uint64_t, 2>> digitRows;
+    // A ranked field: by cell, the value felt through the levels.
+    std::vector<int16_t> felt;
     int32_t feltLow = 0;              // the rows of `felt` that may hold values
     int32_t feltHigh = cellStride - 1;
     std::vector<int32_t> winner;      // by cell, in a ranked field: the cell of the copy perceived
