@@ -95,12 +95,15 @@ struct TEnvironment::TLayout {
     bool isOpen(int32_t x, int32_t y) const { return ((open[static_cast<std::size_t>(y)][static_cast<std::size_t>(x >> 6)] >> (x & 63)) & 1U) != 0; }
 };
 
-inline void TEnvironment::ensureLayout() {
+inline bool TEnvironment::layoutCurrent() const {
     const TLayout& l = *layout;
     const TSimulation* current = simulation.get();
     bool ready = current != nullptr && current->placesReady;
-    if (l.simulation == current && l.ready == ready && (!ready || l.version == current->layoutVersion)) [[likely]] return;
-    rebuildLayout();
+    return l.simulation == current && l.ready == ready && (!ready || l.version == current->layoutVersion);
+}
+
+inline void TEnvironment::ensureLayout() {
+    if (!layoutCurrent()) [[unlikely]] rebuildLayout();
 }
 
 inline void TEnvironment::prepare() {
@@ -695,17 +698,36 @@ inline bool TEnvironment::closedToLevels(int32_t cell) const {
     return cell < 0 || !layout->ready || layout->openCell[static_cast<std::size_t>(cell)] == 0;
 }
 
-inline int32_t TEnvironment::fieldValue(const TNameEmissions& emissions, int32_t cell) {
+namespace {
+
+// Where the bit of a cell lies in rows of bits.
+struct TBitPlace {
+    explicit TBitPlace(int32_t cell) {
+        auto at = static_cast<uint32_t>(cell);
+        uint32_t y = at / cellStride;
+        uint32_t x = at - y * cellStride;
+        row = y;
+        word = x >> 6;
+        shift = x & 63;
+    }
+    std::size_t row;
+    std::size_t word;
+    uint32_t shift;
+};
+
+// The value of the field at an open cell.
+int32_t fieldValue(const TEnvironment::TNameEmissions& emissions, int32_t cell, const TBitPlace& bits) {
     if (emissions.feltNowhere) return 0;
     if (emissions.ranked) return emissions.felt[static_cast<std::size_t>(cell)];
-    const int32_t x = cell % cellStride;
-    const auto word = static_cast<std::size_t>(x >> 6);
-    const int32_t bit = x & 63;
-    const TRow* row = emissions.digitRows.data() + cell / cellStride;
+    const std::array<uint64_t, 2>* row = emissions.digitRows.data() + bits.row;
     int32_t value = 0;
-    for (int32_t digit = 0; digit < emissions.digits; ++digit, row += cellStride) value |= static_cast<int32_t>(((*row)[word] >> bit) & 1U) << digit;
+    for (int32_t digit = 0; digit < emissions.digits; ++digit, row += cellStride) {
+        value |= static_cast<int32_t>(((*row)[bits.word] >> bits.shift) & 1U) << digit;
+    }
     return value;
 }
+
+}  // namespace
 
 inline int32_t TEnvironment::elsewhereValue(const TNameEmissions& emissions, int32_t cell, int32_t* elsewhereCell) const {
     if (!emissions.otherGroups) return 0;
@@ -720,7 +742,7 @@ double TEnvironment::feltAtCell(TPlace& place, int32_t at, bool obstacle, TNameE
     if (emissions.fieldStale) buildField(emissions);
     if (emissions.plain || obstacle) return plainFeltAt(place, emissions, winner);
     auto cell = static_cast<std::size_t>(at);
-    int32_t value = fieldValue(emissions, at);
+    int32_t value = fieldValue(emissions, at, TBitPlace(at));
     int32_t elsewhereCell = -1;
     int32_t elsewhere = elsewhereValue(emissions, at, &elsewhereCell);
     if (emissions.ranked && value > 0) {
@@ -824,8 +846,10 @@ void TEnvironment::perceiveInto(TPlace& place, TStimulusList& copies) {
     }
     prepare();
     std::size_t count = 0;
-    int32_t cell = cellOfPlace(place);
-    bool obstacle = closedToLevels(cell);
+    const int32_t cell = cellOfPlace(place);
+    const bool obstacle = closedToLevels(cell);
+    const auto at = static_cast<std::size_t>(cell);
+    const TBitPlace bits(obstacle ? 0 : cell);
     for (int32_t id : nameOrder) {
         TNameEmissions& emissions = *names[static_cast<std::size_t>(id)];
         if (emissions.sources.empty()) continue;
@@ -834,8 +858,7 @@ void TEnvironment::perceiveInto(TPlace& place, TStimulusList& copies) {
         double value = 0.0;
         if (!obstacle && !emissions.plain && !emissions.otherGroups) {
             // The common case in line: an open place of a nest of one group.
-            auto at = static_cast<std::size_t>(cell);
-            int32_t felt = fieldValue(emissions, cell);
+            int32_t felt = fieldValue(emissions, cell, bits);
             if (felt <= 0) continue;
             if (emissions.ranked) {
                 winner = emissions.winner[at];
@@ -852,7 +875,7 @@ void TEnvironment::perceiveInto(TPlace& place, TStimulusList& copies) {
         }
         if (value <= 0.0 || winner < 0) continue;
         const TStrongestEntry& entry = emissions.entryAt(winner);
-        if (count == copies.size()) {
+        if (count == copies.size()) [[unlikely]] {
             if (spareCopies.empty()) {
                 copies.push_back(entry.copyWithIntensity(0.0F));
             } else {
@@ -881,6 +904,20 @@ TStimulusList TEnvironment::perceivedStimuliAt(TPlace& place) {
 }
 
 float TEnvironment::perceivedIntensityAt(TPlace& place, int32_t nameId) {
+    // In line, without calls: a field already built for this cycle, felt at an open place.
+    if (substitute == nullptr && strongestCycle == cycleCount && layoutCurrent()) {
+        const TNameEmissions* emissions = nameEmissions(nameId);
+        if (emissions == nullptr || emissions->sources.empty()) return 0.0F;
+        const int32_t cell = cellOfPlace(place);
+        if (!emissions->fieldStale && !emissions->plain && !closedToLevels(cell)) {
+            int32_t elsewhereCell = -1;
+            return static_cast<float>(std::max(fieldValue(*emissions, cell, TBitPlace(cell)), elsewhereValue(*emissions, cell, &elsewhereCell)));
+        }
+    }
+    return feltAnywhere(place, nameId);
+}
+
+[[gnu::noinline]] float TEnvironment::feltAnywhere(TPlace& place, int32_t nameId) {
     if (substitute != nullptr) return substitute->perceivedIntensity(place, stimulusNameText(nameId));
     prepare();
     TNameEmissions* emissions = nameEmissions(nameId);
@@ -889,7 +926,7 @@ float TEnvironment::perceivedIntensityAt(TPlace& place, int32_t nameId) {
     int32_t cell = cellOfPlace(place);
     if (emissions->plain || closedToLevels(cell)) return static_cast<float>(plainFeltAt(place, *emissions, nullptr));
     int32_t elsewhereCell = -1;
-    return static_cast<float>(std::max(fieldValue(*emissions, cell), elsewhereValue(*emissions, cell, &elsewhereCell)));
+    return static_cast<float>(std::max(fieldValue(*emissions, cell, TBitPlace(cell)), elsewhereValue(*emissions, cell, &elsewhereCell)));
 }
 
 float TEnvironment::perceivedIntensityAt(TPlace& place, std::string_view stimulusName) {

@@ -151,6 +151,7 @@ private:
     // The cache taken for this cycle, and the layout of the nest as it is now.
     void prepare();
     void refresh();
+    bool layoutCurrent() const;
     void ensureLayout();
     void rebuildLayout();
     void buildField(TNameEmissions& emissions);
@@ -159,9 +160,10 @@ private:
     void sortByPlaceName(TNameEmissions& emissions);
     // The value felt at the place (0 when nothing is felt) and, with `winner`, the cell of the copy perceived.
     double feltAtCell(TPlace& place, int32_t cell, bool obstacle, TNameEmissions& emissions, int32_t* winner);
-    // The value of the field at an open cell, and the value felt there from other groups of places.
-    static int32_t fieldValue(const TNameEmissions& emissions, int32_t cell);
+    // The value felt at an open cell from other groups of places, and the first place giving it.
     int32_t elsewhereValue(const TNameEmissions& emissions, int32_t cell, int32_t* elsewhereCell) const;
+    // perceivedIntensityAt in every case.
+    float feltAnywhere(TPlace& place, int32_t nameId);
     double plainFeltAt(TPlace& place, TNameEmissions& emissions, int32_t* winner);
     // The cell of the copy perceived at the place, which feels `value` of the name (`fromElsewhere`: other
     // groups of places may give that value); -1 when none is found.
