@@ -339,7 +339,7 @@ void TAgent::makeCurrent(const std::string& name) {
 // ------------------------------------------------------------------------------------------------ drawing
 
 void TAgent::draw() {
-    if (place == nullptr) return;
+    if (place == nullptr || !displayManager.displayOn || displayManager.canvas == nullptr) return;
     displayManager.drawShiftedAt(imageName(), imageIndex(), place->x, place->y, drawX, drawY);
 }
 

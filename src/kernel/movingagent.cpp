@@ -206,6 +206,24 @@ int32_t countAfter(std::string_view text) {
     return value;
 }
 
+// Adds n (0 to 9) to the count written from `from` on, digit by digit, when the count is written as
+// countTask writes it (plain digits, no leading zero, at most nine); false, changing nothing, otherwise.
+bool addInPlace(std::string& line, std::size_t from, int32_t n) {
+    std::size_t size = line.size() - from;
+    if (n < 0 || n > 9 || size == 0 || size > 9 || (line[from] == '0' && size > 1)) return false;
+    for (std::size_t i = from; i < line.size(); ++i) {
+        if (line[i] < '0' || line[i] > '9') return false;
+    }
+    int32_t carry = n;
+    for (std::size_t i = line.size(); i-- > from && carry != 0;) {
+        int32_t digit = line[i] - '0' + carry;
+        line[i] = static_cast<char>('0' + digit % 10);
+        carry = digit / 10;
+    }
+    if (carry != 0) line.insert(line.begin() + static_cast<std::ptrdiff_t>(from), static_cast<char>('0' + carry));
+    return true;
+}
+
 }  // namespace
 
 void TMovingAgent::countTask(const std::string& taskName, int32_t n) {
@@ -216,6 +234,7 @@ void TMovingAgent::countTask(const std::string& taskName, int32_t n) {
         std::string_view name(line.data(), length);
         if (name.find('=') != std::string_view::npos) continue;
         if (name != taskName && !sameText(name, taskName)) continue;
+        if (addInPlace(line, length + 1, n)) return;
         std::string_view old = std::string_view(line).substr(length + 1);
         int32_t counted = countAfter(old) + n;
         char digits[16];

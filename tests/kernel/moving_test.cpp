@@ -90,6 +90,35 @@ TEST_F(MovingTest, ARepeatedMoveStepsOnceEveryFourCyclesAndCountsFourCyclesAStep
     EXPECT_EQ(walker->taskCount("default"), 0);
 }
 
+TEST_F(MovingTest, TaskCountsAddToTheLineOfTheTaskWithoutRegardToCaseAndWriteTheSumPlainly) {
+    buildWorld({"..."});
+    auto* walker = placeNew<TMovingAgent>("Walker", 2, 1);
+    struct Case {
+        TStringList before;
+        std::string task;
+        int32_t n;
+        TStringList after;
+    };
+    const std::vector<Case> cases = {
+        {{}, "brood", 3, {"brood=3"}},
+        {{"default=9"}, "default", 1, {"default=10"}},
+        {{"default=999999999"}, "default", 3, {"default=1000000002"}},
+        {{"Default=5", "brood=2"}, "brood", 3, {"Default=5", "brood=5"}},
+        {{"Default=5"}, "DEFAULT", 1, {"Default=6"}},
+        {{"default=007"}, "default", 1, {"default=8"}},
+        {{"default=0"}, "default", 12, {"default=12"}},
+        {{"default=$10"}, "default", 1, {"default=17"}},
+        {{"a=b=3", "a=1"}, "a", 1, {"a=1", "a=1"}},
+        {{"a=b=3"}, "a=b", 1, {"a=b=3", "a=b=1"}},
+        {{"defaults=4"}, "default", 1, {"defaults=4", "default=1"}},
+    };
+    for (const Case& c : cases) {
+        walker->taskCounts = c.before;
+        walker->countTask(c.task, c.n);
+        EXPECT_EQ(walker->taskCounts, c.after) << c.task << " " << c.n;
+    }
+}
+
 TEST_F(MovingTest, FollowStepsAheadOnATieAndRandomlyAmongTheBestOtherwise) {
     struct Case {
         std::vector<std::pair<int32_t, int32_t>> markers;
