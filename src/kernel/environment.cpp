@@ -197,7 +197,12 @@ TEnvironment::TNameEmissions* TEnvironment::nameEmissions(int32_t nameId) const 
     return names[static_cast<std::size_t>(nameId)].get();
 }
 
-TEnvironment::TNameEmissions& TEnvironment::nameEmissionsFor(const TStimulus& stimulus) {
+inline TEnvironment::TNameEmissions& TEnvironment::nameEmissionsFor(const TStimulus& stimulus) {
+    TNameEmissions* emissions = nameEmissions(stimulus.descriptor->nameId());
+    return emissions != nullptr ? *emissions : newNameEmissions(stimulus);
+}
+
+TEnvironment::TNameEmissions& TEnvironment::newNameEmissions(const TStimulus& stimulus) {
     int32_t id = stimulus.descriptor->nameId();
     if (static_cast<std::size_t>(id) >= names.size()) names.resize(static_cast<std::size_t>(id) + 1);
     std::unique_ptr<TNameEmissions>& slot = names[static_cast<std::size_t>(id)];
@@ -241,7 +246,7 @@ void TEnvironment::recycle(std::unique_ptr<TStimulus> copy) {
     if (copy) spareCopies.push_back(std::move(copy));
 }
 
-void TEnvironment::listChanged(TNameEmissions& emissions, int32_t cell) {
+inline void TEnvironment::listChanged(TNameEmissions& emissions, int32_t cell) {
     if (emissions.isChanged[static_cast<std::size_t>(cell)] != 0) return;
     emissions.isChanged[static_cast<std::size_t>(cell)] = 1;
     if (emissions.changed.empty()) changedNames.push_back(emissions.id);

@@ -147,6 +147,7 @@ private:
     struct TLayout;
     TNameEmissions* nameEmissions(int32_t nameId) const;
     TNameEmissions& nameEmissionsFor(const TStimulus& stimulus);
+    TNameEmissions& newNameEmissions(const TStimulus& stimulus);
     std::unique_ptr<TStimulus> frozenCopy(const TStimulus& stimulus);
     // The cache taken for this cycle, and the layout of the nest as it is now.
     void prepare();
