@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libstb-dev
+  libstb-dev libjemalloc-dev
   qt6-base-dev qt6-charts-dev libgl-dev
   xvfb xauth
   clang libclang-rt-14-dev
