@@ -97,7 +97,7 @@ TAgentPtr TAgent::setPlace(TPlace* newPlace, TAgentPtr self) {
     }
     place = nullptr;
     if (newPlace == nullptr || !owned) return owned;
-    auto* target = dynamic_cast<TAgentsPlace*>(newPlace);
+    TAgentsPlace* target = newPlace->agentsPlace();
     if (target == nullptr || target->isObstacle()) return owned;
     carrier = nullptr;
     place = target;
@@ -198,13 +198,12 @@ void TAgent::applyStimuli(const TStimulusRefs& stimuli) {
     if (!tasks) return;
     // The task under the stimulus's name: the names compare without regard to case, as the keys do, so their
     // numbers are compared.
-    // The numbers are taken again whenever the tasks at rest are others than last time.
+    // The numbers are taken again whenever the contents of `tasks` changed.
     std::vector<std::pair<int32_t, TTask*>>& numbered = numberedTasks;
-    bool same = numbered.size() == static_cast<std::size_t>(tasks->count());
-    for (std::size_t i = 0; same && i < numbered.size(); ++i) same = numbered[i].second == tasks->objectAt(static_cast<int>(i));
-    if (!same) {
+    if (numberedStamp != tasks->contentStamp()) {
         numbered.clear();
         for (const auto& [key, task] : *tasks) numbered.emplace_back(task->nameId(), task);
+        numberedStamp = tasks->contentStamp();
     }
     for (TStimulus* stimulus : stimuli) {
         int32_t id = stimulus->descriptor->nameId();

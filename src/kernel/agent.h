@@ -154,6 +154,7 @@ private:
     std::vector<TTask*> candidateBuffer;             // selectTask's candidates, kept to save an allocation a cycle
     TStimulusRefs perceivedRefs;                     // what perceive returns, kept for the same reason
     std::vector<std::pair<int32_t, TTask*>> numberedTasks;  // applyStimuli's tasks by name number
+    uint64_t numberedStamp = 0;                             // the contents of `tasks` they were taken from
     bool unborn = false;
     friend void discardUnborn(TAgentPtr agent);
 };

@@ -260,7 +260,7 @@ bool TAgentsPlace::typeStandsHere(const std::string& type) const {
     static const std::string none;
     for (std::size_t i = 0; i < classesHere; ++i) {
         const TClassDescriptor* agentClass = classAt(i).agentClass;
-        if ((agentClass != nullptr ? agentClass->type : none) == type) return true;
+        if (sameSpelling(agentClass != nullptr ? agentClass->type : none, type)) return true;
     }
     return false;
 }

@@ -48,6 +48,8 @@ public:
     // Hands the agent back (empty when it does not stand here).
     virtual TAgentPtr removeAgent(TAgent* /*agent*/) { return {}; }
     virtual void clear() {}
+    // This place as a place agents stand on, or none.
+    virtual TAgentsPlace* agentsPlace() { return nullptr; }
 
     // The neighbours in the simulation's grid (first pass of the neighbourhoods).
     void findNeighbours();
@@ -122,6 +124,7 @@ public:
     TAgentPtr removeAgent(TAgent* agent) override;
     // Destroys every agent standing here and forgets everything emitted here.
     void clear() override;
+    TAgentsPlace* agentsPlace() override { return this; }
 
     void emitAgentStimuli(TAgent& agent);
     void withdrawAgentStimuli(TAgent& agent);

@@ -25,13 +25,20 @@ void createPrimitiveNames();
 // The position of a primitive name (without regard to case), or -1.
 int primitiveIndex(const std::string& name);
 
-class TPrimitive {
+// A primitive starts a cache line, and what a step reads (the kind, the signs and the name numbers of the
+// arguments) comes before the argument texts.
+class alignas(64) TPrimitive {
 public:
     uint8_t kind = 0;
-    TPrimArgs args;                                   // without their sign characters; set by parsePrimitive
-    std::array<int32_t, maxPrimitiveArguments> signs{};  // +1, or -1 for an argument written "-name"
-    uint8_t argCount = 0;
     bool isRepeat = false;
+    uint8_t argCount = 0;
+    std::array<int32_t, maxPrimitiveArguments> signs{};  // +1, or -1 for an argument written "-name"
+
+private:
+    mutable std::array<int32_t, maxPrimitiveArguments> argumentNumbers = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+
+public:
+    TPrimArgs args;  // without their sign characters; set by parsePrimitive
 
     std::unique_ptr<TPrimitive> copy() const;
     // Reads "name(arg -arg ...)". An unknown name or an eleventh argument is an EInOutError (without
@@ -46,9 +53,6 @@ public:
         if (argumentNumbers[i] < 0) argumentNumbers[i] = stimulusNameId(args[i]);
         return argumentNumbers[i];
     }
-
-private:
-    mutable std::array<int32_t, maxPrimitiveArguments> argumentNumbers = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
 };
 
 // A task starts a cache line, and the fields of the cycle (selection, activation, the running task) come
@@ -69,6 +73,11 @@ public:
     float weightIncrement = 0.1f;
     float thresholdIncrement = 1.0f;
     float thresholdDecrement = 0.5f;
+
+private:
+    mutable int32_t nameNumber = -1;
+
+public:
     std::vector<std::unique_ptr<TPrimitive>> primitives;
     const std::string name;  // given at creation, never changed
     std::unique_ptr<TPrimitive> stopPrimitive;
@@ -102,7 +111,4 @@ public:
     void readTaskAttributes(const TStringList& tokens);
     // The second group: "do P", "repeat P", "stop P".
     void readPrimitives(const TStringList& tokens);
-
-private:
-    mutable int32_t nameNumber = -1;
 };

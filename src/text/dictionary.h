@@ -3,6 +3,7 @@
 // ascending order; putting an existing key keeps the key as first spelled and replaces the object.
 // The dictionary never owns its objects.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -10,9 +11,20 @@
 
 #include "text/strutils.h"
 
+// The stamps of dictionary contents, shared by every dictionary so that no two contents get the same one.
+inline uint64_t dictionaryClock = 0;
+
 template <class T>
 class TDictionary {
 public:
+    TDictionary() = default;
+    TDictionary(const TDictionary& other) : entries(other.entries) {}
+    TDictionary& operator=(const TDictionary& other) {
+        entries = other.entries;
+        stamp = ++dictionaryClock;
+        return *this;
+    }
+
     // Adds the key, or replaces the object of the existing key; the index of the entry.
     int atKeyPut(std::string_view key, T* object) {
         auto [index, found] = find(key);
@@ -21,6 +33,7 @@ public:
         } else {
             entries.insert(entries.begin() + index, {std::string(key), object});
         }
+        stamp = ++dictionaryClock;
         return index;
     }
     // The object under the key, or nullptr.
@@ -36,8 +49,15 @@ public:
     void removeKey(std::string_view key) {
         auto [index, found] = find(key);
         if (found) entries.erase(entries.begin() + index);
+        stamp = ++dictionaryClock;
     }
-    void clear() { entries.clear(); }
+    void clear() {
+        entries.clear();
+        stamp = ++dictionaryClock;
+    }
+    // A stamp of the contents: it changes whenever they may have changed, and no other dictionary's contents
+    // ever had it.
+    uint64_t contentStamp() const { return stamp; }
 
     int count() const { return static_cast<int>(entries.size()); }
     bool empty() const { return entries.empty(); }
@@ -62,4 +82,5 @@ private:
         return {low, false};
     }
     std::vector<std::pair<std::string, T*>> entries;
+    uint64_t stamp = ++dictionaryClock;
 };
