@@ -206,21 +206,19 @@ TEnvironment::TNameEmissions& TEnvironment::newNameEmissions(const TStimulus& st
     int32_t id = stimulus.descriptor->nameId();
     if (static_cast<std::size_t>(id) >= names.size()) names.resize(static_cast<std::size_t>(id) + 1);
     std::unique_ptr<TNameEmissions>& slot = names[static_cast<std::size_t>(id)];
-    if (!slot) {
-        slot = std::make_unique<TNameEmissions>();
-        slot->id = id;
-        slot->name = stimulus.name();
-        slot->lists.resize(cellCount);
-        slot->isChanged.assign(cellCount, 0);
-        slot->sourceSlot.assign(cellCount, -1);
-        slot->rounded.assign(cellCount, 0);
-        slot->felt.assign(cellCount, 0);
-        slot->winner.assign(cellCount, -1);
-        auto at = std::lower_bound(nameOrder.begin(), nameOrder.end(), slot->name, [this](int32_t other, const std::string& name) {
-            return compareText(names[static_cast<std::size_t>(other)]->name, name) < 0;
-        });
-        nameOrder.insert(at, id);
-    }
+    slot = std::make_unique<TNameEmissions>();
+    slot->id = id;
+    slot->name = stimulus.name();
+    slot->lists.resize(cellCount);
+    slot->isChanged.assign(cellCount, 0);
+    slot->sourceSlot.assign(cellCount, -1);
+    slot->rounded.assign(cellCount, 0);
+    slot->felt.assign(cellCount, 0);
+    slot->winner.assign(cellCount, -1);
+    auto at = std::lower_bound(nameOrder.begin(), nameOrder.end(), slot->name, [this](int32_t other, const std::string& name) {
+        return compareText(names[static_cast<std::size_t>(other)]->name, name) < 0;
+    });
+    nameOrder.insert(at, id);
     return *slot;
 }
 
@@ -406,7 +404,6 @@ void TEnvironment::refresh() {
     for (auto [emissions, cell] : unsettled) listChanged(*emissions, cell);
     strongestCycle = cycleCount;
 }
-
 
 void TEnvironment::sortByPlaceName(TNameEmissions& emissions) {
     if (emissions.sortedSources) return;

@@ -9,8 +9,8 @@
 // each name, a field of the value felt at every place: the best over the emitting places of the rounded
 // intensity less the steps between the two places, built once from the cache by growing the set of places
 // that feel at least k, level after level, from the strongest emission down. Because the rounding never
-// decreases, the field gives exactly the best rounded value. A field that is built again at nearly every cache
-// keeps the values as rows of bits, one set of rows per binary digit, written only where a level grows; the
+// decreases, the field gives exactly the best rounded value. A field whose emissions changed in the cache before
+// too keeps the values as rows of bits, one set of rows per binary digit, written only where a level grows; the
 // others note the value at every place. The copy perceived is the first place in the
 // cache's order that gives that value: names whose emissions change seldom note it at every place while
 // their field grows (the first place reaching a place hands it on); the others seek it, when asked, among
@@ -159,7 +159,7 @@ private:
     void levels(TNameEmissions& emissions);
     void rankedLevels(TNameEmissions& emissions);
     void sortByPlaceName(TNameEmissions& emissions);
-    // The value felt at the place (0 when nothing is felt) and, with `winner`, the cell of the copy perceived.
+    // The value felt at the place (0 when nothing is felt) and, into `winner`, the cell of the copy perceived.
     double feltAtCell(TPlace& place, int32_t cell, bool obstacle, TNameEmissions& emissions, int32_t* winner);
     // The value felt at an open cell from other groups of places, and the first place giving it.
     int32_t elsewhereValue(const TNameEmissions& emissions, int32_t cell, int32_t* elsewhereCell) const;
