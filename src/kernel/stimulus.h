@@ -3,6 +3,7 @@
 // or a frozen copy of one (held by the environment, by the perception cache and by a perceiving agent).
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,13 +44,21 @@ int32_t knownStimulusNameId(std::string_view name);
 // The name of a number, as first spelled.
 const std::string& stimulusNameText(int32_t nameId);
 
-// Whether two names are spelled alike, byte for byte (names are short: compared in line).
+// Whether two names are spelled alike, byte for byte (names are short: compared in line, eight bytes at a time).
 inline bool sameSpelling(const std::string& a, const std::string& b) {
     std::size_t n = a.size();
     if (n != b.size()) return false;
     const char* p = a.data();
     const char* q = b.data();
-    for (std::size_t i = 0; i < n; ++i) {
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x = 0;
+        uint64_t y = 0;
+        std::memcpy(&x, p + i, 8);
+        std::memcpy(&y, q + i, 8);
+        if (x != y) return false;
+    }
+    for (; i < n; ++i) {
         if (p[i] != q[i]) return false;
     }
     return true;
