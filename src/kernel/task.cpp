@@ -83,9 +83,8 @@ std::unique_ptr<TTask> TTask::copyTask() const {
     task->thresholdIncrement = thresholdIncrement;
     task->thresholdDecrement = thresholdDecrement;
     task->activityLevelDecrement = activityLevelDecrement;
-    task->primitives.reserve(primitives.size());
-    for (const auto& primitive : primitives) task->primitives.push_back(primitive->copy());
-    if (stopPrimitive) task->stopPrimitive = stopPrimitive->copy();
+    task->primitives = primitives;
+    task->stopPrimitive = stopPrimitive;
     return task;
 }
 

@@ -78,9 +78,11 @@ private:
     mutable int32_t nameNumber = -1;
 
 public:
-    std::vector<std::unique_ptr<TPrimitive>> primitives;
+    // A primitive is never changed once read (readPrimitives makes new ones), so the copies of a task share
+    // its primitives: the agents of a class run the same few objects, which stay in the cache.
+    std::vector<std::shared_ptr<TPrimitive>> primitives;
     const std::string name;  // given at creation, never changed
-    std::unique_ptr<TPrimitive> stopPrimitive;
+    std::shared_ptr<TPrimitive> stopPrimitive;
 
     // A new task for an agent or a derived class: the rates and primitives of this one, its current
     // threshold as the initial threshold, at rest.

@@ -222,14 +222,15 @@ TEST_F(TaskTest, CopyTakesTheCurrentThresholdAsInitialAndStartsAtRest) {
     EXPECT_EQ(copy->activityLevel, 0.0f);
     EXPECT_EQ(copy->activationLevel, 0.0f);
     EXPECT_EQ(copy->execMark, 0);
+    // New primitives read into the source leave the copy's as they were.
+    source.readPrimitives(tokensOf("do move() stop eat(food)"));
     ASSERT_EQ(copy->primitives.size(), 1u);
-    EXPECT_NE(copy->primitives[0].get(), source.primitives[0].get());
     EXPECT_EQ(copy->primitives[0]->primitiveText(), "follow(a -b)");
     EXPECT_TRUE(copy->primitives[0]->isRepeat);
     EXPECT_EQ(copy->primitives[0]->signs[1], -1);
     ASSERT_NE(copy->stopPrimitive, nullptr);
-    EXPECT_NE(copy->stopPrimitive.get(), source.stopPrimitive.get());
     EXPECT_EQ(copy->stopPrimitive->primitiveText(), "putDown()");
+    EXPECT_EQ(source.stopPrimitive->primitiveText(), "eat(food)");
 }
 
 TEST_F(TaskTest, ActivationTriggeringAndDecay) {
