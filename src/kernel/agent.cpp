@@ -131,8 +131,9 @@ const std::string& TAgent::typeName() const {
 }
 
 float TAgent::perceivedValue(const std::string& name) const {
-    for (const auto& stimulus : lastPerceived) {
-        if (stimulus->name() == name) return stimulus->currentIntensity();
+    for (const TStimulus& stimulus : lastPerceived) {
+        // The copies are frozen; one made live by hand still gives its rule's value.
+        if (stimulus.name() == name) return const_cast<TStimulus&>(stimulus).currentIntensity();
     }
     return 0.0F;
 }
@@ -183,11 +184,8 @@ const TStimulusRefs& TAgent::perceive() {
     perceivedRefs.clear();
     if (place != nullptr) {
         place->perceiveInto(lastPerceived);
-        for (const auto& stimulus : lastPerceived) perceivedRefs.push_back(stimulus.get());
+        for (TStimulus& stimulus : lastPerceived) perceivedRefs.push_back(&stimulus);
     } else {
-        for (auto& stimulus : lastPerceived) {
-            if (environment) environment->recycle(std::move(stimulus));
-        }
         lastPerceived.clear();
     }
     for (const auto& stimulus : internalStimuli) perceivedRefs.push_back(stimulus.get());

@@ -59,7 +59,7 @@ public:
     TAgentsPlace* place = nullptr;            // none while carried, before placing and after leaving the world
     TStimulusList externalStimuli;            // emitted at the place, in the class's stimulus order
     TStimulusList internalStimuli;            // perceived by the agent itself only
-    TStimulusList lastPerceived;              // the copies perceived at the place in the last perception
+    TStimulusCopies lastPerceived;            // the copies perceived at the place in the last perception
     TDictionary<TVariable> variables;         // one variable per variable descriptor of the class
     std::optional<TDictionary<TTask>> tasks;  // the tasks at rest (not the current one); none for passive agents
     TClassDescriptor* classDescriptor = nullptr;

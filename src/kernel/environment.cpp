@@ -841,9 +841,10 @@ int32_t TEnvironment::winnerAround(TPlace& place, TNameEmissions& emissions, int
 
 // --------------------------------------------------------------------------------------------- perception
 
-void TEnvironment::perceiveInto(TPlace& place, TStimulusList& copies) {
+void TEnvironment::perceiveInto(TPlace& place, TStimulusCopies& copies) {
     if (substitute != nullptr) {
-        copies = substitute->perceivedStimuli(place);
+        copies.clear();
+        for (const auto& stimulus : substitute->perceivedStimuli(place)) copies.push_back(*stimulus);
         return;
     }
     prepare();
@@ -877,15 +878,8 @@ void TEnvironment::perceiveInto(TPlace& place, TStimulusList& copies) {
         }
         if (value <= 0.0 || winner < 0) continue;
         const TStrongestEntry& entry = emissions.entryAt(winner);
-        if (count == copies.size()) [[unlikely]] {
-            if (spareCopies.empty()) {
-                copies.push_back(entry.copyWithIntensity(0.0F));
-            } else {
-                copies.push_back(std::move(spareCopies.back()));
-                spareCopies.pop_back();
-            }
-        }
-        TStimulus& copy = *copies[count++];
+        if (count == copies.size()) [[unlikely]] copies.emplace_back(entry.descriptor, false, entry.emitter);
+        TStimulus& copy = copies[count++];
         copy.descriptor = entry.descriptor;
         copy.emitter = entry.emitter;
         copy.place = entry.place;
@@ -893,15 +887,15 @@ void TEnvironment::perceiveInto(TPlace& place, TStimulusList& copies) {
         copy.intensity = static_cast<float>(value);
         copy.isLive = false;
     }
-    while (copies.size() > count) {
-        recycle(std::move(copies.back()));
-        copies.pop_back();
-    }
+    copies.erase(copies.begin() + static_cast<std::ptrdiff_t>(count), copies.end());
 }
 
 TStimulusList TEnvironment::perceivedStimuliAt(TPlace& place) {
+    if (substitute != nullptr) return substitute->perceivedStimuli(place);
+    TStimulusCopies copies;
+    perceiveInto(place, copies);
     TStimulusList result;
-    perceiveInto(place, result);
+    for (const TStimulus& copy : copies) result.push_back(std::make_unique<TStimulus>(copy));
     return result;
 }
 

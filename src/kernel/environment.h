@@ -129,16 +129,13 @@ public:
     // Perception at a place: the strongest emission of each name less the steps to it, rounded (halves to
     // even), when positive.
     TStimulusList perceivedStimuliAt(TPlace& place);
-    // The same into `copies`, whose stimuli are reused (an agent's last perceived copies).
-    void perceiveInto(TPlace& place, TStimulusList& copies);
+    // The same into `copies`, side by side, whose places are reused (an agent's last perceived copies).
+    void perceiveInto(TPlace& place, TStimulusCopies& copies);
     float perceivedIntensityAt(TPlace& place, std::string_view stimulusName);
     float perceivedIntensityAt(TPlace& place, int32_t nameId);
 
     // Tests only: another perception in place of this one, or none for this one.
     static void setPerceptionEngine(TPerceptionEngine* engine);
-
-    // A frozen copy no longer needed, kept for the next emission or perception.
-    void recycle(std::unique_ptr<TStimulus> copy);
 
     struct TNameEmissions;
 
@@ -149,6 +146,8 @@ private:
     TNameEmissions& nameEmissionsFor(const TStimulus& stimulus);
     TNameEmissions& newNameEmissions(const TStimulus& stimulus);
     std::unique_ptr<TStimulus> frozenCopy(const TStimulus& stimulus);
+    // A frozen copy no longer needed, kept for the next emission.
+    void recycle(std::unique_ptr<TStimulus> copy);
     // The cache taken for this cycle, and the layout of the nest as it is now.
     void prepare();
     void refresh();

@@ -156,7 +156,7 @@ TAgentRefs TPlace::emittersHere(const std::string& stimulusName, int32_t limit) 
 
 TStimulusList TPlace::perceivedStimuli() { return environment ? environment->perceivedStimuliAt(*this) : TStimulusList{}; }
 
-void TPlace::perceiveInto(TStimulusList& copies) {
+void TPlace::perceiveInto(TStimulusCopies& copies) {
     if (environment) {
         environment->perceiveInto(*this, copies);
     } else {

@@ -66,3 +66,5 @@ inline bool sameSpelling(const std::string& a, const std::string& b) {
 
 // An ordered list of stimuli that owns them.
 using TStimulusList = std::vector<std::unique_ptr<TStimulus>>;
+// An ordered list of frozen copies held side by side (a perception).
+using TStimulusCopies = std::vector<TStimulus>;

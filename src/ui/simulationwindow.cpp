@@ -55,6 +55,10 @@ namespace {
 QString q(const std::string& text) { return QString::fromStdString(text); }
 std::string s(const QString& text) { return text.toStdString(); }
 
+// A stimulus of an agent's lists: its own stimuli are held through pointers, its perceived copies side by side.
+TStimulus& stimulusOf(const std::unique_ptr<TStimulus>& stimulus) { return *stimulus; }
+TStimulus& stimulusOf(TStimulus& stimulus) { return stimulus; }
+
 const char* const nothingYet = "(nothing yet)";
 const char* const nestModifiedQuestion = "The nest has been modified. Would you like to save it ?";
 
@@ -966,12 +970,13 @@ void TSimulationWindow::showTasks() {
 void TSimulationWindow::showStimuli() {
     TAgent* agent = selectedAgent();
     if (!ShowStimBtn->isChecked() || agent == nullptr) return;
-    auto show = [this](const TStimulusList& stimuli) {
+    auto show = [this](auto& stimuli) {
         setEntryRows(StimuliMatrix, static_cast<int>(stimuli.size()));
         int row = 1;
-        for (const auto& stimulus : stimuli) {
-            setCell(StimuliMatrix, row, 0, stimulus->name());
-            setCell(StimuliMatrix, row, 1, realToText(8, stimulus->currentIntensity()));
+        for (auto& entry : stimuli) {
+            TStimulus& stimulus = stimulusOf(entry);
+            setCell(StimuliMatrix, row, 0, stimulus.name());
+            setCell(StimuliMatrix, row, 1, realToText(8, stimulus.currentIntensity()));
             ++row;
         }
     };

@@ -179,10 +179,9 @@ protected:
         SpeciesTest::TearDown();
     }
     void perceive(float intensity) {
-        auto copy = std::make_unique<TStimulus>(smell, false, nullptr);
-        copy->isLive = false;
-        copy->intensity = intensity;
-        agent->lastPerceived.push_back(std::move(copy));
+        TStimulus& copy = agent->lastPerceived.emplace_back(smell, false, nullptr);
+        copy.isLive = false;
+        copy.intensity = intensity;
     }
     TVariable& variable(const std::string& name) { return *agent->variables.atKey(name); }
 

@@ -157,7 +157,7 @@ void TInspectorTest::stimuliByKind() {
     TAgent* queen = SimulationWindow->agentOfRow(queenRow);
     QCOMPARE(table->rowCount(), static_cast<int>(queen->lastPerceived.size()) + 1);
     for (size_t i = 0; i < queen->lastPerceived.size(); ++i) {
-        QCOMPARE(cell(table, static_cast<int>(i) + 1, 0), QString::fromStdString(queen->lastPerceived[i]->name()));
+        QCOMPARE(cell(table, static_cast<int>(i) + 1, 0), QString::fromStdString(queen->lastPerceived[i].name()));
     }
     QVERIFY(table->rowCount() > 1);
 }
