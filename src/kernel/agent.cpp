@@ -133,7 +133,7 @@ const std::string& TAgent::typeName() const {
 float TAgent::perceivedValue(const std::string& name) const {
     for (const TStimulus& stimulus : lastPerceived) {
         // The copies are frozen; one made live by hand still gives its rule's value.
-        if (stimulus.name() == name) return const_cast<TStimulus&>(stimulus).currentIntensity();
+        if (sameSpelling(stimulus.name(), name)) return const_cast<TStimulus&>(stimulus).currentIntensity();
     }
     return 0.0F;
 }
