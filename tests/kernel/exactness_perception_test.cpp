@@ -1,7 +1,9 @@
 // The engine's perception against the plain algorithms, place by place, on random nests (walls, diagonal
 // gaps, closed rooms) with emitters whose intensities include halves, ties between places, crowds of weak
-// emitters and names that differ in case only, while emitters come, go, move and change what they emit.
+// emitters and names that differ in case only, while emitters come, go, move and change what they emit (to
+// halves, nothing, negatives and values up to and beyond the levels followed).
 
+#include <algorithm>
 #include <random>
 
 #include "kernel/reference_perception.h"
@@ -42,6 +44,23 @@ protected:
         return open.empty() ? nullptr : open[random() % open.size()];
     }
 
+    // From now on the emitter emits `value`: its descriptor's rule gives it and the stimulus is stamped with
+    // the cycle, so that the value stands when it is emitted again, here or wherever the emitter goes next.
+    static void changeEmission(TTestAgent& emitter, float value) {
+        TStimulus& stimulus = *emitter.externalStimuli[0];
+        stimulus.descriptor->fixedValue = value;
+        stimulus.setIntensity(value);
+        stimulus.stampCycle = cycleCount;
+        if (emitter.place == nullptr) return;
+        emitter.place->emitAgentStimuli(emitter);
+        // The registry holds the new value: the change is really made.
+        const TStimulusList* list = environment->stimuliAt(stimulus.name(), *emitter.place);
+        ASSERT_NE(list, nullptr);
+        auto held = std::find_if(list->begin(), list->end(), [&emitter](const auto& copy) { return copy->emitter == &emitter; });
+        ASSERT_NE(held, list->end());
+        ASSERT_EQ((*held)->intensity, value) << stimulus.name() << " at " << emitter.place->name;
+    }
+
     // Every place, obstacles too: the copies perceived (name, intensity, emitter, place, stamp) and the
     // intensity of every name.
     void expectSameEverywhere(TReferencePerception& reference, const std::vector<std::string>& names, const std::string& where) {
@@ -72,6 +91,10 @@ TEST_F(ExactPerception, EveryPlaceFeelsWhatThePlainAlgorithmsGive) {
     std::mt19937 random(2026);
     const std::vector<std::string> names = {"odour", "Odour", "food", "alarm", "nothing"};
     const float intensities[] = {0.4F, 1.0F, 2.0F, 2.5F, 3.0F, 3.5F, 4.0F, 4.2F, 5.0F, 6.0F, 7.7F, 9.5F, 12.0F, 30.0F};
+    // What an emitter may emit instead: the same, and nothing or less than nothing, the strongest value the
+    // levels follow and values beyond it.
+    std::vector<float> changes(std::begin(intensities), std::end(intensities));
+    changes.insert(changes.end(), {-3.0F, -0.5F, 0.0F, 0.5F, 64.0F, 4095.0F, 5000.0F});
     for (int world = 0; world < 40; ++world) {
         int width = 3 + static_cast<int>(random() % 14);
         int height = 3 + static_cast<int>(random() % 12);
@@ -79,7 +102,7 @@ TEST_F(ExactPerception, EveryPlaceFeelsWhatThePlainAlgorithmsGive) {
         // Half of the worlds take only whole intensities, as the levels follow them; the others mix in halves.
         bool halves = world % 2 == 1;
         std::vector<TTestAgent*> emitters;
-        std::vector<TAgentPtr> away;
+        std::vector<TAgentPtr> away;  // by emitter: its owner while it is out of the nest
         // A world in three also has a crowd of weak emitters, more than the places around any perceiver.
         bool crowd = world % 3 == 2;
         int count = static_cast<int>(random() % 16) + (crowd ? 40 : 0);
@@ -93,6 +116,7 @@ TEST_F(ExactPerception, EveryPlaceFeelsWhatThePlainAlgorithmsGive) {
             addFixedStimulus(cls, name, value);
             emitters.push_back(placeNew(cls, at->x, at->y));
         }
+        away.resize(emitters.size());
         // From cycle 1 on, where both take their cache at the first request of every cycle.
         ++cycleCount;
         TReferencePerception reference(false);
@@ -101,10 +125,11 @@ TEST_F(ExactPerception, EveryPlaceFeelsWhatThePlainAlgorithmsGive) {
             expectSameEverywhere(reference, names, where);
             if (HasFatalFailure()) return;
             // Emissions change within the cycle (felt from the next one), then the cycle changes.
-            for (TTestAgent* emitter : emitters) {
+            for (std::size_t i = 0; i < emitters.size(); ++i) {
+                TTestAgent* emitter = emitters[i];
                 switch (random() % 5) {
                     case 0:
-                        if (emitter->place != nullptr) away.push_back(emitter->setPlace(nullptr));
+                        if (emitter->place != nullptr) away[i] = emitter->setPlace(nullptr);
                         break;
                     case 1:
                     case 2:
@@ -113,10 +138,14 @@ TEST_F(ExactPerception, EveryPlaceFeelsWhatThePlainAlgorithmsGive) {
                         }
                         break;
                     case 3:
-                        emitter->externalStimuli[0]->setIntensity(intensities[random() % std::size(intensities)] + (halves ? 0.0F : 0.25F));
-                        if (emitter->place != nullptr) emitter->place->emitAgentStimuli(*emitter);
+                        changeEmission(*emitter, changes[random() % changes.size()] + (halves ? 0.0F : 0.25F));
+                        if (HasFatalFailure()) return;
                         break;
                     default:
+                        // An emitter out of the nest comes back.
+                        if (emitter->place == nullptr) {
+                            if (TAgentsPlace* to = randomOpenPlace(random)) away[i] = emitter->setPlace(to, std::move(away[i]));
+                        }
                         break;
                 }
             }
