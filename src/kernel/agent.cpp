@@ -1,5 +1,7 @@
 #include "kernel/agent.h"
 
+#include <new>
+#include <type_traits>
 #include <utility>
 
 #include "display/displaymanager.h"
@@ -26,10 +28,18 @@ void TAgentDeleter::operator()(TAgent* agent) const {
 
 TAgent::TAgent(TClassDescriptor* classDescriptor) : classDescriptor(classDescriptor) {
     if (classDescriptor == nullptr) return;
-    ownedVariables.reserve(static_cast<std::size_t>(classDescriptor->variables.count()));
+    static_assert(std::is_trivially_destructible_v<TVariable>, "the variables' room is given back without destructors");
+    auto count = static_cast<std::size_t>(classDescriptor->variables.count());
+    std::byte* room = variableRoom;
+    if (count > variablesInAgent) {
+        variableSpill = std::make_unique<std::byte[]>(count * sizeof(TVariable));
+        room = variableSpill.get();
+    }
     for (const auto& [key, descriptor] : classDescriptor->variables) {
-        TVariable& variable = ownedVariables.emplace_back(descriptor);
-        variables.atKeyPut(key, &variable);
+        TVariable* variable = new (room + variableCount * sizeof(TVariable)) TVariable(descriptor);
+        if (variableCount == 0) variableBlock = variable;
+        ++variableCount;
+        variables.atKeyPut(key, variable);
     }
     for (const auto& [key, descriptor] : classDescriptor->stimuli) {
         auto stimulus = std::make_unique<TStimulus>(descriptor, true, this);
@@ -155,7 +165,7 @@ TTask* TAgent::taskNamed(const std::string& name) const {
 
 void TAgent::updateVariables() {
     // The variables side by side, in the key order of `variables`, which refers to them and only to them.
-    for (TVariable& variable : ownedVariables) variable.update();
+    for (std::size_t i = 0; i < variableCount; ++i) variableBlock[i].update();
 }
 
 void TAgent::live() {

@@ -8,6 +8,7 @@
 // owned through a TAgentPtr by its place, its carrier, the scheduler (dead, until the purge) or the code that
 // has just created it; setPlace and takeOutOfWorld are where that ownership moves.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -18,6 +19,7 @@
 
 #include "kernel/agentptr.h"
 #include "kernel/stimulus.h"
+#include "kernel/variables.h"
 #include "text/dictionary.h"
 #include "text/strutils.h"
 
@@ -28,7 +30,6 @@ class TPrimitive;
 class TTask;
 class TTextReader;
 class TTextWriter;
-class TVariable;
 
 using TStimulusRefs = std::vector<TStimulus*>;  // refers to stimuli owned elsewhere
 using TAgentRefs = std::vector<TAgent*>;        // refers to agents owned elsewhere
@@ -54,6 +55,16 @@ public:
     TAgent(const TAgent&) = delete;
     TAgent& operator=(const TAgent&) = delete;
 
+private:
+    // The agent's variables side by side, for the update of every cycle: in the agent's own object when the
+    // class has few (so that they arrive with it), else in a block of their own. `variables` refers to them.
+    static constexpr std::size_t variablesInAgent = 6;
+    TVariable* variableBlock = nullptr;
+    std::size_t variableCount = 0;
+    alignas(TVariable) std::byte variableRoom[variablesInAgent * sizeof(TVariable)];
+    std::unique_ptr<std::byte[]> variableSpill;
+
+public:
     int32_t drawX = 0;
     int32_t drawY = 0;
     TAgentsPlace* place = nullptr;            // none while carried, before placing and after leaving the world
@@ -149,7 +160,6 @@ public:
     void initialize();
 
 private:
-    std::vector<TVariable> ownedVariables;  // side by side, for the update of every cycle; never grows
     std::vector<std::unique_ptr<TTask>> ownedTasks;  // every task of the agent, resting or current
     std::vector<TTask*> candidateBuffer;             // selectTask's candidates, kept to save an allocation a cycle
     TStimulusRefs perceivedRefs;                     // what perceive returns, kept for the same reason

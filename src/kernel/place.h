@@ -24,7 +24,9 @@ struct TDirection {
 };
 inline constexpr TDirection directions[8] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
 
-class TPlace {
+// A place starts a cache line, which holds what a look at a neighbouring place reads: the coordinates and
+// the classes of the agents standing there.
+class alignas(64) TPlace {
 public:
     // Stores the coordinates and the name "x@y"; creates the environment when there is none.
     TPlace(int32_t x, int32_t y);
@@ -33,10 +35,23 @@ public:
     TPlace(const TPlace&) = delete;
     TPlace& operator=(const TPlace&) = delete;
 
-    TPlace* neighbours[8] = {};                      // one step away in each direction; none outside the nest
-    TAgentsPlace* accessibleNeighbours[8] = {};      // the same when not an obstacle; none otherwise
     int32_t x = 0;                                   // column, 1 to the nest width
     int32_t y = 0;                                   // row, 1 to the nest height
+
+protected:
+    // The classes of the agents standing on a place for agents, with how many of each (kept by TAgentsPlace):
+    // whether a type stands here is known without a walk over the agents. The first few are kept here.
+    struct TClassCount {
+        const TClassDescriptor* agentClass = nullptr;
+        int32_t count = 0;
+    };
+    static constexpr std::size_t classesInPlace = 3;
+    uint32_t classesHere = 0;
+    std::array<TClassCount, classesInPlace> firstClasses{};
+
+public:
+    TPlace* neighbours[8] = {};                      // one step away in each direction; none outside the nest
+    TAgentsPlace* accessibleNeighbours[8] = {};      // the same when not an obstacle; none otherwise
     std::string name;                                // "x@y"
 
     // --- virtual operations, in slot order ---
@@ -139,15 +154,7 @@ public:
     int32_t placeCode() const;
 
 private:
-    // The classes of the agents standing here, with how many of each: whether a type stands here is known
-    // without a walk over the agents. The first few are kept in the place itself.
-    struct TClassCount {
-        const TClassDescriptor* agentClass = nullptr;
-        int32_t count = 0;
-    };
-    static constexpr std::size_t classesInPlace = 3;
-    std::array<TClassCount, classesInPlace> firstClasses{};
-    std::size_t classesHere = 0;
+    // The classes beyond the first few kept in TPlace.
     std::vector<TClassCount> moreClasses;
     TClassCount& classAt(std::size_t i) { return i < classesInPlace ? firstClasses[i] : moreClasses[i - classesInPlace]; }
     const TClassCount& classAt(std::size_t i) const { return i < classesInPlace ? firstClasses[i] : moreClasses[i - classesInPlace]; }

@@ -26,7 +26,7 @@ void removeAll(TAgentRefs& list, TAgent* agent) { list.erase(std::remove(list.be
 // Asks for the first lines of the agent's object (the fields of a moving agent) ahead of their use; a prefetch
 // past the end of a smaller agent is harmless.
 void prefetchAgent(const TAgent* agent) {
-    constexpr std::size_t prefetched = 512;
+    constexpr std::size_t prefetched = 640;
     const auto* bytes = reinterpret_cast<const char*>(agent);
     for (std::size_t offset = 0; offset < prefetched; offset += 64) __builtin_prefetch(bytes + offset);
 }
