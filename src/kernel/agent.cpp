@@ -206,15 +206,22 @@ void TAgent::applyStimuli(const TStimulusRefs& stimuli) {
     if (!tasks) return;
     // The task under the stimulus's name: the names compare without regard to case, as the keys do, so their
     // numbers are compared.
-    // The numbers are taken again whenever the contents of `tasks` changed.
+    // The numbers are taken again whenever the contents of `tasks` changed, with a mask of the numbers below
+    // 64 that skips at once the stimuli no task is named after.
     std::vector<std::pair<int32_t, TTask*>>& numbered = numberedTasks;
     if (numberedStamp != tasks->contentStamp()) {
         numbered.clear();
-        for (const auto& [key, task] : *tasks) numbered.emplace_back(task->nameId(), task);
+        numberedMask = 0;
+        for (const auto& [key, task] : *tasks) {
+            int32_t id = task->nameId();
+            numbered.emplace_back(id, task);
+            if (id < 64) numberedMask |= uint64_t{1} << id;
+        }
         numberedStamp = tasks->contentStamp();
     }
     for (TStimulus* stimulus : stimuli) {
         int32_t id = stimulus->descriptor->nameId();
+        if (id < 64 && (numberedMask >> id & 1U) == 0) continue;
         for (const auto& [number, task] : numbered) {
             if (number == id) {
                 task->applyStimulus(*stimulus);

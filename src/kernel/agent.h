@@ -165,6 +165,7 @@ private:
     TStimulusRefs perceivedRefs;                     // what perceive returns, kept for the same reason
     std::vector<std::pair<int32_t, TTask*>> numberedTasks;  // applyStimuli's tasks by name number
     uint64_t numberedStamp = 0;                             // the contents of `tasks` they were taken from
+    uint64_t numberedMask = 0;                              // bit n: a task of name number n below 64
     bool unborn = false;
     friend void discardUnborn(TAgentPtr agent);
 };
