@@ -45,7 +45,7 @@ int32_t knownStimulusNameId(std::string_view name);
 const std::string& stimulusNameText(int32_t nameId);
 
 // Whether two names are spelled alike, byte for byte (names are short: compared in line, eight bytes at a time).
-inline bool sameSpelling(const std::string& a, const std::string& b) {
+inline bool sameSpelling(std::string_view a, std::string_view b) {
     std::size_t n = a.size();
     if (n != b.size()) return false;
     const char* p = a.data();
