@@ -913,6 +913,31 @@ float TEnvironment::perceivedIntensityAt(TPlace& place, int32_t nameId) {
     return feltAnywhere(place, nameId);
 }
 
+void TEnvironment::perceivedIntensitiesAt(TAgentsPlace* const* places, std::size_t count, int32_t nameId, float* intensities) {
+    // The checks of perceivedIntensityAt once for all the places.
+    if (count > 0 && substitute == nullptr && strongestCycle == cycleCount && layoutCurrent()) {
+        const TNameEmissions* emissions = nameEmissions(nameId);
+        if (emissions == nullptr || emissions->sources.empty()) {
+            std::fill_n(intensities, count, 0.0F);
+            return;
+        }
+        if (!emissions->fieldStale && !emissions->plain) {
+            for (std::size_t k = 0; k < count; ++k) {
+                const int32_t cell = cellOfPlace(*places[k]);
+                if (closedToLevels(cell)) {
+                    intensities[k] = feltAnywhere(*places[k], nameId);
+                    continue;
+                }
+                int32_t elsewhereCell = -1;
+                intensities[k] =
+                    static_cast<float>(std::max(fieldValue(*emissions, cell, TBitPlace(cell)), elsewhereValue(*emissions, cell, &elsewhereCell)));
+            }
+            return;
+        }
+    }
+    for (std::size_t k = 0; k < count; ++k) intensities[k] = perceivedIntensityAt(*places[k], nameId);
+}
+
 [[gnu::noinline]] float TEnvironment::feltAnywhere(TPlace& place, int32_t nameId) {
     if (substitute != nullptr) return substitute->perceivedIntensity(place, stimulusNameText(nameId));
     prepare();

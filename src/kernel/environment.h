@@ -33,6 +33,7 @@
 #include "text/strutils.h"
 
 class TAgent;
+class TAgentsPlace;
 class TPlace;
 class TStimDescriptor;
 class TEnvironment;
@@ -133,6 +134,8 @@ public:
     void perceiveInto(TPlace& place, TStimulusCopies& copies);
     float perceivedIntensityAt(TPlace& place, std::string_view stimulusName);
     float perceivedIntensityAt(TPlace& place, int32_t nameId);
+    // perceivedIntensityAt of the name at each of `count` places, into `intensities`.
+    void perceivedIntensitiesAt(TAgentsPlace* const* places, std::size_t count, int32_t nameId, float* intensities);
 
     // Tests only: another perception in place of this one, or none for this one.
     static void setPerceptionEngine(TPerceptionEngine* engine);

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "kernel/environment.h"
 #include "kernel/place.h"
 #include "kernel/scheduler.h"
 #include "kernel/simulation.h"
@@ -336,8 +337,21 @@ void TMovingAgent::follow(const TPrimitive& primitive, int32_t& mark, int succes
         return;
     }
     TPlace* straightAhead = place->neighbours[angle];
-    for (TAgentsPlace* candidate : candidates) {
-        float total = followScore(primitive, candidate);
+    // The scores of the places around, each the sum over the arguments in order, as followScore makes it; the
+    // environment gives each argument's intensity at every place around at once.
+    std::array<float, 8> totals{};
+    std::array<float, 8> strengths{};
+    for (int i = 0; i < primitive.argCount; ++i) {
+        auto argument = static_cast<std::size_t>(i);
+        if (environment) {
+            environment->perceivedIntensitiesAt(candidates.begin(), candidates.size(), primitive.argumentNameId(argument), strengths.data());
+        }
+        auto sign = static_cast<float>(primitive.signs[argument]);
+        for (std::size_t k = 0; k < candidates.size(); ++k) totals[k] += sign * strengths[k];
+    }
+    for (std::size_t k = 0; k < candidates.size(); ++k) {
+        TAgentsPlace* candidate = candidates[k];
+        float total = totals[k];
         if (total < best) continue;
         if (total > best) {
             bestPlaces.clear();
