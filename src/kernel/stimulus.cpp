@@ -25,12 +25,9 @@ std::unique_ptr<TStimulus> TStimulus::copyWithIntensity(float value) const {
     return result;
 }
 
-float TStimulus::currentIntensity() {
-    if (isLive && stampCycle != cycleCount) {
-        intensity = descriptor->nextValue(*this);
-        stampCycle = cycleCount;
-    }
-    return intensity;
+void TStimulus::takeNextValue() {
+    intensity = descriptor->nextValue(*this);
+    stampCycle = cycleCount;
 }
 
 const std::string& TStimulus::name() const { return descriptor->name; }

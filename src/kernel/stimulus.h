@@ -9,11 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "text/strutils.h"
+
 class TAgent;
 class TPlace;
 class TStimDescriptor;
 
-class TStimulus {
+class TStimulus final {
 public:
     // With `compute`, the intensity starts at the descriptor's start value; the stamp is the current cycle.
     TStimulus(TStimDescriptor* descriptor, bool compute, TAgent* emitter);
@@ -30,10 +32,17 @@ public:
     virtual std::unique_ptr<TStimulus> copy() const;
     virtual std::unique_ptr<TStimulus> copyWithIntensity(float value) const;
     // A copy's intensity; for a live stimulus the rule's value, evaluated at most once per cycle.
-    virtual float currentIntensity();
+    virtual float currentIntensity() {
+        if (isLive && stampCycle != cycleCount) takeNextValue();
+        return intensity;
+    }
 
     const std::string& name() const;
     void setIntensity(float value) { intensity = value; }
+
+private:
+    // The rule's value for this cycle, stamped.
+    void takeNextValue();
 };
 
 // The number of a stimulus name, the same for every spelling that differs in case only. A name is numbered

@@ -88,7 +88,6 @@ std::unique_ptr<TTask> TTask::copyTask() const {
     return task;
 }
 
-void TTask::applyStimulus(TStimulus& stimulus) { activationLevel = stimulus.currentIntensity() * weight; }
 
 bool TTask::canContinue() const {
     return activityLevel > 0.0f && execMark <= static_cast<int64_t>(primitives.size()) - 1;

@@ -88,7 +88,7 @@ public:
     // threshold as the initial threshold, at rest.
     std::unique_ptr<TTask> copyTask() const;
     // activationLevel := the stimulus's current intensity x weight.
-    void applyStimulus(TStimulus& stimulus);
+    void applyStimulus(TStimulus& stimulus) { activationLevel = stimulus.currentIntensity() * weight; }
     // The stimulus name number (stimulusNameId) of the task's name.
     int32_t nameId() const {
         if (nameNumber < 0) nameNumber = stimulusNameId(name);
