@@ -9,12 +9,6 @@ namespace {
 
 class WorldEnvironment : public TWorldTest {
 protected:
-    // An agent of its own class emitting `name` at `value`, placed at (x, y).
-    TTestAgent* emitter(const std::string& name, float value, int32_t x, int32_t y) {
-        TClassDescriptor* cls = makeClass("E" + std::to_string(classes.size()), "emitter");
-        addFixedStimulus(cls, name, value);
-        return placeNew(cls, x, y);
-    }
     // The perceived copy of that name at (x, y), or none.
     static const TStimulus* perceivedAt(const TStimulusList& perceived, const std::string& name) {
         for (const auto& s : perceived) {

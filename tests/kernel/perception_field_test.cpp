@@ -13,12 +13,6 @@ namespace {
 
 class PerceptionField : public TWorldTest {
 protected:
-    TTestAgent* emitter(const std::string& name, float value, int32_t x, int32_t y) {
-        TClassDescriptor* cls = makeClass("E" + std::to_string(classes.size()), "emitter");
-        addFixedStimulus(cls, name, value);
-        return placeNew(cls, x, y);
-    }
-
     // The agent emits `value` from now on: its stimulus is stamped with the cycle, so that the value stands.
     static void emitAt(TTestAgent& agent, float value) {
         TStimulus& stimulus = *agent.externalStimuli[0];

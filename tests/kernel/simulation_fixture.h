@@ -191,6 +191,12 @@ protected:
         simulation->placeAgent(std::move(owner), x, y);
         return agent;
     }
+    // An agent of its own class emitting `name` at `value`, placed at (x, y).
+    TTestAgent* emitter(const std::string& name, float value, int32_t x, int32_t y) {
+        TClassDescriptor* cls = makeClass("E" + std::to_string(classes.size()), "emitter");
+        addFixedStimulus(cls, name, value);
+        return placeNew(cls, x, y);
+    }
 
     TRecordedEvents events;
     std::vector<std::string> primitivesRun;
