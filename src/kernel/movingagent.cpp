@@ -215,13 +215,14 @@ bool addInPlace(std::string& line, std::size_t from, int32_t n) {
     for (std::size_t i = from; i < line.size(); ++i) {
         if (line[i] < '0' || line[i] > '9') return false;
     }
+    // n is at most 9, so the carry past the last digit is 0 or 1.
     int32_t carry = n;
     for (std::size_t i = line.size(); i-- > from && carry != 0;) {
         int32_t digit = line[i] - '0' + carry;
-        line[i] = static_cast<char>('0' + digit % 10);
-        carry = digit / 10;
+        carry = digit >= 10 ? 1 : 0;
+        line[i] = static_cast<char>('0' + digit - 10 * carry);
     }
-    if (carry != 0) line.insert(line.begin() + static_cast<std::ptrdiff_t>(from), static_cast<char>('0' + carry));
+    if (carry != 0) line.insert(line.begin() + static_cast<std::ptrdiff_t>(from), '1');
     return true;
 }
 

@@ -53,7 +53,22 @@ int32_t knownStimulusNameId(std::string_view name);
 // The name of a number, as first spelled.
 const std::string& stimulusNameText(int32_t nameId);
 
-// Whether two names are spelled alike, byte for byte (names are short: compared in line, eight bytes at a time).
+namespace spelling {
+
+// Whether the bytes of a Word at p and q are the same.
+template <class Word>
+inline bool sameWord(const char* p, const char* q) {
+    Word x = 0;
+    Word y = 0;
+    std::memcpy(&x, p, sizeof(Word));
+    std::memcpy(&y, q, sizeof(Word));
+    return x == y;
+}
+
+}  // namespace spelling
+
+// Whether two names are spelled alike, byte for byte (names are short: compared in line, eight bytes at a
+// time, then four, two and one).
 inline bool sameSpelling(std::string_view a, std::string_view b) {
     std::size_t n = a.size();
     if (n != b.size()) return false;
@@ -61,16 +76,17 @@ inline bool sameSpelling(std::string_view a, std::string_view b) {
     const char* q = b.data();
     std::size_t i = 0;
     for (; i + 8 <= n; i += 8) {
-        uint64_t x = 0;
-        uint64_t y = 0;
-        std::memcpy(&x, p + i, 8);
-        std::memcpy(&y, q + i, 8);
-        if (x != y) return false;
+        if (!spelling::sameWord<uint64_t>(p + i, q + i)) return false;
     }
-    for (; i < n; ++i) {
-        if (p[i] != q[i]) return false;
+    if (i + 4 <= n) {
+        if (!spelling::sameWord<uint32_t>(p + i, q + i)) return false;
+        i += 4;
     }
-    return true;
+    if (i + 2 <= n) {
+        if (!spelling::sameWord<uint16_t>(p + i, q + i)) return false;
+        i += 2;
+    }
+    return i == n || p[i] == q[i];
 }
 
 // An ordered list of stimuli that owns them.

@@ -238,3 +238,19 @@ TEST(StimDescriptorDefault, TheSharedDefaultStimulus) {
     EXPECT_TRUE(defaultStimulus->internal);
     EXPECT_EQ(printed(*defaultStimulus), crlf({"stim default {range internal type fixed}", "\t{value 1.000}"}));
 }
+
+TEST(StimulusNames, SpellingsCompareByteForByteAtEveryLengthAndPosition) {
+    // Names of every length up to 19, against themselves and against a copy differing in one byte (by case
+    // too) at each position, so that every width of the in-line comparison meets a difference.
+    for (std::size_t length = 0; length <= 19; ++length) {
+        std::string name;
+        for (std::size_t i = 0; i < length; ++i) name += static_cast<char>('a' + i);
+        EXPECT_TRUE(sameSpelling(name, std::string(name))) << length;
+        EXPECT_FALSE(sameSpelling(name, name + "x")) << length;
+        for (std::size_t at = 0; at < length; ++at) {
+            std::string other = name;
+            other[at] = static_cast<char>(other[at] - 'a' + 'A');
+            EXPECT_FALSE(sameSpelling(name, other)) << length << " " << at;
+        }
+    }
+}
