@@ -25,7 +25,7 @@ struct TDirection {
 inline constexpr TDirection directions[8] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
 
 // A place starts a cache line, which holds what a look at a neighbouring place reads: the coordinates and
-// the classes of the agents standing there.
+// the classes of the agents standing there; the next line holds the neighbours an agent steps to.
 class alignas(64) TPlace {
 public:
     // Stores the coordinates and the name "x@y"; creates the environment when there is none.
@@ -45,13 +45,13 @@ protected:
         const TClassDescriptor* agentClass = nullptr;
         int32_t count = 0;
     };
-    static constexpr std::size_t classesInPlace = 3;
+    static constexpr std::size_t classesInPlace = 2;
     uint32_t classesHere = 0;
     std::array<TClassCount, classesInPlace> firstClasses{};
 
 public:
+    TAgentsPlace* accessibleNeighbours[8] = {};      // the neighbours that are not obstacles; none otherwise
     TPlace* neighbours[8] = {};                      // one step away in each direction; none outside the nest
-    TAgentsPlace* accessibleNeighbours[8] = {};      // the same when not an obstacle; none otherwise
     std::string name;                                // "x@y"
 
     // --- virtual operations, in slot order ---
