@@ -138,9 +138,9 @@ void TBioAgent::eat(const std::string& stimulusName, int32_t& mark, int failureA
     }
     // One of the living emitters standing here, at random: counted, then the one drawn is found again, so
     // that no list is made.
-    const TStimulusList* emitted = place->stimuliHere(stimulusName);
-    auto living = [this](const std::unique_ptr<TStimulus>& stimulus) {
-        TAgent* emitter = stimulus->emitter;
+    const TStimulusCopies* emitted = place->stimuliHere(stimulusName);
+    auto living = [this](const TStimulus& stimulus) {
+        TAgent* emitter = stimulus.emitter;
         return emitter != nullptr && !emitter->isDead() && emitter->place == place;
     };
     int32_t count = emitted != nullptr ? static_cast<int32_t>(std::count_if(emitted->begin(), emitted->end(), living)) : 0;
@@ -152,7 +152,7 @@ void TBioAgent::eat(const std::string& stimulusName, int32_t& mark, int failureA
     TAgent* chosen = nullptr;
     for (const auto& stimulus : *emitted) {
         if (living(stimulus) && drawn-- == 0) {
-            chosen = stimulus->emitter;
+            chosen = stimulus.emitter;
             break;
         }
     }

@@ -227,23 +227,6 @@ int32_t TEnvironment::cellOfPlace(const TPlace& place) const {
     return cellOf(place.x, place.y);
 }
 
-std::unique_ptr<TStimulus> TEnvironment::frozenCopy(const TStimulus& stimulus) {
-    if (spareCopies.empty()) return stimulus.copy();
-    std::unique_ptr<TStimulus> copy = std::move(spareCopies.back());
-    spareCopies.pop_back();
-    copy->descriptor = stimulus.descriptor;
-    copy->emitter = stimulus.emitter;
-    copy->stampCycle = stimulus.stampCycle;
-    copy->intensity = stimulus.intensity;
-    copy->place = stimulus.place;
-    copy->isLive = false;
-    return copy;
-}
-
-void TEnvironment::recycle(std::unique_ptr<TStimulus> copy) {
-    if (copy) spareCopies.push_back(std::move(copy));
-}
-
 inline void TEnvironment::listChanged(TNameEmissions& emissions, int32_t cell) {
     if (emissions.isChanged[static_cast<std::size_t>(cell)] != 0) return;
     emissions.isChanged[static_cast<std::size_t>(cell)] = 1;
@@ -255,16 +238,18 @@ void TEnvironment::emit(TStimulus& stimulus) {
     int32_t cell = cellOfPlace(*stimulus.place);
     if (cell < 0) return;
     TNameEmissions& emissions = nameEmissionsFor(stimulus);
-    TStimulusList& list = emissions.lists[static_cast<std::size_t>(cell)];
-    for (auto& held : list) {
-        if (held->emitter == stimulus.emitter) {
-            held->intensity = stimulus.currentIntensity();
+    TStimulusCopies& list = emissions.lists[static_cast<std::size_t>(cell)];
+    for (TStimulus& held : list) {
+        if (held.emitter == stimulus.emitter) {
+            held.intensity = stimulus.currentIntensity();
             listChanged(emissions, cell);
             return;
         }
     }
     if (list.empty() && emissions.places++ == 0) emissions.name = stimulus.name();
-    list.push_back(frozenCopy(stimulus));
+    // A frozen copy: the same descriptor, emitter, stamp, intensity and place.
+    list.push_back(stimulus);
+    list.back().isLive = false;
     listChanged(emissions, cell);
 }
 
@@ -272,10 +257,9 @@ void TEnvironment::withdraw(const TStimulus& stimulus, const TPlace& place) {
     TNameEmissions* emissions = nameEmissions(stimulus.descriptor->nameId());
     int32_t cell = cellOfPlace(place);
     if (emissions == nullptr || cell < 0) return;
-    TStimulusList& list = emissions->lists[static_cast<std::size_t>(cell)];
-    auto held = std::find_if(list.begin(), list.end(), [&](const auto& s) { return s->emitter == stimulus.emitter; });
+    TStimulusCopies& list = emissions->lists[static_cast<std::size_t>(cell)];
+    auto held = std::find_if(list.begin(), list.end(), [&](const TStimulus& s) { return s.emitter == stimulus.emitter; });
     if (held == list.end()) return;
-    recycle(std::move(*held));
     list.erase(held);
     if (list.empty()) --emissions->places;
     listChanged(*emissions, cell);
@@ -286,9 +270,8 @@ void TEnvironment::removePlace(const TPlace& place) {
     if (cell < 0) return;
     for (int32_t id : nameOrder) {
         TNameEmissions& emissions = *names[static_cast<std::size_t>(id)];
-        TStimulusList& list = emissions.lists[static_cast<std::size_t>(cell)];
+        TStimulusCopies& list = emissions.lists[static_cast<std::size_t>(cell)];
         if (list.empty()) continue;
-        for (auto& copy : list) recycle(std::move(copy));
         list.clear();
         --emissions.places;
         listChanged(emissions, cell);
@@ -301,25 +284,25 @@ void TEnvironment::forgetPlace(const TPlace& place) {
     strongestCycle = std::numeric_limits<int32_t>::min();
 }
 
-TStimulusList* TEnvironment::stimuliAt(int32_t nameId, const TPlace& place) {
+TStimulusCopies* TEnvironment::stimuliAt(int32_t nameId, const TPlace& place) {
     TNameEmissions* emissions = nameEmissions(nameId);
     int32_t cell = cellOfPlace(place);
     if (emissions == nullptr || cell < 0) return nullptr;
-    TStimulusList& list = emissions->lists[static_cast<std::size_t>(cell)];
+    TStimulusCopies& list = emissions->lists[static_cast<std::size_t>(cell)];
     return list.empty() ? nullptr : &list;
 }
 
-TStimulusList* TEnvironment::stimuliAt(std::string_view stimulusName, const TPlace& place) {
+TStimulusCopies* TEnvironment::stimuliAt(std::string_view stimulusName, const TPlace& place) {
     return stimuliAt(knownStimulusNameId(stimulusName), place);
 }
 
-void TEnvironment::forEachEmission(const std::function<void(const std::string&, TPlace&, TStimulusList&)>& visit) {
+void TEnvironment::forEachEmission(const std::function<void(const std::string&, TPlace&, TStimulusCopies&)>& visit) {
     for (int32_t id : nameOrder) {
         TNameEmissions& emissions = *names[static_cast<std::size_t>(id)];
         if (emissions.places == 0) continue;
         for (int32_t rank = 0; rank < placeCount; ++rank) {
-            TStimulusList& list = emissions.lists[static_cast<std::size_t>(cellAtPlaceNameRank(rank))];
-            if (!list.empty()) visit(emissions.name, *list.front()->place, list);
+            TStimulusCopies& list = emissions.lists[static_cast<std::size_t>(cellAtPlaceNameRank(rank))];
+            if (!list.empty()) visit(emissions.name, *list.front().place, list);
         }
     }
 }
@@ -329,10 +312,11 @@ void TEnvironment::forEachEmission(const std::function<void(const std::string&, 
 namespace {
 
 // Sorts a place's copies by decreasing intensity, keeping the order of equal ones; true when none is NaN.
-bool sortStrongestFirst(TStimulusList& list) {
-    bool settled = std::none_of(list.begin(), list.end(), [](const auto& s) { return std::isnan(s->intensity); });
+bool sortStrongestFirst(TStimulusCopies& list) {
+    bool settled = std::none_of(list.begin(), list.end(), [](const TStimulus& s) { return std::isnan(s.intensity); });
     if (list.size() <= 1) return settled;
-    auto stronger = [](const auto& a, const auto& b) { return a->currentIntensity() > b->currentIntensity(); };
+    // The registry holds frozen copies only: their current intensity is the one they hold.
+    auto stronger = [](const TStimulus& a, const TStimulus& b) { return a.intensity > b.intensity; };
     if (!settled || list.size() > 16) {
         std::stable_sort(list.begin(), list.end(), stronger);
         return settled;
@@ -361,7 +345,7 @@ void TEnvironment::refresh() {
         for (int32_t cell : emissions.changed) {
             auto index = static_cast<std::size_t>(cell);
             emissions.isChanged[index] = 0;
-            TStimulusList& list = emissions.lists[index];
+            TStimulusCopies& list = emissions.lists[index];
             int32_t& slot = emissions.sourceSlot[index];
             if (list.empty()) {
                 if (slot >= 0) {
@@ -378,7 +362,7 @@ void TEnvironment::refresh() {
                 continue;
             }
             if (!sortStrongestFirst(list)) unsettled.emplace_back(&emissions, cell);
-            TStrongestEntry taken = entryOf(*list.front());
+            TStrongestEntry taken = entryOf(list.front());
             if (slot < 0) {
                 slot = static_cast<int32_t>(emissions.sources.size());
                 emissions.sources.push_back(cell);
@@ -448,10 +432,10 @@ std::vector<TStrongestEntry> TEnvironment::freshStrongestOf(std::string_view sti
     TNameEmissions* emissions = nameEmissions(knownStimulusNameId(stimulusName));
     if (emissions == nullptr || emissions->places == 0) return entries;
     for (int32_t rank = 0; rank < placeCount; ++rank) {
-        TStimulusList& list = emissions->lists[static_cast<std::size_t>(cellAtPlaceNameRank(rank))];
+        TStimulusCopies& list = emissions->lists[static_cast<std::size_t>(cellAtPlaceNameRank(rank))];
         if (list.empty()) continue;
         sortStrongestFirst(list);
-        entries.push_back(entryOf(*list.front()));
+        entries.push_back(entryOf(list.front()));
     }
     return entries;
 }

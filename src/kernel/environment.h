@@ -120,12 +120,12 @@ public:
     // environment's own list is reordered) and the first of them.
     std::vector<TStrongestEntry> freshStrongestOf(std::string_view stimulusName);
     // The list emitted[name][place's name] itself, or none.
-    TStimulusList* stimuliAt(std::string_view stimulusName, const TPlace& place);
+    TStimulusCopies* stimuliAt(std::string_view stimulusName, const TPlace& place);
     // The same for a name's number (stimulusNameId).
-    TStimulusList* stimuliAt(int32_t nameId, const TPlace& place);
+    TStimulusCopies* stimuliAt(int32_t nameId, const TPlace& place);
     // Every registered emission, by name in order and then by place in order: each name's spelling, the
     // place and the environment's own list there.
-    void forEachEmission(const std::function<void(const std::string& name, TPlace& place, TStimulusList& list)>& visit);
+    void forEachEmission(const std::function<void(const std::string& name, TPlace& place, TStimulusCopies& list)>& visit);
 
     // Perception at a place: the strongest emission of each name less the steps to it, rounded (halves to
     // even), when positive.
@@ -148,9 +148,6 @@ private:
     TNameEmissions* nameEmissions(int32_t nameId) const;
     TNameEmissions& nameEmissionsFor(const TStimulus& stimulus);
     TNameEmissions& newNameEmissions(const TStimulus& stimulus);
-    std::unique_ptr<TStimulus> frozenCopy(const TStimulus& stimulus);
-    // A frozen copy no longer needed, kept for the next emission.
-    void recycle(std::unique_ptr<TStimulus> copy);
     // The cache taken for this cycle, and the layout of the nest as it is now.
     void prepare();
     void refresh();
@@ -180,7 +177,6 @@ private:
     std::vector<std::unique_ptr<TNameEmissions>> names;  // by name number
     std::vector<int32_t> nameOrder;                      // the numbers of `names`, by name in order
     std::vector<int32_t> changedNames;                   // names with lists changed since the last cache
-    std::vector<std::unique_ptr<TStimulus>> spareCopies;
     std::unique_ptr<TLayout> layout;
     int64_t refreshes = 0;         // caches taken
     int64_t cacheListRefresh = 0;  // the cache `strongest` was made from
@@ -205,7 +201,7 @@ struct TEnvironment::TNameEmissions {
     int32_t id = -1;                   // the name's number
     std::string name;                  // as spelled when the name got its first place
     std::string cacheName;             // the same when the cache was taken
-    std::vector<TStimulusList> lists;  // by cell: the copies emitted there, one per emitter
+    std::vector<TStimulusCopies> lists;  // by cell: the copies emitted there, one per emitter, side by side
     int32_t places = 0;                // cells whose list is not empty
     std::vector<int32_t> changed;      // cells whose list changed since the last cache
     std::vector<uint8_t> isChanged;    // by cell

@@ -115,15 +115,15 @@ void TPlace::withdrawAllStimuli() {
     if (environment) environment->removePlace(*this);
 }
 
-TStimulusList* TPlace::stimuliHere(const std::string& stimulusName) const {
+TStimulusCopies* TPlace::stimuliHere(const std::string& stimulusName) const {
     return environment ? environment->stimuliAt(stimulusName, *this) : nullptr;
 }
 
 TAgentRefs TPlace::livingEmittersHere(const std::string& stimulusName) const {
     TAgentRefs emitters;
-    if (const TStimulusList* list = stimuliHere(stimulusName)) {
+    if (const TStimulusCopies* list = stimuliHere(stimulusName)) {
         for (const auto& stimulus : *list) {
-            TAgent* emitter = stimulus->emitter;
+            TAgent* emitter = stimulus.emitter;
             if (emitter != nullptr && !emitter->isDead() && emitter->place == this) emitters.push_back(emitter);
         }
     }
@@ -131,9 +131,9 @@ TAgentRefs TPlace::livingEmittersHere(const std::string& stimulusName) const {
 }
 
 bool TPlace::hasLivingEmitterHere(const std::string& stimulusName) const {
-    if (const TStimulusList* list = stimuliHere(stimulusName)) {
+    if (const TStimulusCopies* list = stimuliHere(stimulusName)) {
         for (const auto& stimulus : *list) {
-            TAgent* emitter = stimulus->emitter;
+            TAgent* emitter = stimulus.emitter;
             if (emitter != nullptr && !emitter->isDead() && emitter->place == this) return true;
         }
     }
@@ -142,9 +142,9 @@ bool TPlace::hasLivingEmitterHere(const std::string& stimulusName) const {
 
 TAgentRefs TPlace::emittersHere(const std::string& stimulusName, int32_t limit) const {
     TAgentRefs emitters;
-    if (const TStimulusList* list = stimuliHere(stimulusName)) {
+    if (const TStimulusCopies* list = stimuliHere(stimulusName)) {
         for (const auto& stimulus : *list) {
-            TAgent* emitter = stimulus->emitter;
+            TAgent* emitter = stimulus.emitter;
             if (emitter != nullptr && emitter->place == this) emitters.push_back(emitter);
         }
     }

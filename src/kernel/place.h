@@ -94,7 +94,7 @@ public:
     // Forgets everything emitted at this place.
     void withdrawAllStimuli();
     // The environment's list of stimuli of that name emitted here (its own list), or none.
-    TStimulusList* stimuliHere(const std::string& stimulusName) const;
+    TStimulusCopies* stimuliHere(const std::string& stimulusName) const;
     // The emitters of `stimuliHere`, in order, that are not dead and stand on this place.
     TAgentRefs livingEmittersHere(const std::string& stimulusName) const;
     // Whether livingEmittersHere would find one.

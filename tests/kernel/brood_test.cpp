@@ -17,10 +17,10 @@ protected:
 
     // The intensity the environment holds for the agent's emission of that name at its place.
     static float registeredIntensity(const TAgent& agent, const std::string& name) {
-        TStimulusList* list = environment->stimuliAt(name, *agent.place);
+        const TStimulusCopies* list = environment->stimuliAt(name, *agent.place);
         if (list != nullptr) {
-            for (const auto& copy : *list) {
-                if (copy->emitter == &agent) return copy->intensity;
+            for (const TStimulus& copy : *list) {
+                if (copy.emitter == &agent) return copy.intensity;
             }
         }
         ADD_FAILURE() << "no emission of " << name;

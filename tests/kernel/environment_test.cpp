@@ -55,10 +55,10 @@ TEST_F(WorldEnvironment, OnlyTheStrongestEmissionOfAPlaceCounts) {
     TTestAgent* strong = emitter("food", 7.0F, 1, 1);
     EXPECT_EQ(felt(2, 1, "food"), 6.0F);
     // Building the cache sorted the place's own list, strongest first.
-    const TStimulusList& here = *simulation->placeAt(1, 1)->stimuliHere("food");
+    const TStimulusCopies& here = *simulation->placeAt(1, 1)->stimuliHere("food");
     ASSERT_EQ(here.size(), 2U);
-    EXPECT_EQ(here[0]->emitter, strong);
-    EXPECT_EQ(here[1]->emitter, weak);
+    EXPECT_EQ(here[0].emitter, strong);
+    EXPECT_EQ(here[1].emitter, weak);
     EXPECT_EQ(simulation->placeAt(1, 1)->livingEmittersHere("food"), (TAgentRefs{strong, weak}));
     const TStrongestList* cached = environment->strongestOf("food");
     ASSERT_NE(cached, nullptr);
@@ -103,10 +103,10 @@ TEST_F(WorldEnvironment, EmittingTwiceKeepsOneCopyWithTheSecondIntensity) {
     TStimulus& own = *agent->externalStimuli[0];
     own.setIntensity(8.0F);
     simulation->placeAt(1, 1)->emitStimulus(own);
-    const TStimulusList& list = *simulation->placeAt(1, 1)->stimuliHere("odour");
+    const TStimulusCopies& list = *simulation->placeAt(1, 1)->stimuliHere("odour");
     ASSERT_EQ(list.size(), 1U);
-    EXPECT_EQ(list[0]->intensity, 8.0F);
-    EXPECT_FALSE(list[0]->isLive);
+    EXPECT_EQ(list[0].intensity, 8.0F);
+    EXPECT_FALSE(list[0].isLive);
 }
 
 TEST_F(WorldEnvironment, TheCacheIsBuiltAtTheFirstRequestOfACycle) {
@@ -149,7 +149,7 @@ TEST_F(WorldEnvironment, AFreshListOfTheStrongestLeavesTheCacheAlone) {
     EXPECT_EQ(fresh[0].emitter, far);  // "10@1" comes before "1@1"
     EXPECT_EQ(fresh[1].emitter, strong);
     EXPECT_EQ(fresh[1].intensity, 6.0F);
-    EXPECT_EQ((*simulation->placeAt(1, 1)->stimuliHere("odour"))[0]->emitter, strong);  // sorted in place
+    EXPECT_EQ((*simulation->placeAt(1, 1)->stimuliHere("odour"))[0].emitter, strong);  // sorted in place
     EXPECT_EQ(environment->strongestCycle, cacheCycle);
     EXPECT_TRUE(environment->freshStrongestOf("nothing").empty());
 }

@@ -54,11 +54,11 @@ protected:
         if (emitter.place == nullptr) return;
         emitter.place->emitAgentStimuli(emitter);
         // The registry holds the new value: the change is really made.
-        const TStimulusList* list = environment->stimuliAt(stimulus.name(), *emitter.place);
+        const TStimulusCopies* list = environment->stimuliAt(stimulus.name(), *emitter.place);
         ASSERT_NE(list, nullptr);
-        auto held = std::find_if(list->begin(), list->end(), [&emitter](const auto& copy) { return copy->emitter == &emitter; });
+        auto held = std::find_if(list->begin(), list->end(), [&emitter](const TStimulus& copy) { return copy.emitter == &emitter; });
         ASSERT_NE(held, list->end());
-        ASSERT_EQ((*held)->intensity, value) << stimulus.name() << " at " << emitter.place->name;
+        ASSERT_EQ(held->intensity, value) << stimulus.name() << " at " << emitter.place->name;
     }
 
     // Every place, obstacles too: the copies perceived (name, intensity, emitter, place, stamp) and the

@@ -121,9 +121,9 @@ TEST_F(PerceptionField, APlaceOfManyCopiesGivesItsFirstStrongestCopy) {
     for (int round = 0; round < 8; ++round) {
         // At each place the strongest copy weakens and two others become the strongest, equal.
         for (TAgentsPlace* at : {simulation->placeAt(3, 4), simulation->placeAt(9, 4)}) {
-            const TStimulusList& list = *environment->stimuliAt("brood", *at);
+            const TStimulusCopies& list = *environment->stimuliAt("brood", *at);
             std::vector<TTestAgent*> emitters;
-            for (const auto& copy : list) emitters.push_back(static_cast<TTestAgent*>(copy->emitter));
+            for (const TStimulus& copy : list) emitters.push_back(static_cast<TTestAgent*>(copy.emitter));
             emitAt(*emitters[0], 4.0F);
             emitAt(*emitters[1 + random() % (emitters.size() - 1)], 7.0F);
             emitAt(*emitters[1 + random() % (emitters.size() - 1)], 7.0F);
@@ -133,9 +133,9 @@ TEST_F(PerceptionField, APlaceOfManyCopiesGivesItsFirstStrongestCopy) {
         if (HasFatalFailure()) return;
         for (TAgentsPlace* at : {simulation->placeAt(3, 4), simulation->placeAt(9, 4)}) {
             // The place's own list is sorted strongest first.
-            const TStimulusList& list = *environment->stimuliAt("brood", *at);
+            const TStimulusCopies& list = *environment->stimuliAt("brood", *at);
             for (std::size_t i = 1; i < list.size(); ++i) {
-                ASSERT_GE(list[i - 1]->intensity, list[i]->intensity) << "round " << round << " at " << at->name;
+                ASSERT_GE(list[i - 1].intensity, list[i].intensity) << "round " << round << " at " << at->name;
             }
         }
     }

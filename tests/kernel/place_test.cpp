@@ -41,7 +41,7 @@ TEST_F(WorldPlace, AnAgentEntersAndLeavesThroughSetPlaceAndThePlaceOwnsIt) {
     EXPECT_TRUE(a->isEmpty());
     EXPECT_EQ(a->stimuliHere("odour"), nullptr);  // withdrawn where it left
     ASSERT_NE(b->stimuliHere("odour"), nullptr);
-    EXPECT_EQ((*b->stimuliHere("odour"))[0]->emitter, agent);
+    EXPECT_EQ((*b->stimuliHere("odour"))[0].emitter, agent);
 
     TAgentPtr back = agent->setPlace(nullptr);
     EXPECT_EQ(back.get(), agent);

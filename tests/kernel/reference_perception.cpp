@@ -11,10 +11,11 @@ void TReferencePerception::rebuildWhenStale() {
     // Every list of the cache goes; for every name in order and every place of it in order, the place's list
     // is sorted by decreasing intensity and a copy of its first stimulus is taken.
     cache.clear();
-    environment->forEachEmission([this](const std::string& name, TPlace&, TStimulusList& list) {
-        std::stable_sort(list.begin(), list.end(), [](const auto& a, const auto& b) { return a->currentIntensity() > b->currentIntensity(); });
+    environment->forEachEmission([this](const std::string& name, TPlace&, TStimulusCopies& list) {
+        // The environment's copies are frozen: the intensity they hold is their current one.
+        std::stable_sort(list.begin(), list.end(), [](const TStimulus& a, const TStimulus& b) { return a.intensity > b.intensity; });
         if (cache.empty() || cache.back().name != name) cache.push_back({name, {}});
-        TStimulus& first = *list.front();
+        TStimulus& first = list.front();
         cache.back().entries.push_back({first.currentIntensity(), first.stampCycle, first.place, first.emitter, first.descriptor});
     });
     built = true;
