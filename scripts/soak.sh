@@ -28,7 +28,7 @@ while kill -0 "$pid" 2>/dev/null; do
 done
 status=0
 wait "$pid" || status=$?
-seconds=$(echo "$(date +%s.%N) - $start" | bc)
+seconds=$(awk -v start="$start" -v end="$(date +%s.%N)" 'BEGIN { printf "%.1f", end - start }')
 if [ "$status" -ne 0 ]; then
   echo "soak: orlix-run failed with status $status: $(cat "$home/errors.txt")" >&2
   exit 1
@@ -48,7 +48,7 @@ first_fds=$(awk '$1 >= 2 {print $3}' "$samples" | head -10 | sort -n | head -1)
 last_fds=$(awk '$1 >= 2 {print $3}' "$samples" | tail -10 | sort -n | head -1)
 runs=$(sed -n 's/^run: //p' "$home/summary.txt")
 growth=$(awk -v a="$first_run_rss" -v b="$peak_rss" 'BEGIN {printf "%.1f", (b - a) * 100 / a}')
-echo "soak: $cycles cycles in ${seconds%.*} s, $runs runs; $count samples after the first restart"
+echo "soak: $cycles cycles in $seconds s, $runs runs; $count samples after the first restart"
 echo "soak: resident memory ${first_run_rss} KiB after the first restart, peak ${peak_rss} KiB (+${growth}%), last ${last_rss} KiB"
 echo "soak: open file handles at rest ${first_fds} after the first restart, ${last_fds} at the end (${peak_fds} while writing)"
 awk -v a="$first_run_rss" -v b="$peak_rss" 'BEGIN {exit !(b <= a * 1.10)}' || { echo "soak: memory grew by more than 10%" >&2; exit 1; }
