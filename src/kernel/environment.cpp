@@ -213,8 +213,7 @@ TEnvironment::TNameEmissions& TEnvironment::newNameEmissions(const TStimulus& st
     slot->isChanged.assign(cellCount, 0);
     slot->sourceSlot.assign(cellCount, -1);
     slot->rounded.assign(cellCount, 0);
-    slot->felt.assign(cellCount, 0);
-    slot->winner.assign(cellCount, -1);
+    slot->ranks.assign(cellCount, {});
     auto at = std::lower_bound(nameOrder.begin(), nameOrder.end(), slot->name, [this](int32_t other, const std::string& name) {
         return compareText(names[static_cast<std::size_t>(other)]->name, name) < 0;
     });
@@ -609,11 +608,10 @@ void TEnvironment::rankedLevels(TNameEmissions& emissions) {
     // step further that it reaches first, so the choice is handed on from level to level.
     TLayout& l = *layout;
     const std::vector<int32_t>& rank = placeNameOrder().rankOfCell;
-    std::vector<int16_t>& felt = emissions.felt;
-    std::vector<int32_t>& winner = emissions.winner;
+    std::vector<TNameEmissions::TRankedCell>& ranks = emissions.ranks;
     // Only the rows the last of these fields reached hold values.
     if (emissions.feltLow <= emissions.feltHigh) {
-        std::fill(felt.begin() + cellOf(0, emissions.feltLow), felt.begin() + cellOf(0, emissions.feltHigh + 1), int16_t{0});
+        std::fill(ranks.begin() + cellOf(0, emissions.feltLow), ranks.begin() + cellOf(0, emissions.feltHigh + 1), TNameEmissions::TRankedCell{});
     }
     std::vector<int32_t>& level = l.levelCells;
     std::vector<int32_t>& below = l.nextLevelCells;
@@ -627,32 +625,32 @@ void TEnvironment::rankedLevels(TNameEmissions& emissions) {
         for (; nextSeed < l.seeds.size() && l.seeds[nextSeed].first == k; ++nextSeed) {
             int32_t cell = l.seeds[nextSeed].second;
             auto at = static_cast<std::size_t>(cell);
-            if (felt[at] == 0) {
-                felt[at] = static_cast<int16_t>(k);
-                winner[at] = cell;
+            if (ranks[at].felt == 0) {
+                ranks[at].felt = static_cast<int16_t>(k);
+                ranks[at].winner = cell;
                 level.push_back(cell);
                 low = std::min(low, cell);
                 high = std::max(high, cell);
-            } else if (felt[at] == k && rank[at] < rank[static_cast<std::size_t>(winner[at])]) {
-                winner[at] = cell;
+            } else if (ranks[at].felt == k && rank[at] < rank[static_cast<std::size_t>(ranks[at].winner)]) {
+                ranks[at].winner = cell;
             }
         }
         if (k == 1) break;
         below.clear();
         for (int32_t cell : level) {
-            int32_t source = winner[static_cast<std::size_t>(cell)];
+            int32_t source = ranks[static_cast<std::size_t>(cell)].winner;
             int32_t sourceRank = rank[static_cast<std::size_t>(source)];
             for (int32_t offset : offsets) {
                 auto around = static_cast<std::size_t>(cell + offset);
                 if (l.openCell[around] == 0) continue;
-                if (felt[around] == 0) {
-                    felt[around] = static_cast<int16_t>(k - 1);
-                    winner[around] = source;
+                if (ranks[around].felt == 0) {
+                    ranks[around].felt = static_cast<int16_t>(k - 1);
+                    ranks[around].winner = source;
                     below.push_back(cell + offset);
                     low = std::min(low, cell + offset);
                     high = std::max(high, cell + offset);
-                } else if (felt[around] == k - 1 && sourceRank < rank[static_cast<std::size_t>(winner[around])]) {
-                    winner[around] = source;
+                } else if (ranks[around].felt == k - 1 && sourceRank < rank[static_cast<std::size_t>(ranks[around].winner)]) {
+                    ranks[around].winner = source;
                 }
             }
         }
@@ -704,7 +702,7 @@ struct TBitPlace {
 // The value of the field at an open cell.
 int32_t fieldValue(const TEnvironment::TNameEmissions& emissions, int32_t cell, const TBitPlace& bits) {
     if (emissions.feltNowhere) return 0;
-    if (emissions.ranked) return emissions.felt[static_cast<std::size_t>(cell)];
+    if (emissions.ranked) return emissions.ranks[static_cast<std::size_t>(cell)].felt;
     const std::array<uint64_t, 2>* row = emissions.digitRows.data() + bits.row;
     int32_t value = 0;
     for (int32_t digit = 0; digit < emissions.digits; ++digit, row += cellStride) {
@@ -732,7 +730,7 @@ double TEnvironment::feltAtCell(TPlace& place, int32_t at, bool obstacle, TNameE
     int32_t elsewhereCell = -1;
     int32_t elsewhere = elsewhereValue(emissions, at, &elsewhereCell);
     if (emissions.ranked && value > 0) {
-        int32_t found = emissions.winner[cell];
+        int32_t found = emissions.ranks[cell].winner;
         if (elsewhere > value ||
             (elsewhere == value && placeNameOrder().rankOfCell[static_cast<std::size_t>(elsewhereCell)] <
                                        placeNameOrder().rankOfCell[static_cast<std::size_t>(found)])) {
@@ -848,7 +846,7 @@ void TEnvironment::perceiveInto(TPlace& place, TStimulusCopies& copies) {
             int32_t felt = fieldValue(emissions, cell, bits);
             if (felt <= 0) continue;
             if (emissions.ranked) {
-                winner = emissions.winner[at];
+                winner = emissions.ranks[at].winner;
             } else if (felt == emissions.strongestRounded) {
                 // Only the place's own emission gives the strongest value there is.
                 winner = emissions.sourceSlot[at] >= 0 && emissions.rounded[at] == felt ? cell : -1;

@@ -232,9 +232,13 @@ struct TEnvironment::TNameEmissions {
     // `digitRows`, for the `digits` binary digits of strongestRounded.
     int32_t digits = 0;
     std::vector<std::array<uint64_t, 2>> digitRows;
-    // A ranked field: by cell, the value felt through the levels.
-    std::vector<int16_t> felt;
-    int32_t feltLow = 0;              // the rows of `felt` that may hold values
+    // A ranked field, by cell: the value felt through the levels and the cell of the copy perceived there,
+    // side by side (a perception reads both).
+    struct TRankedCell {
+        int32_t winner = -1;
+        int16_t felt = 0;
+    };
+    std::vector<TRankedCell> ranks;
+    int32_t feltLow = 0;              // the rows of `ranks` that may hold values
     int32_t feltHigh = cellStride - 1;
-    std::vector<int32_t> winner;      // by cell, in a ranked field: the cell of the copy perceived
 };
