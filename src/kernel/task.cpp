@@ -19,8 +19,6 @@ int primitiveIndex(const std::string& name) {
     return -1;
 }
 
-std::unique_ptr<TPrimitive> TPrimitive::copy() const { return std::make_unique<TPrimitive>(*this); }
-
 void TPrimitive::parsePrimitive(const std::string& text) {
     std::string normalized = normalizeBlanks(text);
     std::string primitiveName = trimSeparators(textBefore(normalized, "("));

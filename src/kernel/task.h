@@ -40,7 +40,6 @@ private:
 public:
     TPrimArgs args;  // without their sign characters; set by parsePrimitive
 
-    std::unique_ptr<TPrimitive> copy() const;
     // Reads "name(arg -arg ...)". An unknown name or an eleventh argument is an EInOutError (without
     // file and line: the reader that knows them adds them) naming the text.
     void parsePrimitive(const std::string& text);
