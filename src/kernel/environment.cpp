@@ -19,6 +19,7 @@ namespace {
 // The largest rounded intensity that the levels follow; beyond it a name is perceived by the plain pass.
 constexpr int32_t maxLevels = 4096;
 static_assert(maxLevels <= std::numeric_limits<int16_t>::max());
+static_assert(cellCount <= std::numeric_limits<uint16_t>::max());
 constexpr int32_t placeCount = maxNestSide * maxNestSide;
 
 // The places of the largest nest in the text order of their names, and back.
@@ -621,36 +622,37 @@ void TEnvironment::rankedLevels(TNameEmissions& emissions) {
     std::size_t nextSeed = 0;
     int32_t offsets[8];
     for (int k = 0; k < 8; ++k) offsets[k] = directions[k].dx + directions[k].dy * cellStride;
+    // The place-name rank of the source at a position of `sources`.
+    auto rankOfSlot = [&](uint16_t slot) { return rank[static_cast<std::size_t>(emissions.sources[slot])]; };
     for (int32_t k = emissions.strongestRounded; k >= 1; --k) {
         for (; nextSeed < l.seeds.size() && l.seeds[nextSeed].first == k; ++nextSeed) {
             int32_t cell = l.seeds[nextSeed].second;
             auto at = static_cast<std::size_t>(cell);
+            auto slot = static_cast<uint16_t>(emissions.sourceSlot[at]);
             if (ranks[at].felt == 0) {
-                ranks[at].felt = static_cast<int16_t>(k);
-                ranks[at].winner = cell;
+                ranks[at] = {static_cast<int16_t>(k), slot};
                 level.push_back(cell);
                 low = std::min(low, cell);
                 high = std::max(high, cell);
-            } else if (ranks[at].felt == k && rank[at] < rank[static_cast<std::size_t>(ranks[at].winner)]) {
-                ranks[at].winner = cell;
+            } else if (ranks[at].felt == k && rank[at] < rankOfSlot(ranks[at].slot)) {
+                ranks[at].slot = slot;
             }
         }
         if (k == 1) break;
         below.clear();
         for (int32_t cell : level) {
-            int32_t source = ranks[static_cast<std::size_t>(cell)].winner;
-            int32_t sourceRank = rank[static_cast<std::size_t>(source)];
+            uint16_t source = ranks[static_cast<std::size_t>(cell)].slot;
+            int32_t sourceRank = rankOfSlot(source);
             for (int32_t offset : offsets) {
                 auto around = static_cast<std::size_t>(cell + offset);
                 if (l.openCell[around] == 0) continue;
                 if (ranks[around].felt == 0) {
-                    ranks[around].felt = static_cast<int16_t>(k - 1);
-                    ranks[around].winner = source;
+                    ranks[around] = {static_cast<int16_t>(k - 1), source};
                     below.push_back(cell + offset);
                     low = std::min(low, cell + offset);
                     high = std::max(high, cell + offset);
-                } else if (ranks[around].felt == k - 1 && sourceRank < rank[static_cast<std::size_t>(ranks[around].winner)]) {
-                    ranks[around].winner = source;
+                } else if (ranks[around].felt == k - 1 && sourceRank < rankOfSlot(ranks[around].slot)) {
+                    ranks[around].slot = source;
                 }
             }
         }
@@ -730,7 +732,7 @@ double TEnvironment::feltAtCell(TPlace& place, int32_t at, bool obstacle, TNameE
     int32_t elsewhereCell = -1;
     int32_t elsewhere = elsewhereValue(emissions, at, &elsewhereCell);
     if (emissions.ranked && value > 0) {
-        int32_t found = emissions.ranks[cell].winner;
+        int32_t found = emissions.sources[emissions.ranks[cell].slot];
         if (elsewhere > value ||
             (elsewhere == value && placeNameOrder().rankOfCell[static_cast<std::size_t>(elsewhereCell)] <
                                        placeNameOrder().rankOfCell[static_cast<std::size_t>(found)])) {
@@ -841,25 +843,35 @@ void TEnvironment::perceiveInto(TPlace& place, TStimulusCopies& copies) {
         if (emissions.fieldStale) buildField(emissions);
         int32_t winner = -1;
         double value = 0.0;
+        const TStrongestEntry* perceived = nullptr;
         if (!obstacle && !emissions.plain && !emissions.otherGroups) {
             // The common case in line: an open place of a nest of one group.
-            int32_t felt = fieldValue(emissions, cell, bits);
-            if (felt <= 0) continue;
+            if (emissions.feltNowhere) continue;
             if (emissions.ranked) {
-                winner = emissions.ranks[at].winner;
-            } else if (felt == emissions.strongestRounded) {
-                // Only the place's own emission gives the strongest value there is.
-                winner = emissions.sourceSlot[at] >= 0 && emissions.rounded[at] == felt ? cell : -1;
+                const TNameEmissions::TRankedCell ranked = emissions.ranks[at];
+                if (ranked.felt <= 0) continue;
+                value = ranked.felt;
+                perceived = &emissions.strongest[ranked.slot];
             } else {
-                winner = winnerAround(place, emissions, felt, false);
+                int32_t felt = fieldValue(emissions, cell, bits);
+                if (felt <= 0) continue;
+                if (felt == emissions.strongestRounded) {
+                    // Only the place's own emission gives the strongest value there is.
+                    winner = emissions.sourceSlot[at] >= 0 && emissions.rounded[at] == felt ? cell : -1;
+                } else {
+                    winner = winnerAround(place, emissions, felt, false);
+                }
+                value = felt;
+                if (winner < 0) value = plainFeltAt(place, emissions, &winner);
             }
-            value = felt;
-            if (winner < 0) value = plainFeltAt(place, emissions, &winner);
         } else {
             value = feltAtCell(place, cell, obstacle, emissions, &winner);
         }
-        if (value <= 0.0 || winner < 0) continue;
-        const TStrongestEntry& entry = emissions.entryAt(winner);
+        if (perceived == nullptr) {
+            if (value <= 0.0 || winner < 0) continue;
+            perceived = &emissions.entryAt(winner);
+        }
+        const TStrongestEntry& entry = *perceived;
         if (count == copies.size()) [[unlikely]] copies.emplace_back(entry.descriptor, false, entry.emitter);
         TStimulus& copy = copies[count++];
         copy.descriptor = entry.descriptor;

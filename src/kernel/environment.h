@@ -232,11 +232,12 @@ struct TEnvironment::TNameEmissions {
     // `digitRows`, for the `digits` binary digits of strongestRounded.
     int32_t digits = 0;
     std::vector<std::array<uint64_t, 2>> digitRows;
-    // A ranked field, by cell: the value felt through the levels and the cell of the copy perceived there,
-    // side by side (a perception reads both).
+    // A ranked field, by cell: the value felt through the levels and the position in `sources` of the copy
+    // perceived there, side by side in four bytes (a perception reads both, and goes from the position
+    // straight to the copy). The positions stand as long as the field: a change of `sources` makes it stale.
     struct TRankedCell {
-        int32_t winner = -1;
         int16_t felt = 0;
+        uint16_t slot = 0;
     };
     std::vector<TRankedCell> ranks;
     int32_t feltLow = 0;              // the rows of `ranks` that may hold values
