@@ -31,6 +31,14 @@ void prefetchAgent(const TAgent* agent) {
     for (std::size_t offset = 0; offset < prefetched; offset += 64) __builtin_prefetch(bytes + offset);
 }
 
+// The next agent that acts in this cycle perceives at its place and moves: its place comes in while this
+// agent lives.
+void prefetchPlaceOf(const TAgent* agent) {
+    if (agent->wait != 0 || agent->place == nullptr) return;
+    const auto* bytes = reinterpret_cast<const char*>(agent->place);
+    for (std::size_t offset = 0; offset < 256; offset += 64) __builtin_prefetch(bytes + offset);
+}
+
 }  // namespace
 
 TScheduler::TScheduler() { cycleCount = 0; }
@@ -120,6 +128,7 @@ void TScheduler::step() {
         for (std::size_t i = 0; i < n; ++i) {
             // The agent after next is fetched while this one lives: agents are far apart in a large colony.
             if (i + 2 < n && activeAgents[i + 2] != nullptr) prefetchAgent(activeAgents[i + 2]);
+            if (i + 1 < n && activeAgents[i + 1] != nullptr) prefetchPlaceOf(activeAgents[i + 1]);
             if (activeAgents[i] != nullptr) activeAgents[i]->live();
         }
     }
