@@ -231,13 +231,13 @@ bool addInPlace(std::string& line, std::size_t from, int32_t n) {
 void TMovingAgent::countTask(const std::string& taskName, int32_t n) {
     const std::size_t length = taskName.size();
     // The line of the task: its first '=' right after a name equal to the task's without regard to case. A
-    // name holding '=' has no such line; a name without one is equal only to names without one.
-    const bool countable = taskName.find('=') == std::string::npos;
+    // name holding '=' has no such line (it is asked only once a line looks like one); a name without one is
+    // equal only to names without one.
     for (std::string& line : taskCounts) {
-        if (!countable) break;
         if (line.size() <= length || line[length] != '=') continue;
         std::string_view name(line.data(), length);
         if (!sameSpelling(name, taskName) && !sameText(name, taskName)) continue;
+        if (taskName.find('=') != std::string::npos) break;
         if (addInPlace(line, length + 1, n)) return;
         std::string_view old = std::string_view(line).substr(length + 1);
         int32_t counted = countAfter(old) + n;
