@@ -1,7 +1,9 @@
 #include "kernel/agent.h"
 
 #include <new>
+#include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <utility>
 
 #include "display/displaymanager.h"
@@ -26,8 +28,35 @@ void TAgentDeleter::operator()(TAgent* agent) const {
 
 // ------------------------------------------------------------------------------------------------- creation
 
+namespace {
+
+// The number of a sequence of variable keys, as spelled; numbers are given for the life of the program. An
+// agent's keys are those of its class's variables at its creation, so the number is also kept by the
+// contents stamp of the class's variables (no two contents ever share a stamp).
+int32_t keySequenceNumber(const TDictionary<TVariable>& keys, uint64_t classStamp) {
+    static std::unordered_map<uint64_t, int32_t> byClassStamp;
+    static std::unordered_map<std::string, int32_t> bySpelling;
+    auto known = byClassStamp.find(classStamp);
+    if (known != byClassStamp.end()) return known->second;
+    std::string spelled;  // each key after its length, so that no two sequences read alike
+    for (const auto& [key, variable] : keys) {
+        spelled += std::to_string(key.size());
+        spelled += ':';
+        spelled += key;
+    }
+    auto [entry, added] = bySpelling.try_emplace(std::move(spelled), static_cast<int32_t>(bySpelling.size()));
+    byClassStamp.emplace(classStamp, entry->second);
+    return entry->second;
+}
+
+}  // namespace
+
 TAgent::TAgent(TClassDescriptor* classDescriptor) : classDescriptor(classDescriptor) {
-    if (classDescriptor == nullptr) return;
+    if (classDescriptor == nullptr) {
+        keysNumber = keySequenceNumber(variables, 0);
+        keysStamp = variables.contentStamp();
+        return;
+    }
     static_assert(std::is_trivially_destructible_v<TVariable>, "the variables' room is given back without destructors");
     auto count = static_cast<std::size_t>(classDescriptor->variables.count());
     std::byte* room = variableRoom;
@@ -41,6 +70,8 @@ TAgent::TAgent(TClassDescriptor* classDescriptor) : classDescriptor(classDescrip
         ++variableCount;
         variables.atKeyPut(key, variable);
     }
+    keysNumber = keySequenceNumber(variables, classDescriptor->variables.contentStamp());
+    keysStamp = variables.contentStamp();
     for (const auto& [key, descriptor] : classDescriptor->stimuli) {
         auto stimulus = std::make_unique<TStimulus>(descriptor, true, this);
         (descriptor->internal ? internalStimuli : externalStimuli).push_back(std::move(stimulus));

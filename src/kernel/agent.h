@@ -61,6 +61,9 @@ private:
     static constexpr std::size_t variablesInAgent = 6;
     TVariable* variableBlock = nullptr;
     std::size_t variableCount = 0;
+    // variableKeysNumber's number, and the contents stamp of `variables` it was taken for.
+    uint64_t keysStamp = 0;
+    int32_t keysNumber = -1;
     alignas(TVariable) std::byte variableRoom[variablesInAgent * sizeof(TVariable)];
     std::unique_ptr<std::byte[]> variableSpill;
 
@@ -72,6 +75,14 @@ public:
     TStimulusList internalStimuli;            // perceived by the agent itself only
     TStimulusCopies lastPerceived;            // the copies perceived at the place in the last perception
     TDictionary<TVariable> variables;         // one variable per variable descriptor of the class
+
+    // The number of the agent's sequence of variable keys, as spelled: the agents whose keys are spelled
+    // alike, in the same order, share it, so a name has one index among the variables of them all. -1 once
+    // `variables` was changed after the agent's creation; while it is not, variables.objectAt(i) is
+    // variableAt(i).
+    int32_t variableKeysNumber() const { return variables.contentStamp() == keysStamp ? keysNumber : -1; }
+    TVariable* variableAt(int index) const { return variableBlock + index; }
+
     std::optional<TDictionary<TTask>> tasks;  // the tasks at rest (not the current one); none for passive agents
     TClassDescriptor* classDescriptor = nullptr;
     TTask* currentTask = nullptr;             // the task being run (out of `tasks`), or none

@@ -1,6 +1,7 @@
 #include "kernel/expressions.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -77,24 +78,24 @@ public:
     std::unique_ptr<TTree> parse(int from, int to, TTreeKind expected, bool anyKind) {
         from = std::max(from, 1);
         to = std::min(to, static_cast<int>(text.size()));
-        std::unique_ptr<TTree> root;
+        TOperand root;
         struct Task {
             int from, to;
             TTreeKind expected;
             bool anyKind;
             bool isRoot;
-            std::unique_ptr<TTree>* slot;
+            TOperand* slot;
         };
         std::vector<Task> tasks;
         tasks.push_back({from, to, expected, anyKind, true, &root});
         while (!tasks.empty()) {
             Task task = tasks.back();
             tasks.pop_back();
-            parseOne(task.from, task.to, task.expected, task.anyKind, task.isRoot, *task.slot, [&](int f, int t, TTreeKind k, std::unique_ptr<TTree>* s) {
+            parseOne(task.from, task.to, task.expected, task.anyKind, task.isRoot, *task.slot, [&](int f, int t, TTreeKind k, TOperand* s) {
                 tasks.push_back({f, t, k, false, false, s});
             });
         }
-        return root;
+        return root.take();
     }
 
 private:
@@ -106,8 +107,7 @@ private:
     }
 
     template <class Push>
-    void parseOne(int from, int to, TTreeKind expected, bool anyKind, bool isRoot, std::unique_ptr<TTree>& slot,
-                  Push push) {
+    void parseOne(int from, int to, TTreeKind expected, bool anyKind, bool isRoot, TOperand& slot, Push push) {
         // A piece that is missing or unrecognised, or of the wrong kind, becomes the empty tree of the
         // kind expected there.
         auto fallback = [&]() { slot = emptyTree(expected); };
@@ -205,6 +205,15 @@ float combine(char op, float first, float second) {
     }
 }
 
+// True when the operand evaluated first decides the value of `op`: "&" and "|" do not need their right
+// operand, and a divisor 0 gives 0 without the dividend.
+bool decidedByFirst(char op, float first) {
+    return (op == '/' && first == 0.0f) || (op == '&' && first == 0.0f) || (op == '|' && first != 0.0f);
+}
+
+// The value of `op` decided by its first operand.
+float decidedValue(char op) { return op == '|' ? 1.0f : 0.0f; }
+
 float evaluateTree(const TTree& root) {
     std::vector<TEvalFrame>& stack = evaluationStack();
     const size_t base = stack.size();
@@ -227,9 +236,8 @@ float evaluateTree(const TTree& root) {
         }
         if (frame.stage == 1) {
             frame.first = result;
-            bool done = (op == '/' && result == 0.0f) || (op == '&' && result == 0.0f) || (op == '|' && result != 0.0f);
-            if (done) {
-                result = op == '|' ? 1.0f : 0.0f;
+            if (decidedByFirst(op, result)) {
+                result = decidedValue(op);
                 stack.pop_back();
                 continue;
             }
@@ -251,9 +259,7 @@ float evaluateShallow(const TTree* node, int depth) {
     if (op == 0) return leafValue(node);
     if (depth == 0) return evaluateTree(*node);
     float first = evaluateShallow(op == '/' ? node->right.get() : node->left.get(), depth - 1);
-    if ((op == '/' && first == 0.0f) || (op == '&' && first == 0.0f) || (op == '|' && first != 0.0f)) {
-        return op == '|' ? 1.0f : 0.0f;
-    }
+    if (decidedByFirst(op, first)) return decidedValue(op);
     return combine(op, first, evaluateShallow(op == '/' ? node->left.get() : node->right.get(), depth - 1));
 }
 
@@ -386,12 +392,6 @@ std::string printTree(const TTree& root, bool forFile) {
     return out;
 }
 
-// The variable of currentAgent under that name, or none.
-TVariable* agentVariable(const std::string& name) {
-    if (currentAgent == nullptr) return nullptr;
-    return currentAgent->variables.atKey(name);
-}
-
 // The variable descriptor of compilingClass under that name, or none.
 const TVarDescriptor* classVariable(const std::string& name) {
     if (compilingClass == nullptr) return nullptr;
@@ -404,12 +404,6 @@ std::unique_ptr<TArithTree> compiledFacet(const std::string& name, Facet facet) 
     return std::make_unique<TConstantNode>(descriptor != nullptr ? facet(*descriptor) : 0.0f);
 }
 
-template <class Facet>
-float agentFacet(const std::string& name, Facet facet) {
-    const TVariable* variable = agentVariable(name);
-    return variable != nullptr ? facet(*variable->descriptor) : 0.0f;
-}
-
 template <class T>
 std::unique_ptr<T> downcast(std::unique_ptr<TTree> tree) {
     return std::unique_ptr<T>(static_cast<T*>(tree.release()));
@@ -417,20 +411,234 @@ std::unique_ptr<T> downcast(std::unique_ptr<TTree> tree) {
 
 }  // namespace
 
+TVariable* TVarNode::currentVariable() const {
+    const TAgent* agent = currentAgent;
+    if (agent == nullptr) return nullptr;
+    int32_t keys = agent->variableKeysNumber();
+    if (keys == keysNumber && keys >= 0) return variableIndex >= 0 ? agent->variableAt(variableIndex) : nullptr;
+    return findVariable(*agent, keys);
+}
+
 // ---------------------------------------------------------------------------------------------------
+// Evaluation programs. A program holds one piece per node of the tree, each run by a function made for
+// its operator and for the kinds of its operands, so that evaluating a rule is a few direct calls instead
+// of a walk that asks every node what it is. The pieces take the operands in the order of evaluateTree,
+// skip what it skips, and compute with combine: the values are those of the walk, bit for bit. A piece
+// whose second operand is a constant holds the constant; one whose first operand is a variable or a
+// stimulus also reads that leaf itself.
+
+class TProgram {
+public:
+    // The value of the tree under `root`, as evaluateShallow gives it.
+    static float evaluate(const TTree& root) {
+        const TProgram* program = root.program.get();
+        if (program != nullptr && program->shape == treeShapeClock) {
+            if (program->pieces.empty()) return evaluateShallow(&root, recursionDepth);
+            const TPiece& top = program->pieces.back();
+            return top.run(top);
+        }
+        return buildAndEvaluate(root);
+    }
+
+private:
+    struct TPiece;
+    using TRun = float (*)(const TPiece&);
+    struct TPiece {
+        TRun run = nullptr;
+        const TPiece* first = nullptr;   // the operand evaluated first (the divisor of "/")
+        const TPiece* second = nullptr;  // the other one
+        const TTree* leaf = nullptr;     // the leaf this piece reads
+        float constant = 0.0f;
+    };
+
+    // The leaves a piece reads without a call through the tree.
+    struct TValueLeaf {
+        static float value(const TTree* leaf) { return static_cast<const TValueVarNode*>(leaf)->TValueVarNode::evaluate(); }
+    };
+    struct TStimLeaf {
+        static float value(const TTree* leaf) { return static_cast<const TStimNode*>(leaf)->TStimNode::evaluate(); }
+    };
+    struct TArithLeaf {
+        static float value(const TTree* leaf) { return static_cast<const TArithTree*>(leaf)->evaluate(); }
+    };
+    struct TBoolLeaf {
+        static float value(const TTree* leaf) { return static_cast<const TBoolTree*>(leaf)->evaluate() ? 1.0f : 0.0f; }
+    };
+
+    static float constantValue(const TPiece& piece) { return piece.constant; }
+    template <class Leaf>
+    static float readLeaf(const TPiece& piece) {
+        return Leaf::value(piece.leaf);
+    }
+    template <char Op>
+    static float operation(const TPiece& piece) {
+        float first = piece.first->run(*piece.first);
+        if (decidedByFirst(Op, first)) return decidedValue(Op);
+        return combine(Op, first, piece.second->run(*piece.second));
+    }
+    template <char Op>
+    static float operationWithConstant(const TPiece& piece) {
+        float first = piece.first->run(*piece.first);
+        if (decidedByFirst(Op, first)) return decidedValue(Op);
+        return combine(Op, first, piece.constant);
+    }
+    template <class Leaf, char Op>
+    static float leafOperationWithConstant(const TPiece& piece) {
+        float first = Leaf::value(piece.leaf);
+        if (decidedByFirst(Op, first)) return decidedValue(Op);
+        return combine(Op, first, piece.constant);
+    }
+
+    // The function of the operator `op` made by `make`, a template of the operator character.
+    template <class Make>
+    static TRun byOperator(char op, Make make) {
+        switch (op) {
+            case '+': return make.template operator()<'+'>();
+            case '-': return make.template operator()<'-'>();
+            case '*': return make.template operator()<'*'>();
+            case '/': return make.template operator()<'/'>();
+            case '>': return make.template operator()<'>'>();
+            case '<': return make.template operator()<'<'>();
+            case '=': return make.template operator()<'='>();
+            case '&': return make.template operator()<'&'>();
+            default: return make.template operator()<'|'>();
+        }
+    }
+    template <class Leaf>
+    static TRun leafWithConstant(char op) {
+        return byOperator(op, []<char Op>() -> TRun { return &leafOperationWithConstant<Leaf, Op>; });
+    }
+
+    [[gnu::noinline]] static float buildAndEvaluate(const TTree& root);
+    static TPiece leafPiece(const TTree* leaf);
+    // The pieces of the tree under `root`; none when the tree is deeper than recursionDepth.
+    void build(const TTree& root);
+
+    uint64_t shape = 0;  // treeShapeClock when built
+    std::vector<TPiece> pieces;  // each operand before its operator, the root last
+};
+
+float TProgram::buildAndEvaluate(const TTree& root) {
+    if (!root.program) root.program = std::make_unique<TProgram>();
+    root.program->build(root);
+    return evaluate(root);
+}
+
+TProgram::TPiece TProgram::leafPiece(const TTree* leaf) {
+    TPiece piece;
+    piece.leaf = leaf;
+    piece.run = &constantValue;
+    // Only the exact classes are taken apart: a class derived from them may evaluate otherwise.
+    if (leaf == nullptr) return piece;
+    const std::type_info& type = typeid(*leaf);
+    if (type == typeid(TConstantNode)) {
+        piece.constant = static_cast<const TConstantNode*>(leaf)->value;
+    } else if (type == typeid(TemptyArithTree) || type == typeid(TemptyBoolTree)) {
+        piece.constant = 0.0f;
+    } else if (type == typeid(TValueVarNode)) {
+        piece.run = &readLeaf<TValueLeaf>;
+    } else if (type == typeid(TStimNode)) {
+        piece.run = &readLeaf<TStimLeaf>;
+    } else if (leaf->treeKind() == TTreeKind::boolean) {
+        piece.run = &readLeaf<TBoolLeaf>;
+    } else {
+        piece.run = &readLeaf<TArithLeaf>;
+    }
+    return piece;
+}
+
+void TProgram::build(const TTree& root) {
+    shape = treeShapeClock;
+    pieces.clear();
+    if (root.opChar() == 0) return;  // a leaf evaluates itself
+    struct Frame {
+        const TTree* node;
+        char op;
+        bool expanded;
+        int depth;
+    };
+    // Pieces refer to their operands by index until the list stops growing.
+    struct Links {
+        size_t first, second;
+    };
+    constexpr size_t none = SIZE_MAX;
+    std::vector<Links> links;
+    std::vector<size_t> done;  // the pieces of the operands completed, in order
+    std::vector<Frame> frames;
+    frames.push_back({&root, root.opChar(), false, 1});
+    while (!frames.empty()) {
+        Frame frame = frames.back();
+        frames.pop_back();
+        if (frame.op == 0) {
+            done.push_back(pieces.size());
+            pieces.push_back(leafPiece(frame.node));
+            links.push_back({none, none});
+            continue;
+        }
+        if (!frame.expanded) {
+            if (frame.depth > recursionDepth) {
+                pieces.clear();
+                return;
+            }
+            frames.push_back({frame.node, frame.op, true, frame.depth});
+            for (const TTree* operand : {frame.node->right.get(), frame.node->left.get()}) {
+                frames.push_back({operand, operand != nullptr ? operand->opChar() : '\0', false, frame.depth + 1});
+            }
+            continue;
+        }
+        size_t right = done.back();
+        done.pop_back();
+        size_t left = done.back();
+        done.pop_back();
+        const char op = frame.op;
+        const size_t first = op == '/' ? right : left;
+        const size_t second = op == '/' ? left : right;
+        TPiece piece;
+        Links link{first, second};
+        if (pieces[second].run == &constantValue) {
+            piece.constant = pieces[second].constant;
+            link.second = none;
+            const TPiece& firstPiece = pieces[first];
+            if (firstPiece.run == &readLeaf<TValueLeaf>) {
+                piece.run = leafWithConstant<TValueLeaf>(op);
+            } else if (firstPiece.run == &readLeaf<TStimLeaf>) {
+                piece.run = leafWithConstant<TStimLeaf>(op);
+            }
+            if (piece.run != nullptr) {
+                piece.leaf = firstPiece.leaf;
+                link.first = none;
+            } else {
+                piece.run = byOperator(op, []<char Op>() -> TRun { return &operationWithConstant<Op>; });
+            }
+        } else {
+            piece.run = byOperator(op, []<char Op>() -> TRun { return &operation<Op>; });
+        }
+        done.push_back(pieces.size());
+        pieces.push_back(piece);
+        links.push_back(link);
+    }
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        if (links[i].first != none) pieces[i].first = &pieces[links[i].first];
+        if (links[i].second != none) pieces[i].second = &pieces[links[i].second];
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+
+TTree::TTree() = default;
 
 TTree::~TTree() {
     // Releases the subtrees without recursion: each node taken off the list has its children moved
     // onto it first, so that its own destructor finds none.
     if (!left && !right) return;
     std::vector<std::unique_ptr<TTree>> pending;
-    if (left) pending.push_back(std::move(left));
-    if (right) pending.push_back(std::move(right));
+    if (left) pending.push_back(left.take());
+    if (right) pending.push_back(right.take());
     while (!pending.empty()) {
         std::unique_ptr<TTree> node = std::move(pending.back());
         pending.pop_back();
-        if (node->left) pending.push_back(std::move(node->left));
-        if (node->right) pending.push_back(std::move(node->right));
+        if (node->left) pending.push_back(node->left.take());
+        if (node->right) pending.push_back(node->right.take());
     }
 }
 
@@ -449,11 +657,11 @@ void TTree::setOperands(std::unique_ptr<TTree> leftOperand, std::unique_ptr<TTre
     right = std::move(rightOperand);
 }
 
-bool TBoolTree::evaluate() const { return evaluateShallow(this, recursionDepth) != 0.0f; }
+bool TBoolTree::evaluate() const { return TProgram::evaluate(*this) != 0.0f; }
 
 std::unique_ptr<TBoolTree> TBoolTree::compile() const { return downcast<TBoolTree>(compileTree(*this)); }
 
-float TArithTree::evaluate() const { return evaluateShallow(this, recursionDepth); }
+float TArithTree::evaluate() const { return TProgram::evaluate(*this); }
 
 std::unique_ptr<TArithTree> TArithTree::compile() const { return downcast<TArithTree>(compileTree(*this)); }
 
@@ -497,49 +705,58 @@ std::unique_ptr<TArithTree> TStimNode::compile() const {
 
 std::string TVarNode::leafText(bool) const { return std::string(keyword()) + "[" + name + "]"; }
 
+TVariable* TVarNode::findVariable(const TAgent& agent, int32_t keys) const {
+    int index = agent.variables.indexOf(name);
+    if (keys >= 0) {
+        keysNumber = keys;
+        variableIndex = index;
+    }
+    return index >= 0 ? agent.variables.objectAt(index) : nullptr;
+}
+
 float TMinVarNode::evaluate() const {
-    return agentFacet(name, [](const TVarDescriptor& d) { return d.min; });
+    const TVariable* variable = currentVariable();
+    return variable != nullptr ? variable->descriptor->min : 0.0f;
 }
 std::unique_ptr<TArithTree> TMinVarNode::compile() const {
     return compiledFacet(name, [](const TVarDescriptor& d) { return d.min; });
 }
 
 float TMaxVarNode::evaluate() const {
-    return agentFacet(name, [](const TVarDescriptor& d) { return d.max; });
+    const TVariable* variable = currentVariable();
+    return variable != nullptr ? variable->descriptor->max : 0.0f;
 }
 std::unique_ptr<TArithTree> TMaxVarNode::compile() const {
     return compiledFacet(name, [](const TVarDescriptor& d) { return d.max; });
 }
 
 float TInitVarNode::evaluate() const {
-    return agentFacet(name, [](const TVarDescriptor& d) { return d.init; });
+    const TVariable* variable = currentVariable();
+    return variable != nullptr ? variable->descriptor->init : 0.0f;
 }
 std::unique_ptr<TArithTree> TInitVarNode::compile() const {
     return compiledFacet(name, [](const TVarDescriptor& d) { return d.init; });
 }
 
 float TIncVarNode::evaluate() const {
-    return agentFacet(name, [](const TVarDescriptor& d) { return d.increment; });
+    const TVariable* variable = currentVariable();
+    return variable != nullptr ? variable->descriptor->increment : 0.0f;
 }
 std::unique_ptr<TArithTree> TIncVarNode::compile() const {
     return compiledFacet(name, [](const TVarDescriptor& d) { return d.increment; });
 }
 
 float TDeltaVarNode::evaluate() const {
-    return agentFacet(name, [](const TVarDescriptor& d) { return d.delta; });
+    const TVariable* variable = currentVariable();
+    return variable != nullptr ? variable->descriptor->delta : 0.0f;
 }
 std::unique_ptr<TArithTree> TDeltaVarNode::compile() const {
     return compiledFacet(name, [](const TVarDescriptor& d) { return d.delta; });
 }
 
 float TValueVarNode::evaluate() const {
-    if (currentAgent == nullptr) return 0.0f;
-    const TDictionary<TVariable>& variables = currentAgent->variables;
-    // A key spelled exactly like the name is the one the dictionary finds for it.
-    if (variableIndex < 0 || variableIndex >= variables.count() || !sameSpelling(variables.keyAt(variableIndex), name)) {
-        variableIndex = variables.indexOf(name);
-    }
-    return variableIndex >= 0 ? variables.objectAt(variableIndex)->getValue() : 0.0f;
+    TVariable* variable = currentVariable();
+    return variable != nullptr ? variable->getValue() : 0.0f;
 }
 
 std::unique_ptr<TArithTree> TValueVarNode::compile() const {
@@ -548,6 +765,8 @@ std::unique_ptr<TArithTree> TValueVarNode::compile() const {
     if (descriptor->value != notSet) return std::make_unique<TConstantNode>(descriptor->value);
     return std::make_unique<TValueVarNode>(name);
 }
+
+float walkedValue(const TTree& root) { return evaluateTree(root); }
 
 std::unique_ptr<TTree> parseExpression(std::string_view text, int from, int to) {
     if (to < from) return nullptr;

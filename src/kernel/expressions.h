@@ -11,15 +11,24 @@
 // with explicit stacks, so that an expression of tens of thousands of operators cannot exhaust the
 // call stack. The parser never builds a tree of the wrong kind: each missing or unrecognised piece,
 // and each operand or root of the wrong kind, becomes the empty tree of the kind expected there.
+//
+// A binary node evaluated as a root keeps a program of its tree: a piece per node, run by a function made
+// for its operator and the kinds of its operands, that reads and skips the operands as the walk does. The
+// program is built at the first evaluation, and again after any change of an operand of any tree
+// (treeShapeClock); a tree deeper than programs go is walked instead.
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 class TTextWriter;
 class TClassDescriptor;
 class TAgent;
+class TTree;
+class TVariable;
+class TProgram;
 
 // The class whose descriptors compile() consults; set by the species compile step.
 extern TClassDescriptor* compilingClass;
@@ -28,15 +37,40 @@ extern TAgent* currentAgent;
 
 enum class TTreeKind : uint8_t { arith, boolean };
 
+// Moves at every change of an operand of any tree: what is derived from the shape of a tree (its program)
+// holds while the clock shows the value it was derived at.
+inline uint64_t treeShapeClock = 0;
+
+// An operand of a binary node: owns its subtree as a unique_ptr does, and moves treeShapeClock whenever
+// it is given another subtree or gives its own away.
+class TOperand {
+public:
+    TOperand() = default;
+    TOperand(const TOperand&) = delete;
+    TOperand& operator=(const TOperand&) = delete;
+
+    TOperand& operator=(std::unique_ptr<TTree> subtree);
+    // The subtree, handed over; the operand is left empty.
+    std::unique_ptr<TTree> take();
+
+    TTree* get() const { return tree.get(); }
+    TTree* operator->() const { return tree.get(); }
+    TTree& operator*() const { return *tree; }
+    explicit operator bool() const { return tree != nullptr; }
+
+private:
+    std::unique_ptr<TTree> tree;
+};
+
 class TTree {
 public:
-    TTree() = default;
+    TTree();
     TTree(const TTree&) = delete;
     TTree& operator=(const TTree&) = delete;
     virtual ~TTree();
 
-    std::unique_ptr<TTree> left;
-    std::unique_ptr<TTree> right;
+    TOperand left;
+    TOperand right;
 
     // The species-file form: "(left op right)" for binary nodes, "2.500", "stim[queen]", "#error".
     virtual void printOn(TTextWriter& file) const;
@@ -54,7 +88,23 @@ public:
     virtual std::unique_ptr<TTree> makeSame() const;
     // Sets both operands (the operands must have the kind the operator takes).
     void setOperands(std::unique_ptr<TTree> leftOperand, std::unique_ptr<TTree> rightOperand);
+
+private:
+    friend class TProgram;
+    // The evaluation program of the tree under this node, once it was evaluated as a root.
+    mutable std::unique_ptr<TProgram> program;
 };
+
+inline TOperand& TOperand::operator=(std::unique_ptr<TTree> subtree) {
+    tree = std::move(subtree);
+    ++treeShapeClock;
+    return *this;
+}
+
+inline std::unique_ptr<TTree> TOperand::take() {
+    ++treeShapeClock;
+    return std::move(tree);
+}
 
 class TBoolTree : public TTree {
 public:
@@ -138,7 +188,7 @@ public:
 class TConstantNode : public TArithTree {
 public:
     explicit TConstantNode(float value = 0.0f) : value(value) {}
-    float value;
+    const float value;  // never changed: programs hold a copy
     std::string leafText(bool forFile) const override;
     float evaluate() const override { return value; }
     std::unique_ptr<TArithTree> compile() const override;
@@ -160,9 +210,23 @@ public:
 class TVarNode : public TArithTree {
 public:
     explicit TVarNode(std::string name = {}) : name(std::move(name)) {}
-    std::string name;
+    const std::string name;  // the index kept below is the index of this name
     virtual const char* keyword() const = 0;
     std::string leafText(bool forFile) const override;
+
+protected:
+    // currentAgent's variable under the name, or none.
+    TVariable* currentVariable() const;
+
+private:
+    // The variable found by its name, kept by the number of the agent's keys when it has one.
+    TVariable* findVariable(const TAgent& agent, int32_t keys) const;
+
+    // The index of the name among the variables of the agents whose keys have the number keysNumber
+    // (TAgent::variableKeysNumber): the index depends on the keys only, so it holds for them all; -1 for
+    // a name that none of their keys has.
+    mutable int32_t keysNumber = -1;
+    mutable int32_t variableIndex = -1;
 };
 
 class TMinVarNode : public TVarNode {
@@ -194,11 +258,6 @@ public:
     float evaluate() const override;
     // A constant when the class's descriptor has a fixed value (not -1).
     std::unique_ptr<TArithTree> compile() const override;
-
-private:
-    // Where the variable stood among the variables of the last agent asked: agents of one class hold the
-    // same variables, so the next one finds it there.
-    mutable int variableIndex = -1;
 };
 class TIncVarNode : public TVarNode {
 public:
@@ -214,6 +273,10 @@ public:
     float evaluate() const override;
     std::unique_ptr<TArithTree> compile() const override;
 };
+
+// The value of the tree under `root` by the plain walk of its nodes, without a program: the reference that
+// evaluate() agrees with, bit for bit, in its value and in the leaves it reads.
+float walkedValue(const TTree& root);
 
 // Parses the characters `from` to `to` (1-based, inclusive) of a blank-stripped text; nothing when
 // `to` < `from`. The root takes the kind of what it parses (an unrecognised term gives the empty
