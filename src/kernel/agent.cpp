@@ -209,8 +209,13 @@ void TAgent::act() {
         --wait;
         return;
     }
-    const TStimulusRefs& perceived = perceive();
-    applyStimuli(perceived);
+    // As perceive and applyStimuli do, without the list of references between them.
+    perceiveCopies();
+    if (tasks) {
+        numberTasks();
+        for (TStimulus& stimulus : lastPerceived) applyToTask(stimulus);
+        for (const auto& stimulus : internalStimuli) applyToTask(*stimulus);
+    }
     selectAndRun();
 }
 
@@ -220,46 +225,54 @@ TEmission TAgent::emittedStimuli() {
     return emission;
 }
 
-const TStimulusRefs& TAgent::perceive() {
+void TAgent::perceiveCopies() {
     // The copies of the last perception are used again for this one.
-    perceivedRefs.clear();
     if (place != nullptr) {
         place->perceiveInto(lastPerceived);
-        for (TStimulus& stimulus : lastPerceived) perceivedRefs.push_back(&stimulus);
     } else {
         lastPerceived.clear();
     }
+}
+
+const TStimulusRefs& TAgent::perceive() {
+    perceiveCopies();
+    perceivedRefs.clear();
+    for (TStimulus& stimulus : lastPerceived) perceivedRefs.push_back(&stimulus);
     for (const auto& stimulus : internalStimuli) perceivedRefs.push_back(stimulus.get());
     return perceivedRefs;
 }
 
-void TAgent::applyStimuli(const TStimulusRefs& stimuli) {
-    if (!tasks) return;
+void TAgent::numberTasks() {
     // The task under the stimulus's name: the names compare without regard to case, as the keys do, so their
     // numbers are compared.
     // The numbers are taken again whenever the contents of `tasks` changed, with a mask of the numbers below
     // 64 that skips at once the stimuli no task is named after.
-    std::vector<std::pair<int32_t, TTask*>>& numbered = numberedTasks;
-    if (numberedStamp != tasks->contentStamp()) {
-        numbered.clear();
-        numberedMask = 0;
-        for (const auto& [key, task] : *tasks) {
-            int32_t id = task->nameId();
-            numbered.emplace_back(id, task);
-            if (id < 64) numberedMask |= uint64_t{1} << id;
-        }
-        numberedStamp = tasks->contentStamp();
+    if (numberedStamp == tasks->contentStamp()) return;
+    numberedTasks.clear();
+    numberedMask = 0;
+    for (const auto& [key, task] : *tasks) {
+        int32_t id = task->nameId();
+        numberedTasks.emplace_back(id, task);
+        if (id < 64) numberedMask |= uint64_t{1} << id;
     }
-    for (TStimulus* stimulus : stimuli) {
-        int32_t id = stimulus->descriptor->nameId();
-        if (id < 64 && (numberedMask >> id & 1U) == 0) continue;
-        for (const auto& [number, task] : numbered) {
-            if (number == id) {
-                task->applyStimulus(*stimulus);
-                break;
-            }
+    numberedStamp = tasks->contentStamp();
+}
+
+inline void TAgent::applyToTask(TStimulus& stimulus) {
+    int32_t id = stimulus.descriptor->nameId();
+    if (id < 64 && (numberedMask >> id & 1U) == 0) return;
+    for (const auto& [number, task] : numberedTasks) {
+        if (number == id) {
+            task->applyStimulus(stimulus);
+            return;
         }
     }
+}
+
+void TAgent::applyStimuli(const TStimulusRefs& stimuli) {
+    if (!tasks) return;
+    numberTasks();
+    for (TStimulus* stimulus : stimuli) applyToTask(*stimulus);
 }
 
 void TAgent::lowerStimulus(const std::string& name) {

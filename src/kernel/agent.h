@@ -174,6 +174,10 @@ private:
     std::vector<std::unique_ptr<TTask>> ownedTasks;  // every task of the agent, resting or current
     std::vector<TTask*> candidateBuffer;             // selectTask's candidates, kept to save an allocation a cycle
     TStimulusRefs perceivedRefs;                     // what perceive returns, kept for the same reason
+    // Perception into lastPerceived, and the application of one stimulus to the task named after it.
+    void perceiveCopies();
+    void numberTasks();
+    void applyToTask(TStimulus& stimulus);
     std::vector<std::pair<int32_t, TTask*>> numberedTasks;  // applyStimuli's tasks by name number
     uint64_t numberedStamp = 0;                             // the contents of `tasks` they were taken from
     uint64_t numberedMask = 0;                              // bit n: a task of name number n below 64
