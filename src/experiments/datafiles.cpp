@@ -164,7 +164,7 @@ void TExpManager::writeTaskFrequencies() const {
     TStringList tasks;
     for (const TMovingAgent* agent : columns) {
         if (agent == nullptr) continue;
-        for (const std::string& entry : agent->taskCounts) {
+        for (const std::string& entry : agent->taskCounts()) {
             const std::string task = textBefore(entry, "=");
             if (std::find(tasks.begin(), tasks.end(), task) == tasks.end()) tasks.push_back(task);
         }

@@ -180,7 +180,7 @@ void TMovingAgent::beforeDestroy() {
         load->carrier = nullptr;
         load.reset();
     }
-    taskCounts.clear();
+    resetTaskCounts();
     TBioAgent::beforeDestroy();
 }
 
@@ -228,34 +228,73 @@ bool addInPlace(std::string& line, std::size_t from, int32_t n) {
 
 }  // namespace
 
+void TMovingAgent::setTaskCounts(TStringList lines) {
+    taskCountLines = std::move(lines);
+    countedLine = noCountedLine;
+    countAhead = false;
+}
+
+void TMovingAgent::writeCountAhead() const {
+    if (!countAhead) return;
+    countAhead = false;
+    std::string& line = taskCountLines[countedLine];
+    line.replace(line.find('=') + 1, std::string::npos, std::to_string(countedValue));
+}
+
+void TMovingAgent::keepCounted(std::size_t at, std::size_t length) {
+    std::string_view count = std::string_view(taskCountLines[at]).substr(length + 1);
+    bool plain = !count.empty() && count.size() <= 9 && (count[0] != '0' || count.size() == 1) &&
+                 std::all_of(count.begin(), count.end(), [](char c) { return c >= '0' && c <= '9'; });
+    countedLine = plain ? at : noCountedLine;
+    if (plain) countedValue = countAfter(count);
+}
+
 void TMovingAgent::countTask(const std::string& taskName, int32_t n) {
     const std::size_t length = taskName.size();
+    auto nameOf = [length](const std::string& line) { return std::string_view(line.data(), length); };
+    // The line counted into last, asked again under the same spelling (the usual case of an agent that goes on
+    // with its task): its count is written plainly, so the sum is too, and is written when the lines are read.
+    constexpr int32_t largestKept = 999'999'999;
+    if (countedLine < taskCountLines.size() && n >= 0 && countedValue <= largestKept - n) {
+        const std::string& line = taskCountLines[countedLine];
+        if (line.size() > length && line[length] == '=' && sameSpelling(nameOf(line), taskName)) {
+            countedValue += n;
+            countAhead = true;
+            return;
+        }
+    }
+    writeCountAhead();
     // The line of the task: its first '=' right after a name equal to the task's without regard to case. A
     // name holding '=' has no such line (it is asked only once a line looks like one); a name without one is
     // equal only to names without one.
-    for (std::string& line : taskCounts) {
+    countedLine = noCountedLine;
+    for (std::size_t at = 0; at < taskCountLines.size(); ++at) {
+        std::string& line = taskCountLines[at];
         if (line.size() <= length || line[length] != '=') continue;
-        std::string_view name(line.data(), length);
-        if (!sameSpelling(name, taskName) && !sameText(name, taskName)) continue;
+        if (!sameSpelling(nameOf(line), taskName) && !sameText(nameOf(line), taskName)) continue;
         if (taskName.find('=') != std::string::npos) break;
-        if (addInPlace(line, length + 1, n)) return;
-        std::string_view old = std::string_view(line).substr(length + 1);
-        int32_t counted = countAfter(old) + n;
-        char digits[16];
-        auto written = std::to_chars(digits, digits + sizeof digits, counted);
-        auto size = static_cast<std::size_t>(written.ptr - digits);
-        if (size == old.size()) {
-            std::copy(digits, written.ptr, line.begin() + static_cast<std::ptrdiff_t>(length + 1));
-        } else {
-            line.replace(length + 1, std::string::npos, digits, size);
+        if (!addInPlace(line, length + 1, n)) {
+            std::string_view old = std::string_view(line).substr(length + 1);
+            int32_t counted = countAfter(old) + n;
+            char digits[16];
+            auto written = std::to_chars(digits, digits + sizeof digits, counted);
+            auto size = static_cast<std::size_t>(written.ptr - digits);
+            if (size == old.size()) {
+                std::copy(digits, written.ptr, line.begin() + static_cast<std::ptrdiff_t>(length + 1));
+            } else {
+                line.replace(length + 1, std::string::npos, digits, size);
+            }
         }
+        keepCounted(at, length);
         return;
     }
-    taskCounts.push_back(taskName + "=" + std::to_string(n));
+    taskCountLines.push_back(taskName + "=" + std::to_string(n));
+    if (taskName.find('=') == std::string::npos) keepCounted(taskCountLines.size() - 1, length);
 }
 
 int32_t TMovingAgent::taskCount(const std::string& taskName) const {
-    for (const std::string& line : taskCounts) {
+    writeCountAhead();
+    for (const std::string& line : taskCountLines) {
         std::size_t equals = line.find('=');
         if (equals != std::string::npos && sameText(std::string_view(line).substr(0, equals), taskName)) {
             return textToInt(std::string_view(line).substr(equals + 1));

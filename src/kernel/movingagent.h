@@ -43,7 +43,6 @@ public:
     uint8_t angle = 0;                 // the heading: a direction, 0 up, then clockwise
     std::vector<TAgentPtr> carried;    // in the order they were picked up; owned
     uint8_t agentIndex = 0;            // the agent's number (its `index`)
-    TStringList taskCounts;            // "task=cycles" for each task name
     TVariable* carryingCapacity = nullptr;
 
     // --- overrides, in slot order ---
@@ -78,17 +77,37 @@ public:
     void beforeDestroy() override;
     TAgentPtr releaseCarried(TAgent& agent) override;
 
+    // "task=cycles" for each task name.
+    const TStringList& taskCounts() const {
+        writeCountAhead();
+        return taskCountLines;
+    }
+    void setTaskCounts(TStringList lines);
+    void resetTaskCounts() { setTaskCounts({}); }
     // taskCounts[name] + n.
     void countTask(const std::string& taskName, int32_t n);
     // The value counted for the task (0 when absent).
     int32_t taskCount(const std::string& taskName) const;
     void waitCycles(int32_t n);
-    void resetTaskCounts() { taskCounts.clear(); }
     // The heading towards a neighbouring place (0 for the agent's own place).
     void faceTowards(const TPlace& target);
 
     // The number of carried agent records announced by "carries" in the record just read.
     int32_t readCarriedCount = 0;
+
+private:
+    mutable TStringList taskCountLines;
+    // The line countTask counted into last, when its name holds no '=' and its count is written plainly: it
+    // stays the first line of that name while only countTask changes the lines (which changes counts after the
+    // first '=' and appends lines). Its count is kept here, and written into the line when the lines are read.
+    static constexpr std::size_t noCountedLine = SIZE_MAX;
+    std::size_t countedLine = noCountedLine;
+    int32_t countedValue = 0;
+    mutable bool countAhead = false;  // countedValue is not yet written into its line
+    void writeCountAhead() const;
+    // Keeps the line at `at` as the one counted into last, when its count is plain digits (its first '=' at
+    // `length`).
+    void keepCounted(std::size_t at, std::size_t length);
 
 protected:
     // The primitives of moving agents.

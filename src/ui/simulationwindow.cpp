@@ -948,7 +948,7 @@ void TSimulationWindow::showTasks() {
     auto* moving = dynamic_cast<TMovingAgent*>(agent);
     if (moving == nullptr) return;
     setCell(TasksMatrix, 0, 1, "Frequency");
-    const TStringList& counts = moving->taskCounts;
+    const TStringList& counts = moving->taskCounts();
     const int entries = static_cast<int>(counts.size());
     setEntryRows(TasksMatrix, entries);
     const int first = IncludeDefaultBtn->isChecked() ? 0 : 1;

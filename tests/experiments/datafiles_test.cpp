@@ -121,8 +121,8 @@ TEST_F(DataFiles, EveryAgentKeepsItsColumn) {
     // Both task names are taken, and the counts emptied, by the write.
     EXPECT_EQ(first->lastTaskName, "default");
     EXPECT_EQ(first->previousTaskName, "default");
-    EXPECT_TRUE(second->taskCounts.empty());
-    EXPECT_TRUE(fourth->taskCounts.empty());
+    EXPECT_TRUE(second->taskCounts().empty());
+    EXPECT_TRUE(fourth->taskCounts().empty());
 }
 
 TEST_F(DataFiles, DemographyCountsTheSpeciesOwnTypes) {

@@ -85,7 +85,7 @@ TEST_F(MovingTest, ARepeatedMoveStepsOnceEveryFourCyclesAndCountsFourCyclesAStep
     // Admitted at the end of cycle 1, it steps in cycle 2 and then after each three cycles of waiting.
     EXPECT_EQ(stepCycles, (std::vector<int32_t>{2, 6, 10, 14}));
     EXPECT_EQ(walker->taskCount("default"), 16);
-    EXPECT_EQ(walker->taskCounts, TStringList{"default=16"});
+    EXPECT_EQ(walker->taskCounts(), TStringList{"default=16"});
     walker->resetTaskCounts();
     EXPECT_EQ(walker->taskCount("default"), 0);
 }
@@ -111,11 +111,67 @@ TEST_F(MovingTest, TaskCountsAddToTheLineOfTheTaskWithoutRegardToCaseAndWriteThe
         {{"a=b=3", "a=1"}, "a", 1, {"a=1", "a=1"}},
         {{"a=b=3"}, "a=b", 1, {"a=b=3", "a=b=1"}},
         {{"defaults=4"}, "default", 1, {"defaults=4", "default=1"}},
+        // Lines set anew after a count: an earlier line of the name takes the next one.
+        {{"default=1", "brood=2"}, "brood", 1, {"default=1", "brood=3"}},
+        {{"Brood=5", "brood=2"}, "brood", 1, {"Brood=6", "brood=2"}},
     };
     for (const Case& c : cases) {
-        walker->taskCounts = c.before;
+        walker->setTaskCounts(c.before);
         walker->countTask(c.task, c.n);
-        EXPECT_EQ(walker->taskCounts, c.after) << c.task << " " << c.n;
+        EXPECT_EQ(walker->taskCounts(), c.after) << c.task << " " << c.n;
+    }
+}
+
+TEST_F(MovingTest, TaskCountsOfASequenceOfCountsFollowTheRuleAtEveryStep) {
+    // The rule, literally: the first line whose first '=' follows a name equal to the task's without regard
+    // to case takes the sum, written plainly; without one, "task=n" is appended.
+    auto counted = [](TStringList lines, const std::string& task, int32_t n) {
+        for (std::string& line : lines) {
+            std::size_t equals = line.find('=');
+            if (equals == std::string::npos || !sameText(std::string_view(line).substr(0, equals), task)) continue;
+            line = line.substr(0, equals + 1) + std::to_string(textToInt(std::string_view(line).substr(equals + 1)) + n);
+            return lines;
+        }
+        lines.push_back(task + "=" + std::to_string(n));
+        return lines;
+    };
+    auto referenceCount = [](const TStringList& lines, const std::string& task) {
+        for (const std::string& line : lines) {
+            std::size_t equals = line.find('=');
+            if (equals != std::string::npos && sameText(std::string_view(line).substr(0, equals), task)) {
+                return textToInt(std::string_view(line).substr(equals + 1));
+            }
+        }
+        return 0;
+    };
+    buildWorld({"..."});
+    auto* walker = placeNew<TMovingAgent>("Walker", 2, 1);
+    const std::vector<std::string> tasks = {"brood", "BROOD", "Brood", "forage", "a=b", "a", "broo"};
+    const std::vector<TStringList> starts = {{}, {"forage=99999999", "brood=007"}, {"a=b=1", "Brood=x", "brood=3"}};
+    seedRandom(7);
+    for (const TStringList& start : starts) {
+        walker->setTaskCounts(start);
+        TStringList expected = start;
+        for (int step = 0; step < 400; ++step) {
+            // Mostly the same task again, as an agent busy with it counts.
+            const std::string& task = tasks[static_cast<std::size_t>(randomInt(10) < 7 ? 0 : randomInt(static_cast<int32_t>(tasks.size())))];
+            int32_t n = randomInt(12);
+            expected = counted(expected, task, n);
+            walker->countTask(task, n);
+            // The lines are read now and then, so that some counts add up before they are read.
+            if (randomInt(3) == 0) {
+                ASSERT_EQ(walker->taskCounts(), expected) << "step " << step << ": " << task << " " << n;
+            }
+            if (randomInt(4) == 0) {
+                ASSERT_EQ(walker->taskCount("brood"), referenceCount(expected, "brood")) << "step " << step;
+            }
+            if (step == 200) {
+                // Lines set from elsewhere in the middle of the counting.
+                expected.insert(expected.begin(), "BROOD=1");
+                walker->setTaskCounts(expected);
+            }
+        }
+        EXPECT_EQ(walker->taskCounts(), expected);
     }
 }
 

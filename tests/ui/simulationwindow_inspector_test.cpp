@@ -126,8 +126,9 @@ void TInspectorTest::taskFrequencies() {
     QFETCH(QStringList, rows);
     auto* worker = dynamic_cast<TMovingAgent*>(SimulationWindow->agentOfRow(workerRow));
     QVERIFY(worker != nullptr);
-    worker->taskCounts.clear();
-    for (const QString& entry : counts) worker->taskCounts.push_back(entry.toStdString());
+    TStringList lines;
+    for (const QString& entry : counts) lines.push_back(entry.toStdString());
+    worker->setTaskCounts(lines);
     select(workerRow);
     SimulationWindow->IncludeDefaultBtn->setChecked(includeDefault);
     SimulationWindow->frequencyBtn->click();
