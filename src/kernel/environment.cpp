@@ -119,6 +119,7 @@ void TEnvironment::rebuildLayout() {
     l.simulation = current;
     l.ready = ready;
     l.version = ready ? current->layoutVersion : 0;
+    perceptionStepsMade = false;
     for (const auto& emissions : names) {
         if (emissions) emissions->fieldStale = true;
     }
@@ -335,6 +336,7 @@ TStrongestEntry entryOf(TStimulus& first) {
 }  // namespace
 
 void TEnvironment::refresh() {
+    perceptionStepsMade = false;
     // Only the lists changed since the last cache are sorted again: the others are sorted already. A list
     // holding a NaN has no settled order and is sorted at every cache, as all lists once were.
     std::vector<std::pair<TNameEmissions*, int32_t>> unsettled;
@@ -825,6 +827,72 @@ int32_t TEnvironment::winnerAround(TPlace& place, TNameEmissions& emissions, int
 
 // --------------------------------------------------------------------------------------------- perception
 
+namespace {
+
+// The copy perceived, into the next of `copies` (whose places are reused), in line: perception puts one for
+// each name felt.
+[[gnu::always_inline]] inline void putCopy(TStimulusCopies& copies, std::size_t& count, const TStrongestEntry& entry, double value) {
+    if (count == copies.size()) [[unlikely]] copies.emplace_back(entry.descriptor, false, entry.emitter);
+    TStimulus& copy = copies[count++];
+    copy.descriptor = entry.descriptor;
+    copy.emitter = entry.emitter;
+    copy.place = entry.place;
+    copy.stampCycle = entry.stampCycle;
+    copy.intensity = static_cast<float>(value);
+    copy.isLive = false;
+}
+
+}  // namespace
+
+double TEnvironment::perceiveName(TPlace& place, int32_t cell, bool obstacle, TNameEmissions& emissions, const TStrongestEntry** perceived) {
+    int32_t winner = -1;
+    double value = 0.0;
+    *perceived = nullptr;
+    if (!obstacle && !emissions.plain && !emissions.otherGroups) {
+        // The common case: an open place of a nest of one group.
+        if (emissions.feltNowhere) return 0.0;
+        const auto at = static_cast<std::size_t>(cell);
+        if (emissions.ranked) {
+            const TNameEmissions::TRankedCell ranked = emissions.ranks[at];
+            if (ranked.felt <= 0) return 0.0;
+            *perceived = &emissions.strongest[ranked.slot];
+            return ranked.felt;
+        }
+        int32_t felt = fieldValue(emissions, cell, TBitPlace(cell));
+        if (felt <= 0) return 0.0;
+        if (felt == emissions.strongestRounded) {
+            // Only the place's own emission gives the strongest value there is.
+            winner = emissions.sourceSlot[at] >= 0 && emissions.rounded[at] == felt ? cell : -1;
+        } else {
+            winner = winnerAround(place, emissions, felt, false);
+        }
+        value = felt;
+        if (winner < 0) value = plainFeltAt(place, emissions, &winner);
+    } else {
+        value = feltAtCell(place, cell, obstacle, emissions, &winner);
+    }
+    if (value <= 0.0 || winner < 0) return 0.0;
+    *perceived = &emissions.entryAt(winner);
+    return value;
+}
+
+void TEnvironment::makePerceptionSteps() {
+    perceptionSteps.clear();
+    for (int32_t id : nameOrder) {
+        TNameEmissions& emissions = *names[static_cast<std::size_t>(id)];
+        if (emissions.sources.empty()) continue;
+        if (emissions.fieldStale) buildField(emissions);
+        const bool levelsOnly = !emissions.plain && !emissions.otherGroups;
+        if (levelsOnly && emissions.feltNowhere) continue;
+        if (levelsOnly && emissions.ranked) {
+            perceptionSteps.push_back({emissions.ranks.data(), emissions.strongest.data(), &emissions});
+        } else {
+            perceptionSteps.push_back({nullptr, nullptr, &emissions});
+        }
+    }
+    perceptionStepsMade = true;
+}
+
 void TEnvironment::perceiveInto(TPlace& place, TStimulusCopies& copies) {
     if (substitute != nullptr) {
         copies.clear();
@@ -832,54 +900,29 @@ void TEnvironment::perceiveInto(TPlace& place, TStimulusCopies& copies) {
         return;
     }
     prepare();
+    if (!perceptionStepsMade) makePerceptionSteps();
     std::size_t count = 0;
     const int32_t cell = cellOfPlace(place);
-    const bool obstacle = closedToLevels(cell);
-    const auto at = static_cast<std::size_t>(cell);
-    const TBitPlace bits(obstacle ? 0 : cell);
-    for (int32_t id : nameOrder) {
-        TNameEmissions& emissions = *names[static_cast<std::size_t>(id)];
-        if (emissions.sources.empty()) continue;
-        if (emissions.fieldStale) buildField(emissions);
-        int32_t winner = -1;
-        double value = 0.0;
-        const TStrongestEntry* perceived = nullptr;
-        if (!obstacle && !emissions.plain && !emissions.otherGroups) {
-            // The common case in line: an open place of a nest of one group.
-            if (emissions.feltNowhere) continue;
-            if (emissions.ranked) {
-                const TNameEmissions::TRankedCell ranked = emissions.ranks[at];
-                if (ranked.felt <= 0) continue;
-                value = ranked.felt;
-                perceived = &emissions.strongest[ranked.slot];
-            } else {
-                int32_t felt = fieldValue(emissions, cell, bits);
-                if (felt <= 0) continue;
-                if (felt == emissions.strongestRounded) {
-                    // Only the place's own emission gives the strongest value there is.
-                    winner = emissions.sourceSlot[at] >= 0 && emissions.rounded[at] == felt ? cell : -1;
-                } else {
-                    winner = winnerAround(place, emissions, felt, false);
-                }
-                value = felt;
-                if (winner < 0) value = plainFeltAt(place, emissions, &winner);
+    const TStrongestEntry* perceived = nullptr;
+    if (closedToLevels(cell)) {
+        // Every name, each the way it is felt at a place closed to the levels.
+        for (int32_t id : nameOrder) {
+            TNameEmissions& emissions = *names[static_cast<std::size_t>(id)];
+            if (emissions.sources.empty()) continue;
+            double value = perceiveName(place, cell, true, emissions, &perceived);
+            if (perceived != nullptr) putCopy(copies, count, *perceived, value);
+        }
+    } else {
+        const auto at = static_cast<std::size_t>(cell);
+        for (const TPerceptionStep& step : perceptionSteps) {
+            if (step.ranks != nullptr) {
+                const TNameEmissions::TRankedCell ranked = step.ranks[at];
+                if (ranked.felt > 0) putCopy(copies, count, step.strongest[ranked.slot], ranked.felt);
+                continue;
             }
-        } else {
-            value = feltAtCell(place, cell, obstacle, emissions, &winner);
+            double value = perceiveName(place, cell, false, *step.emissions, &perceived);
+            if (perceived != nullptr) putCopy(copies, count, *perceived, value);
         }
-        if (perceived == nullptr) {
-            if (value <= 0.0 || winner < 0) continue;
-            perceived = &emissions.entryAt(winner);
-        }
-        const TStrongestEntry& entry = *perceived;
-        if (count == copies.size()) [[unlikely]] copies.emplace_back(entry.descriptor, false, entry.emitter);
-        TStimulus& copy = copies[count++];
-        copy.descriptor = entry.descriptor;
-        copy.emitter = entry.emitter;
-        copy.place = entry.place;
-        copy.stampCycle = entry.stampCycle;
-        copy.intensity = static_cast<float>(value);
-        copy.isLive = false;
     }
     copies.erase(copies.begin() + static_cast<std::ptrdiff_t>(count), copies.end());
 }

@@ -169,6 +169,15 @@ private:
     // groups of places may give that value); -1 when none is found.
     int32_t winnerAround(TPlace& place, TNameEmissions& emissions, int32_t value, bool fromElsewhere);
     void materializeCache();
+    // The value of the name felt at the place (0 when nothing is felt) and, into `perceived`, the copy
+    // perceived; `obstacle`: the place is closed to the levels.
+    double perceiveName(TPlace& place, int32_t cell, bool obstacle, TNameEmissions& emissions, const TStrongestEntry** perceived);
+    // Perception at an open place of the layout, by steps made once the cache and the fields of the cycle
+    // stand: one per name with emissions that some open place may feel, in name order.
+    struct TPerceptionStep;
+    std::vector<TPerceptionStep> perceptionSteps;
+    bool perceptionStepsMade = false;
+    void makePerceptionSteps();
     void listChanged(TNameEmissions& emissions, int32_t cell);
     int32_t cellOfPlace(const TPlace& place) const;
     // Whether perception at the cell needs the plain pass: no open place of the nest's layout there.
@@ -242,4 +251,12 @@ struct TEnvironment::TNameEmissions {
     std::vector<TRankedCell> ranks;
     int32_t feltLow = 0;              // the rows of `ranks` that may hold values
     int32_t feltHigh = cellStride - 1;
+};
+
+// A ranked field of a nest of one group is read straight from its values and copies; any other name is
+// perceived by perceiveName.
+struct TEnvironment::TPerceptionStep {
+    const TNameEmissions::TRankedCell* ranks;  // none for perceiveName
+    const TStrongestEntry* strongest;
+    TNameEmissions* emissions;
 };
