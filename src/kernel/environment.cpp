@@ -704,7 +704,7 @@ struct TBitPlace {
 };
 
 // The value of the field at an open cell.
-int32_t fieldValue(const TEnvironment::TNameEmissions& emissions, int32_t cell, const TBitPlace& bits) {
+[[gnu::always_inline]] inline int32_t fieldValue(const TEnvironment::TNameEmissions& emissions, int32_t cell, const TBitPlace& bits) {
     if (emissions.feltNowhere) return 0;
     if (emissions.ranked) return emissions.ranks[static_cast<std::size_t>(cell)].felt;
     const std::array<uint64_t, 2>* row = emissions.digitRows.data() + bits.row;
