@@ -127,6 +127,18 @@ void discardUnborn(TAgentPtr agent) {
 // ---------------------------------------------------------------------------------------- place and world
 
 TAgentPtr TAgent::setPlace(TPlace* newPlace, TAgentPtr self) {
+    if (place != nullptr && newPlace != nullptr && !self) {
+        TAgentsPlace* target = newPlace->agentsPlace();
+        if (target != nullptr && !target->isObstacle()) {
+            // A step from place to place: the ownership goes from one to the other.
+            if (place->moveAgent(*this, *target)) {
+                carrier = nullptr;
+            } else {
+                place = nullptr;
+            }
+            return {};
+        }
+    }
     TAgentPtr owned = std::move(self);
     if (place != nullptr) {
         TAgentPtr back = place->removeAgent(this);

@@ -235,9 +235,7 @@ inline void TEnvironment::listChanged(TNameEmissions& emissions, int32_t cell) {
     emissions.changed.push_back(cell);
 }
 
-void TEnvironment::emit(TStimulus& stimulus) {
-    int32_t cell = cellOfPlace(*stimulus.place);
-    if (cell < 0) return;
+inline void TEnvironment::emitAt(TStimulus& stimulus, int32_t cell) {
     TNameEmissions& emissions = nameEmissionsFor(stimulus);
     TStimulusCopies& list = emissions.lists[static_cast<std::size_t>(cell)];
     for (TStimulus& held : list) {
@@ -254,16 +252,42 @@ void TEnvironment::emit(TStimulus& stimulus) {
     listChanged(emissions, cell);
 }
 
-void TEnvironment::withdraw(const TStimulus& stimulus, const TPlace& place) {
+inline void TEnvironment::withdrawAt(const TStimulus& stimulus, int32_t cell) {
     TNameEmissions* emissions = nameEmissions(stimulus.descriptor->nameId());
-    int32_t cell = cellOfPlace(place);
-    if (emissions == nullptr || cell < 0) return;
+    if (emissions == nullptr) return;
     TStimulusCopies& list = emissions->lists[static_cast<std::size_t>(cell)];
     auto held = std::find_if(list.begin(), list.end(), [&](const TStimulus& s) { return s.emitter == stimulus.emitter; });
     if (held == list.end()) return;
-    list.erase(held);
+    // Most places hold one copy of a name: the last one goes without moving the others.
+    if (held + 1 == list.end()) {
+        list.pop_back();
+    } else {
+        list.erase(held);
+    }
     if (list.empty()) --emissions->places;
     listChanged(*emissions, cell);
+}
+
+void TEnvironment::emit(TStimulus& stimulus) {
+    int32_t cell = cellOfPlace(*stimulus.place);
+    if (cell >= 0) emitAt(stimulus, cell);
+}
+
+void TEnvironment::withdraw(const TStimulus& stimulus, const TPlace& place) {
+    int32_t cell = cellOfPlace(place);
+    if (cell >= 0) withdrawAt(stimulus, cell);
+}
+
+void TEnvironment::moveEmissions(const TStimulusList& withdrawn, const TPlace& from, const TStimulusList& emitted, TPlace& to) {
+    int32_t fromCell = cellOfPlace(from);
+    if (fromCell >= 0) {
+        for (const auto& stimulus : withdrawn) withdrawAt(*stimulus, fromCell);
+    }
+    int32_t toCell = cellOfPlace(to);
+    for (const auto& stimulus : emitted) {
+        stimulus->place = &to;
+        if (toCell >= 0) emitAt(*stimulus, toCell);
+    }
 }
 
 void TEnvironment::removePlace(const TPlace& place) {
@@ -312,10 +336,9 @@ void TEnvironment::forEachEmission(const std::function<void(const std::string&, 
 
 namespace {
 
-// Sorts a place's copies by decreasing intensity, keeping the order of equal ones; true when none is NaN.
-bool sortStrongestFirst(TStimulusCopies& list) {
+// sortStrongestFirst of two copies or more.
+bool sortSeveralStrongestFirst(TStimulusCopies& list) {
     bool settled = std::none_of(list.begin(), list.end(), [](const TStimulus& s) { return std::isnan(s.intensity); });
-    if (list.size() <= 1) return settled;
     // The registry holds frozen copies only: their current intensity is the one they hold.
     auto stronger = [](const TStimulus& a, const TStimulus& b) { return a.intensity > b.intensity; };
     if (!settled || list.size() > 16) {
@@ -327,6 +350,13 @@ bool sortStrongestFirst(TStimulusCopies& list) {
         for (auto at = next; at != list.begin() && stronger(*at, *(at - 1)); --at) std::iter_swap(at, at - 1);
     }
     return true;
+}
+
+// Sorts a place's copies by decreasing intensity, keeping the order of equal ones; true when none is NaN.
+// Most places hold one copy, sorted as it stands.
+inline bool sortStrongestFirst(TStimulusCopies& list) {
+    if (list.size() > 1) [[unlikely]] return sortSeveralStrongestFirst(list);
+    return list.empty() || !std::isnan(list.front().intensity);
 }
 
 TStrongestEntry entryOf(TStimulus& first) {

@@ -108,6 +108,9 @@ public:
     // Removes and destroys, at the place, the copy of the stimulus's name from the same emitter; empty lists and
     // names disappear.
     void withdraw(const TStimulus& stimulus, const TPlace& place);
+    // An agent's step: withdraw of each stimulus of `withdrawn` at `from`, then each stimulus of `emitted` is
+    // emitted at `to`, which becomes its place.
+    void moveEmissions(const TStimulusList& withdrawn, const TPlace& from, const TStimulusList& emitted, TPlace& to);
     // Forgets everything emitted at the place.
     void removePlace(const TPlace& place);
     // removePlace, and the cache is built again at its next request: called when the place itself is destroyed.
@@ -179,6 +182,8 @@ private:
     bool perceptionStepsMade = false;
     void makePerceptionSteps();
     void listChanged(TNameEmissions& emissions, int32_t cell);
+    void emitAt(TStimulus& stimulus, int32_t cell);
+    void withdrawAt(const TStimulus& stimulus, int32_t cell);
     int32_t cellOfPlace(const TPlace& place) const;
     // Whether perception at the cell needs the plain pass: no open place of the nest's layout there.
     bool closedToLevels(int32_t cell) const;

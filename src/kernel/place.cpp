@@ -199,21 +199,53 @@ TAgentPtr TAgentsPlace::addAgent(TAgentPtr agent) {
     countClass(added.classDescriptor, 1);
     agents.push_back(std::move(agent));
     if (simulation && simulation->placesReady) emitAgentStimuli(added);
-    added.draw();
+    // An agent draws itself only on a picture.
+    if (drawingPossible()) added.draw();
     return {};
 }
 
 TAgentPtr TAgentsPlace::removeAgent(TAgent* agent) {
     withdrawAgentStimuli(*agent);
+    TAgentPtr removed = takeAgent(*agent);
+    draw();
+    return removed;
+}
+
+TAgentPtr TAgentsPlace::takeAgent(TAgent& agent) {
     TAgentPtr removed;
-    auto found = std::find_if(agents.begin(), agents.end(), [agent](const TAgentPtr& a) { return a.get() == agent; });
+    auto found = std::find_if(agents.begin(), agents.end(), [&agent](const TAgentPtr& a) { return a.get() == &agent; });
     if (found != agents.end()) {
         removed = std::move(*found);
         agents.erase(found);
-        countClass(removed->classDescriptor, -1);
+        countClass(agent.classDescriptor, -1);
     }
-    draw();
     return removed;
+}
+
+bool TAgentsPlace::moveAgent(TAgent& agent, TAgentsPlace& target) {
+    const TStimulusList& withdrawn = agent.stimuliToWithdraw();
+    TAgentPtr moving = takeAgent(agent);
+    if (!moving || !environment) {
+        for (const auto& stimulus : withdrawn) withdrawStimulus(*stimulus);
+        draw();
+        if (!moving) return false;
+        agent.place = &target;
+        target.addAgent(std::move(moving));
+        return true;
+    }
+    // The registry changes once both lists are: neither the drawing nor the agent's emission reads it.
+    draw();
+    agent.place = &target;
+    target.countClass(agent.classDescriptor, 1);
+    target.agents.push_back(std::move(moving));
+    if (simulation && simulation->placesReady) {
+        TEmission emission = agent.emittedStimuli();
+        environment->moveEmissions(withdrawn, *this, emission.stimuli(), target);
+    } else {
+        for (const auto& stimulus : withdrawn) environment->withdraw(*stimulus, *this);
+    }
+    if (drawingPossible()) agent.draw();
+    return true;
 }
 
 void TAgentsPlace::clear() {

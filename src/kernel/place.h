@@ -24,8 +24,9 @@ struct TDirection {
 };
 inline constexpr TDirection directions[8] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
 
-// A place starts a cache line, which holds what a look at a neighbouring place reads: the coordinates and
-// the classes of the agents standing there; the next line holds the neighbours an agent steps to.
+// A place starts a cache line, which holds what a look at a neighbouring place reads and what an agent's step
+// to or from it changes: the coordinates, the agents standing there and their classes; the next line holds
+// the neighbours an agent steps to.
 class alignas(64) TPlace {
 public:
     // Stores the coordinates and the name "x@y"; creates the environment when there is none.
@@ -40,16 +41,20 @@ public:
 
 protected:
     // The classes of the agents standing on a place for agents, with how many of each (kept by TAgentsPlace):
-    // whether a type stands here is known without a walk over the agents. The first few are kept here.
+    // whether a type stands here is known without a walk over the agents. The first is kept here.
     struct TClassCount {
         const TClassDescriptor* agentClass = nullptr;
         int32_t count = 0;
     };
-    static constexpr std::size_t classesInPlace = 2;
+    static constexpr std::size_t classesInPlace = 1;
     uint32_t classesHere = 0;
     std::array<TClassCount, classesInPlace> firstClasses{};
 
 public:
+    // The agents standing on a place for agents, in order of arrival; owned (changed only by TAgentsPlace's
+    // addAgent, removeAgent, moveAgent and clear). Always empty on other places.
+    std::vector<TAgentPtr> agents;
+
     TAgentsPlace* accessibleNeighbours[8] = {};      // the neighbours that are not obstacles; none otherwise
     TPlace* neighbours[8] = {};                      // one step away in each direction; none outside the nest
     std::string name;                                // "x@y"
@@ -127,8 +132,6 @@ public:
     // Destroys the agents standing here.
     ~TAgentsPlace() override;
 
-    std::vector<TAgentPtr> agents;  // the agents standing here, in order of arrival; owned (changed only by
-                                    // addAgent, removeAgent and clear)
     TRect rect;
     TColour colour = clWhite;
 
@@ -141,6 +144,11 @@ public:
     void clear() override;
     TAgentsPlace* agentsPlace() override { return this; }
 
+    // An agent's step from this place to `target` (another place, or this one again): what removeAgent here
+    // and then addAgent there do, the ownership going straight from one list to the other, and the agent's
+    // place becoming `target`. False when the agent did not stand here: its stimuli are withdrawn here all
+    // the same, and it enters no place.
+    bool moveAgent(TAgent& agent, TAgentsPlace& target);
     void emitAgentStimuli(TAgent& agent);
     void withdrawAgentStimuli(TAgent& agent);
     bool isEmpty() const { return agents.empty(); }
@@ -159,6 +167,8 @@ private:
     TClassCount& classAt(std::size_t i) { return i < classesInPlace ? firstClasses[i] : moreClasses[i - classesInPlace]; }
     const TClassCount& classAt(std::size_t i) const { return i < classesInPlace ? firstClasses[i] : moreClasses[i - classesInPlace]; }
     void countClass(const TClassDescriptor* agentClass, int32_t change);
+    // Takes the agent off `agents` (none when it does not stand here).
+    TAgentPtr takeAgent(TAgent& agent);
     bool typeStandsHere(const std::string& type) const;
 };
 

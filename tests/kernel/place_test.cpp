@@ -50,6 +50,76 @@ TEST_F(WorldPlace, AnAgentEntersAndLeavesThroughSetPlaceAndThePlaceOwnsIt) {
     EXPECT_EQ(environment->emitted.count("odour"), 0U);
 }
 
+TEST_F(WorldPlace, AStepKeepsTheOrderOfAgentsAndEmissionsAndTheClassesOfBothPlaces) {
+    buildWorld({"..."});
+    TClassDescriptor* worker = makeClass("Worker", "worker");
+    addFixedStimulus(worker, "odour", 3.0F);
+    TClassDescriptor* nurse = makeClass("Nurse", "nurse");
+    addFixedStimulus(nurse, "odour", 2.0F);
+    TClassDescriptor* guard = makeClass("Guard", "guard");
+    TTestAgent* first = placeNew(worker, 1, 1);
+    TTestAgent* middle = placeNew(nurse, 1, 1);
+    TTestAgent* third = placeNew(worker, 1, 1);
+    TTestAgent* watch = placeNew(guard, 1, 1);
+    TAgentsPlace* a = simulation->placeAt(1, 1);
+    TAgentsPlace* b = simulation->placeAt(2, 1);
+    auto standing = [](const TAgentsPlace* place) {
+        TAgentRefs refs;
+        for (const TAgentPtr& agent : place->agents) refs.push_back(agent.get());
+        return refs;
+    };
+    auto emitters = [](const TAgentsPlace* place) {
+        TAgentRefs refs;
+        if (const TStimulusCopies* list = place->stimuliHere("odour")) {
+            for (const TStimulus& copy : *list) refs.push_back(copy.emitter);
+        }
+        return refs;
+    };
+
+    EXPECT_FALSE(middle->setPlace(b));  // from the middle of both lists
+    EXPECT_EQ(middle->place, b);
+    EXPECT_EQ(standing(a), (TAgentRefs{first, third, watch}));
+    EXPECT_EQ(emitters(a), (TAgentRefs{first, third}));
+    EXPECT_EQ(emitters(b), (TAgentRefs{middle}));
+    EXPECT_FALSE(a->hasAgentOfType("nurse"));
+    EXPECT_TRUE(a->hasAgentOfType("guard"));
+    EXPECT_TRUE(b->hasAgentLike(*middle));
+    EXPECT_FALSE(b->hasAgentLike(*first));
+
+    third->setPlace(b);  // from the end of both lists
+    first->setPlace(b);  // the last worker leaves
+    EXPECT_EQ(standing(a), (TAgentRefs{watch}));
+    EXPECT_EQ(a->stimuliHere("odour"), nullptr);
+    EXPECT_FALSE(a->hasAgentLike(*third));
+    EXPECT_TRUE(a->hasAgentLike(*watch));
+    EXPECT_EQ(a->agentOfType("guard"), watch);
+
+    middle->setPlace(b);  // onto its own place: last again
+    EXPECT_EQ(standing(b), (TAgentRefs{third, first, middle}));
+    EXPECT_EQ(emitters(b), (TAgentRefs{third, first, middle}));
+    EXPECT_EQ(b->agentsOfType("worker"), (TAgentRefs{third, first}));
+    EXPECT_EQ(environment->stimuliAt("odour", *b)->front().place, b);
+
+    watch->setPlace(b);
+    EXPECT_FALSE(a->hasAgentLike(*watch));
+    EXPECT_EQ(a->agentOfType("guard"), nullptr);
+    EXPECT_EQ(b->agentOfType("guard"), watch);
+    EXPECT_EQ(environment->emitted["odour"].size(), 1U);
+}
+
+TEST_F(WorldPlace, AStepBeforeTheNeighbourhoodsEmitsNothingUntilTheyAreBuilt) {
+    buildWorld({"..."}, false);
+    TClassDescriptor* worker = makeClass("Worker", "worker");
+    addFixedStimulus(worker, "odour", 3.0F);
+    TTestAgent* agent = placeNew(worker, 1, 1);
+    EXPECT_FALSE(agent->setPlace(simulation->placeAt(3, 1)));
+    EXPECT_EQ(environment->emitted.count("odour"), 0U);
+    simulation->buildNeighbourhoods();
+    EXPECT_EQ(simulation->placeAt(1, 1)->stimuliHere("odour"), nullptr);
+    ASSERT_NE(simulation->placeAt(3, 1)->stimuliHere("odour"), nullptr);
+    EXPECT_EQ(simulation->placeAt(3, 1)->stimuliHere("odour")->size(), 1U);
+}
+
 TEST_F(WorldPlace, ObstaclesRefuseAgentsAndStimuliWaitForTheNeighbourhoods) {
     buildWorld({".#"}, false);
     TClassDescriptor* worker = makeClass("Worker", "worker");
@@ -176,6 +246,13 @@ TEST_F(WorldPlace, PlacesDrawOnlyWhileTheDisplayIsOnAndHasACanvas) {
     displayManager.canvas = nullptr;
     place->draw();
     EXPECT_EQ(canvas.calls.size(), 1U);
+
+    // A step repaints the place left.
+    TTestAgent* agent = placeNew(makeClass("Worker", "worker"), 1, 1);
+    displayManager.canvas = &canvas;
+    canvas.calls.clear();
+    agent->setPlace(place);
+    EXPECT_EQ(canvas.calls, (std::vector<std::string>{"fill 0,0,10,10 16777215"}));
 }
 
 }  // namespace
