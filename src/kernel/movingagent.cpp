@@ -246,7 +246,9 @@ void TMovingAgent::keepCounted(std::size_t at, std::size_t length) {
     bool plain = !count.empty() && count.size() <= 9 && (count[0] != '0' || count.size() == 1) &&
                  std::all_of(count.begin(), count.end(), [](char c) { return c >= '0' && c <= '9'; });
     countedLine = plain ? at : noCountedLine;
-    if (plain) countedValue = countAfter(count);
+    if (!plain) return;
+    countedValue = countAfter(count);
+    countedName.assign(taskCountLines[at], 0, length);
 }
 
 void TMovingAgent::countTask(const std::string& taskName, int32_t n) {
@@ -255,13 +257,10 @@ void TMovingAgent::countTask(const std::string& taskName, int32_t n) {
     // The line counted into last, asked again under the same spelling (the usual case of an agent that goes on
     // with its task): its count is written plainly, so the sum is too, and is written when the lines are read.
     constexpr int32_t largestKept = 999'999'999;
-    if (countedLine < taskCountLines.size() && n >= 0 && countedValue <= largestKept - n) {
-        const std::string& line = taskCountLines[countedLine];
-        if (line.size() > length && line[length] == '=' && sameSpelling(nameOf(line), taskName)) {
-            countedValue += n;
-            countAhead = true;
-            return;
-        }
+    if (countedLine < taskCountLines.size() && n >= 0 && countedValue <= largestKept - n && sameSpelling(countedName, taskName)) {
+        countedValue += n;
+        countAhead = true;
+        return;
     }
     writeCountAhead();
     // The line of the task: its first '=' right after a name equal to the task's without regard to case. A

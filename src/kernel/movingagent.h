@@ -102,6 +102,7 @@ private:
     // first '=' and appends lines). Its count is kept here, and written into the line when the lines are read.
     static constexpr std::size_t noCountedLine = SIZE_MAX;
     std::size_t countedLine = noCountedLine;
+    std::string countedName;  // the name of that line, as spelled there (read without reaching the line)
     int32_t countedValue = 0;
     mutable bool countAhead = false;  // countedValue is not yet written into its line
     void writeCountAhead() const;
