@@ -720,14 +720,12 @@ namespace {
 
 // Where the bit of a cell lies in rows of bits.
 struct TBitPlace {
-    explicit TBitPlace(int32_t cell) {
-        auto at = static_cast<uint32_t>(cell);
-        uint32_t y = at / cellStride;
-        uint32_t x = at - y * cellStride;
-        row = y;
-        word = x >> 6;
-        shift = x & 63;
-    }
+    TBitPlace(int32_t x, int32_t y)
+        : row(static_cast<std::size_t>(y)), word(static_cast<std::size_t>(x) >> 6), shift(static_cast<uint32_t>(x) & 63) {}
+    explicit TBitPlace(int32_t cell)
+        : TBitPlace(static_cast<int32_t>(static_cast<uint32_t>(cell) % cellStride), static_cast<int32_t>(static_cast<uint32_t>(cell) / cellStride)) {}
+    // The bit of an open place: the coordinates at hand.
+    explicit TBitPlace(const TPlace& place) : TBitPlace(place.x, place.y) {}
     std::size_t row;
     std::size_t word;
     uint32_t shift;
@@ -888,7 +886,7 @@ double TEnvironment::perceiveName(TPlace& place, int32_t cell, bool obstacle, TN
             *perceived = &emissions.strongest[ranked.slot];
             return ranked.felt;
         }
-        int32_t felt = fieldValue(emissions, cell, TBitPlace(cell));
+        int32_t felt = fieldValue(emissions, cell, TBitPlace(place));
         if (felt <= 0) return 0.0;
         if (felt == emissions.strongestRounded) {
             // Only the place's own emission gives the strongest value there is.
@@ -997,7 +995,7 @@ void TEnvironment::perceivedIntensitiesAt(TAgentsPlace* const* places, std::size
                 }
                 int32_t elsewhereCell = -1;
                 intensities[k] =
-                    static_cast<float>(std::max(fieldValue(*emissions, cell, TBitPlace(cell)), elsewhereValue(*emissions, cell, &elsewhereCell)));
+                    static_cast<float>(std::max(fieldValue(*emissions, cell, TBitPlace(*places[k])), elsewhereValue(*emissions, cell, &elsewhereCell)));
             }
             return;
         }
