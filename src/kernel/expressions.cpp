@@ -29,20 +29,6 @@ std::unique_ptr<TTree> emptyTree(TTreeKind kind) {
     return std::make_unique<TemptyArithTree>();
 }
 
-std::unique_ptr<TTree> makeOperatorNode(char op) {
-    switch (op) {
-        case '+': return std::make_unique<TPlusOpNode>();
-        case '-': return std::make_unique<TMinusOpNode>();
-        case '*': return std::make_unique<TMultOpNode>();
-        case '/': return std::make_unique<TDivOpNode>();
-        case '>': return std::make_unique<TSupOpNode>();
-        case '<': return std::make_unique<TInfOpNode>();
-        case '=': return std::make_unique<TEqualOpNode>();
-        case '&': return std::make_unique<TAndOpNode>();
-        default: return std::make_unique<TOrOpNode>();
-    }
-}
-
 // The leaf named by "keyword[name]"; none for a keyword other than the seven.
 std::unique_ptr<TTree> makeNamedLeaf(std::string_view keyword, std::string name) {
     if (keyword == "stim") return std::make_unique<TStimNode>(std::move(name));
@@ -410,6 +396,20 @@ std::unique_ptr<T> downcast(std::unique_ptr<TTree> tree) {
 }
 
 }  // namespace
+
+std::unique_ptr<TTree> makeOperatorNode(char op) {
+    switch (op) {
+        case '+': return std::make_unique<TPlusOpNode>();
+        case '-': return std::make_unique<TMinusOpNode>();
+        case '*': return std::make_unique<TMultOpNode>();
+        case '/': return std::make_unique<TDivOpNode>();
+        case '>': return std::make_unique<TSupOpNode>();
+        case '<': return std::make_unique<TInfOpNode>();
+        case '=': return std::make_unique<TEqualOpNode>();
+        case '&': return std::make_unique<TAndOpNode>();
+        default: return std::make_unique<TOrOpNode>();
+    }
+}
 
 TVariable* TVarNode::currentVariable() const {
     const TAgent* agent = currentAgent;

@@ -282,6 +282,8 @@ float walkedValue(const TTree& root);
 // `to` < `from`. The root takes the kind of what it parses (an unrecognised term gives the empty
 // arithmetic tree); operands are checked against their operator.
 std::unique_ptr<TTree> parseExpression(std::string_view text, int from, int to);
+// The binary node of an operator character ('|' for any character that is not another operator).
+std::unique_ptr<TTree> makeOperatorNode(char op);
 // The whole text, blanks removed first, parsed as a tree of the given kind; nothing when the text
 // holds nothing to parse (no word character, or only skipped characters such as "#" or "()"). A root
 // of the other kind gives the empty tree of the expected kind.

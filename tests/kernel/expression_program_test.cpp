@@ -52,22 +52,8 @@ std::unique_ptr<TTree> probe(int id, float value) { return std::make_unique<TPro
 std::unique_ptr<TTree> boolProbe(int id, bool value) { return std::make_unique<TBoolProbe>(id, value); }
 std::unique_ptr<TTree> constant(float value) { return std::make_unique<TConstantNode>(value); }
 
-std::unique_ptr<TTree> operatorNode(char op) {
-    switch (op) {
-        case '+': return std::make_unique<TPlusOpNode>();
-        case '-': return std::make_unique<TMinusOpNode>();
-        case '*': return std::make_unique<TMultOpNode>();
-        case '/': return std::make_unique<TDivOpNode>();
-        case '>': return std::make_unique<TSupOpNode>();
-        case '<': return std::make_unique<TInfOpNode>();
-        case '=': return std::make_unique<TEqualOpNode>();
-        case '&': return std::make_unique<TAndOpNode>();
-        default: return std::make_unique<TOrOpNode>();
-    }
-}
-
 std::unique_ptr<TTree> join(char op, std::unique_ptr<TTree> left, std::unique_ptr<TTree> right) {
-    std::unique_ptr<TTree> node = operatorNode(op);
+    std::unique_ptr<TTree> node = makeOperatorNode(op);
     node->setOperands(std::move(left), std::move(right));
     return node;
 }
