@@ -208,7 +208,10 @@ TTask* TAgent::taskNamed(const std::string& name) const {
 
 void TAgent::updateVariables() {
     // The variables side by side, in the key order of `variables`, which refers to them and only to them.
-    for (std::size_t i = 0; i < variableCount; ++i) variableBlock[i].update();
+    // The count and the block are read once: the updates' stores could otherwise change them.
+    TVariable* const block = variableBlock;
+    const std::size_t count = variableCount;
+    for (std::size_t i = 0; i < count; ++i) block[i].update();
 }
 
 void TAgent::live() {

@@ -45,7 +45,9 @@ struct TEmission {
 // The longest task name kept in lastTaskName and previousTaskName.
 constexpr std::size_t maxTaskNameLength = 30;
 
-class TAgent {
+// An agent's object starts a cache line. What every cycle reads, also while the agent waits, lies in its first
+// two lines (the fields below and the variables) and in its last (where the kinds put their first fields).
+class alignas(64) TAgent {
 public:
     // Creation, in this order: no place; the class's variables and stimuli in key order; activation 1.0; then,
     // once the constructors of the kinds have run, initialize(): buildTasks, no current task, both task names
@@ -55,22 +57,26 @@ public:
     TAgent(const TAgent&) = delete;
     TAgent& operator=(const TAgent&) = delete;
 
+    TTask* currentTask = nullptr;   // the task being run (out of `tasks`), or none
+    TAgentsPlace* place = nullptr;  // none while carried, before placing and after leaving the world
+    uint16_t wait = 0;              // cycles without perception and tasks
+
 private:
+    bool unborn = false;
     // The agent's variables side by side, for the update of every cycle: in the agent's own object when the
     // class has few (so that they arrive with it), else in a block of their own. `variables` refers to them.
-    static constexpr std::size_t variablesInAgent = 6;
+    static constexpr std::size_t variablesInAgent = 5;
+    uint32_t variableCount = 0;
     TVariable* variableBlock = nullptr;
-    std::size_t variableCount = 0;
-    // variableKeysNumber's number, and the contents stamp of `variables` it was taken for.
-    uint64_t keysStamp = 0;
-    int32_t keysNumber = -1;
     alignas(TVariable) std::byte variableRoom[variablesInAgent * sizeof(TVariable)];
+    // variableKeysNumber's number, and the contents stamp of `variables` it was taken for.
+    int32_t keysNumber = -1;
+    uint64_t keysStamp = 0;
     std::unique_ptr<std::byte[]> variableSpill;
 
 public:
     int32_t drawX = 0;
     int32_t drawY = 0;
-    TAgentsPlace* place = nullptr;            // none while carried, before placing and after leaving the world
     TStimulusList externalStimuli;            // emitted at the place, in the class's stimulus order
     TStimulusList internalStimuli;            // perceived by the agent itself only
     TStimulusCopies lastPerceived;            // the copies perceived at the place in the last perception
@@ -85,9 +91,7 @@ public:
 
     std::optional<TDictionary<TTask>> tasks;  // the tasks at rest (not the current one); none for passive agents
     TClassDescriptor* classDescriptor = nullptr;
-    TTask* currentTask = nullptr;             // the task being run (out of `tasks`), or none
     double activationLevel = 1.0;             // the activation the current task was started with
-    uint16_t wait = 0;                        // cycles without perception and tasks
     std::string lastTaskName = "default";
     std::string previousTaskName = "default";
 
@@ -181,7 +185,6 @@ private:
     std::vector<std::pair<int32_t, TTask*>> numberedTasks;  // applyStimuli's tasks by name number
     uint64_t numberedStamp = 0;                             // the contents of `tasks` they were taken from
     uint64_t numberedMask = 0;                              // bit n: a task of name number n below 64
-    bool unborn = false;
     friend void discardUnborn(TAgentPtr agent);
 };
 

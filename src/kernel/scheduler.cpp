@@ -23,20 +23,27 @@ bool removeFirst(TAgentRefs& list, TAgent* agent) {
 
 void removeAll(TAgentRefs& list, TAgent* agent) { list.erase(std::remove(list.begin(), list.end(), agent), list.end()); }
 
-// Asks for the first lines of the agent's object (the fields of a moving agent) ahead of their use; a prefetch
-// past the end of a smaller agent is harmless.
+// Asks for the lines of the agent's object that every cycle reads, also while the agent waits: its first two and
+// its last, where the kinds put their first fields (a prefetch past the end of a smaller agent is harmless).
 void prefetchAgent(const TAgent* agent) {
-    constexpr std::size_t prefetched = 640;
     const auto* bytes = reinterpret_cast<const char*>(agent);
-    for (std::size_t offset = 0; offset < prefetched; offset += 64) __builtin_prefetch(bytes + offset);
+    __builtin_prefetch(bytes);
+    __builtin_prefetch(bytes + 64);
+    __builtin_prefetch(bytes + sizeof(TAgent) - 64);
 }
 
-// The next agent that acts in this cycle perceives at its place and moves: its place comes in while this
-// agent lives.
-void prefetchPlaceOf(const TAgent* agent) {
-    if (agent->wait != 0 || agent->place == nullptr) return;
-    const auto* bytes = reinterpret_cast<const char*>(agent->place);
-    for (std::size_t offset = 0; offset < 256; offset += 64) __builtin_prefetch(bytes + offset);
+// The next agent, when it acts in this cycle, reads the rest of its object, perceives at its place and moves:
+// they come in while this agent lives.
+void prefetchActing(const TAgent* agent) {
+    if (agent->wait != 0) return;
+    constexpr std::size_t prefetched = 704;  // a moving agent's object
+    const auto* bytes = reinterpret_cast<const char*>(agent);
+    for (std::size_t offset = 128; offset < prefetched; offset += 64) {
+        if (offset != sizeof(TAgent) - 64) __builtin_prefetch(bytes + offset);
+    }
+    if (agent->place == nullptr) return;
+    const auto* place = reinterpret_cast<const char*>(agent->place);
+    for (std::size_t offset = 0; offset < 256; offset += 64) __builtin_prefetch(place + offset);
 }
 
 }  // namespace
@@ -128,7 +135,7 @@ void TScheduler::step() {
         for (std::size_t i = 0; i < n; ++i) {
             // The agent after next is fetched while this one lives: agents are far apart in a large colony.
             if (i + 2 < n && activeAgents[i + 2] != nullptr) prefetchAgent(activeAgents[i + 2]);
-            if (i + 1 < n && activeAgents[i + 1] != nullptr) prefetchPlaceOf(activeAgents[i + 1]);
+            if (i + 1 < n && activeAgents[i + 1] != nullptr) prefetchActing(activeAgents[i + 1]);
             if (activeAgents[i] != nullptr) activeAgents[i]->live();
         }
     }
