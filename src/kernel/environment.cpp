@@ -693,6 +693,7 @@ void TEnvironment::rankedLevels(TNameEmissions& emissions) {
     }
     emissions.feltLow = low / cellStride;
     emissions.feltHigh = high / cellStride;
+    emissions.rankedVersion = ++rankedFieldsMade;
 }
 
 double TEnvironment::plainFeltAt(TPlace& place, TNameEmissions& emissions, int32_t* winner) {
@@ -906,6 +907,7 @@ double TEnvironment::perceiveName(TPlace& place, int32_t cell, bool obstacle, TN
 
 void TEnvironment::makePerceptionSteps() {
     perceptionSteps.clear();
+    rankedStepNames.clear();
     for (int32_t id : nameOrder) {
         TNameEmissions& emissions = *names[static_cast<std::size_t>(id)];
         if (emissions.sources.empty()) continue;
@@ -913,12 +915,49 @@ void TEnvironment::makePerceptionSteps() {
         const bool levelsOnly = !emissions.plain && !emissions.otherGroups;
         if (levelsOnly && emissions.feltNowhere) continue;
         if (levelsOnly && emissions.ranked) {
-            perceptionSteps.push_back({emissions.ranks.data(), emissions.strongest.data(), &emissions});
+            perceptionSteps.push_back({nullptr, emissions.strongest.data(), &emissions});
+            rankedStepNames.push_back(id);
         } else {
             perceptionSteps.push_back({nullptr, nullptr, &emissions});
         }
     }
+    copyRankedColumns();
+    std::size_t column = 0;
+    for (TPerceptionStep& step : perceptionSteps) {
+        if (step.strongest != nullptr) step.ranks = rankedCells.data() + column++;
+    }
     perceptionStepsMade = true;
+}
+
+void TEnvironment::copyRankedColumns() {
+    const std::size_t stride = std::bit_ceil(std::max<std::size_t>(rankedStepNames.size(), 1));
+    bool same = stride == rankedStride && rankedColumns.size() == rankedStepNames.size();
+    for (std::size_t k = 0; same && k < rankedColumns.size(); ++k) same = rankedColumns[k].nameId == rankedStepNames[k];
+    if (!same) {
+        // Other fields, or in another order: every column is copied again.
+        rankedStride = stride;
+        rankedCells.assign(static_cast<std::size_t>(cellCount) * stride, TRankedFieldCell{});
+        rankedColumns.assign(rankedStepNames.size(), TRankedColumn{});
+        for (std::size_t k = 0; k < rankedColumns.size(); ++k) rankedColumns[k].nameId = rankedStepNames[k];
+    }
+    for (std::size_t k = 0; k < rankedColumns.size(); ++k) {
+        TRankedColumn& column = rankedColumns[k];
+        const TNameEmissions& emissions = *names[static_cast<std::size_t>(column.nameId)];
+        if (column.version == emissions.rankedVersion) continue;
+        // The rows that held values in the copy or hold them in the field: the others are empty in both.
+        int32_t low = std::min(column.low, emissions.feltLow);
+        int32_t high = std::max(column.high, emissions.feltHigh);
+        if (column.low > column.high) {
+            low = emissions.feltLow;
+            high = emissions.feltHigh;
+        }
+        for (int32_t cell = cellOf(0, low); cell < cellOf(0, high + 1); ++cell) {
+            rankedCells[static_cast<std::size_t>(cell) * stride + k] = emissions.ranks[static_cast<std::size_t>(cell)];
+        }
+        column.version = emissions.rankedVersion;
+        column.low = emissions.feltLow;
+        column.high = emissions.feltHigh;
+    }
 }
 
 void TEnvironment::perceiveInto(TPlace& place, TStimulusCopies& copies) {
@@ -942,9 +981,10 @@ void TEnvironment::perceiveInto(TPlace& place, TStimulusCopies& copies) {
         }
     } else {
         const auto at = static_cast<std::size_t>(cell);
+        const std::size_t rankedAt = at * rankedStride;
         for (const TPerceptionStep& step : perceptionSteps) {
             if (step.ranks != nullptr) {
-                const TNameEmissions::TRankedCell ranked = step.ranks[at];
+                const TNameEmissions::TRankedCell ranked = step.ranks[rankedAt];
                 if (ranked.felt > 0) putCopy(copies, count, step.strongest[ranked.slot], ranked.felt);
                 continue;
             }

@@ -43,6 +43,14 @@ constexpr int32_t cellStride = maxNestSide + 2;
 constexpr int32_t cellCount = cellStride * cellStride;
 inline int32_t cellOf(int32_t x, int32_t y) { return y * cellStride + x; }
 
+// A cell of a ranked field: the value felt through the levels and the position in the name's sources of the copy
+// perceived there, side by side in four bytes (a perception reads both, and goes from the position straight to
+// the copy).
+struct TRankedFieldCell {
+    int16_t felt = 0;
+    uint16_t slot = 0;
+};
+
 // The strongest emission of one place for one name, as the cache holds it: the frozen values of a copy.
 struct TStrongestEntry {
     float intensity = 0.0F;
@@ -181,6 +189,20 @@ private:
     std::vector<TPerceptionStep> perceptionSteps;
     bool perceptionStepsMade = false;
     void makePerceptionSteps();
+    // The ranked fields of the perception steps side by side, so that a perception finds them all in one or two
+    // cache lines: by cell, `rankedStride` cells, one per field in step order (then unused ones).
+    struct TRankedColumn {
+        int32_t nameId = -1;
+        int64_t version = -1;  // the field's rankedVersion copied
+        int32_t low = 0;       // the rows copied that may hold values
+        int32_t high = -1;
+    };
+    std::vector<TRankedColumn> rankedColumns;
+    std::vector<int32_t> rankedStepNames;  // work space: the names of the ranked steps, in order
+    std::size_t rankedStride = 0;
+    int64_t rankedFieldsMade = 0;  // the ranked fields made, which number their versions
+    std::vector<TRankedFieldCell> rankedCells;
+    void copyRankedColumns();
     void listChanged(TNameEmissions& emissions, int32_t cell);
     void emitAt(TStimulus& stimulus, int32_t cell);
     void withdrawAt(const TStimulus& stimulus, int32_t cell);
@@ -247,13 +269,11 @@ struct TEnvironment::TNameEmissions {
     int32_t digits = 0;
     std::vector<std::array<uint64_t, 2>> digitRows;
     // A ranked field, by cell: the value felt through the levels and the position in `sources` of the copy
-    // perceived there, side by side in four bytes (a perception reads both, and goes from the position
-    // straight to the copy). The positions stand as long as the field: a change of `sources` makes it stale.
-    struct TRankedCell {
-        int16_t felt = 0;
-        uint16_t slot = 0;
-    };
+    // perceived there (TRankedFieldCell). The positions stand as long as the field: a change of `sources`
+    // makes it stale.
+    using TRankedCell = TRankedFieldCell;
     std::vector<TRankedCell> ranks;
+    int64_t rankedVersion = -1;       // a number of the ranks written, never given to other ranks
     int32_t feltLow = 0;              // the rows of `ranks` that may hold values
     int32_t feltHigh = cellStride - 1;
 };
@@ -261,7 +281,7 @@ struct TEnvironment::TNameEmissions {
 // A ranked field of a nest of one group is read straight from its values and copies; any other name is
 // perceived by perceiveName.
 struct TEnvironment::TPerceptionStep {
-    const TNameEmissions::TRankedCell* ranks;  // none for perceiveName
+    const TNameEmissions::TRankedCell* ranks;  // the field's column of rankedCells; none for perceiveName
     const TStrongestEntry* strongest;
     TNameEmissions* emissions;
 };

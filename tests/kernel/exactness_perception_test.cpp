@@ -156,4 +156,31 @@ TEST_F(ExactPerception, EveryPlaceFeelsWhatThePlainAlgorithmsGive) {
     }
 }
 
+// Fields that change every other cycle keep the copy perceived at each place: the first emitter jumps between
+// rows far apart and changes its strength, so rows that held values must be emptied; the third name leaves
+// the nest and comes back, so the fields perceived change in number and order between those cycles.
+TEST_F(ExactPerception, FieldsChangingEveryOtherCycleStayExact) {
+    buildWorld(std::vector<std::string>(12, std::string(16, '.')));
+    TTestAgent* jumping = emitter("food", 3.0F, 2, 2);
+    emitter("food", 2.0F, 14, 11);
+    emitter("alarm", 4.0F, 8, 6);
+    TTestAgent* leaving = emitter("odour", 5.0F, 12, 3);
+    TAgentPtr away;
+    ++cycleCount;
+    TReferencePerception reference(false);
+    const std::vector<std::string> names = {"food", "alarm", "odour"};
+    for (int cycle = 0; cycle < 16; ++cycle) {
+        expectSameEverywhere(reference, names, "cycle " + std::to_string(cycle));
+        if (HasFatalFailure()) return;
+        if (cycle % 2 == 1) {
+            jumping->setPlace(simulation->placeAt(2 + cycle % 5, cycle % 4 == 1 ? 11 : 2));
+            changeEmission(*jumping, cycle % 4 == 1 ? 6.0F : 3.0F);
+            if (HasFatalFailure()) return;
+        }
+        if (cycle % 6 == 2) away = leaving->setPlace(nullptr);
+        if (cycle % 6 == 5) away = leaving->setPlace(simulation->placeAt(12, 3 + cycle % 7), std::move(away));
+        ++cycleCount;
+    }
+}
+
 }  // namespace
