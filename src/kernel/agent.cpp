@@ -258,8 +258,8 @@ const TStimulusRefs& TAgent::perceive() {
 }
 
 void TAgent::numberTasks() {
-    // The task under the stimulus's name: the names compare without regard to case, as the keys do, so their
-    // numbers are compared.
+    // The tasks at rest in key order, each with the number of its name. A stimulus applies to the task under
+    // its name: the names compare without regard to case, as the keys do, so their numbers are compared.
     // The numbers are taken again whenever the contents of `tasks` changed, with a mask of the numbers below
     // 64 that skips at once the stimuli no task is named after.
     if (numberedStamp == tasks->contentStamp()) return;
@@ -333,10 +333,12 @@ void sortByActivation(std::vector<TTask*>& list, int left, int right) {
 
 TTask* TAgent::selectTask() {
     if (!tasks) return nullptr;
+    // The tasks at rest in key order, as numberTasks lists them.
+    numberTasks();
     float activity = currentActivity();
     std::vector<TTask*>& candidates = candidateBuffer;
     candidates.clear();
-    for (const auto& [key, task] : *tasks) {
+    for (const auto& [number, task] : numberedTasks) {
         if (task->isTriggered() && task->activationLevel > activity) candidates.push_back(task);
     }
     TTask* chosen = nullptr;
@@ -344,7 +346,7 @@ TTask* TAgent::selectTask() {
         sortByActivation(candidates, 0, static_cast<int>(candidates.size()) - 1);
         chosen = candidates.front();
     }
-    for (const auto& [key, task] : *tasks) {
+    for (const auto& [number, task] : numberedTasks) {
         if (task != chosen) task->activationLevel = 0.0F;
     }
     return chosen;

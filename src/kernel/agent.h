@@ -182,7 +182,7 @@ private:
     void perceiveCopies();
     void numberTasks();
     void applyToTask(TStimulus& stimulus);
-    std::vector<std::pair<int32_t, TTask*>> numberedTasks;  // applyStimuli's tasks by name number
+    std::vector<std::pair<int32_t, TTask*>> numberedTasks;  // the tasks at rest in key order, by name number
     uint64_t numberedStamp = 0;                             // the contents of `tasks` they were taken from
     uint64_t numberedMask = 0;                              // bit n: a task of name number n below 64
     friend void discardUnborn(TAgentPtr agent);
