@@ -1,5 +1,6 @@
 #include "kernel/agent.h"
 
+#include <array>
 #include <new>
 #include <string>
 #include <type_traits>
@@ -309,17 +310,17 @@ int compareActivation(const TTask* p, const TTask* q) {
 
 // The quicksort of task selection, by decreasing activation. Its handling of ties is part of the behaviour:
 // of two equal candidates the later in key order comes first, of three the last, of four the third.
-void sortByActivation(std::vector<TTask*>& list, int left, int right) {
+void sortByActivation(TTask** list, int left, int right) {
     int i = 0;
     do {
         i = left;
         int j = right;
-        const TTask* pivot = list[static_cast<std::size_t>((left + right) / 2)];
+        const TTask* pivot = list[(left + right) / 2];
         do {
-            while (compareActivation(list[static_cast<std::size_t>(i)], pivot) < 0) ++i;
-            while (compareActivation(list[static_cast<std::size_t>(j)], pivot) > 0) --j;
+            while (compareActivation(list[i], pivot) < 0) ++i;
+            while (compareActivation(list[j], pivot) > 0) --j;
             if (i <= j) {
-                std::swap(list[static_cast<std::size_t>(i)], list[static_cast<std::size_t>(j)]);
+                std::swap(list[i], list[j]);
                 ++i;
                 --j;
             }
@@ -336,15 +337,22 @@ TTask* TAgent::selectTask() {
     // The tasks at rest in key order, as numberTasks lists them.
     numberTasks();
     float activity = currentActivity();
-    std::vector<TTask*>& candidates = candidateBuffer;
-    candidates.clear();
+    // The candidates lie on the stack when the agent has few tasks, else in a buffer the agent keeps.
+    constexpr std::size_t onStack = 16;
+    std::array<TTask*, onStack> few;
+    TTask** candidates = few.data();
+    if (numberedTasks.size() > onStack) {
+        candidateBuffer.resize(numberedTasks.size());
+        candidates = candidateBuffer.data();
+    }
+    int count = 0;
     for (const auto& [number, task] : numberedTasks) {
-        if (task->isTriggered() && task->activationLevel > activity) candidates.push_back(task);
+        if (task->isTriggered() && task->activationLevel > activity) candidates[count++] = task;
     }
     TTask* chosen = nullptr;
-    if (!candidates.empty()) {
-        sortByActivation(candidates, 0, static_cast<int>(candidates.size()) - 1);
-        chosen = candidates.front();
+    if (count > 0) {
+        sortByActivation(candidates, 0, count - 1);
+        chosen = candidates[0];
     }
     for (const auto& [number, task] : numberedTasks) {
         if (task != chosen) task->activationLevel = 0.0F;

@@ -176,7 +176,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<TTask>> ownedTasks;  // every task of the agent, resting or current
-    std::vector<TTask*> candidateBuffer;             // selectTask's candidates, kept to save an allocation a cycle
+    std::vector<TTask*> candidateBuffer;             // selectTask's candidates when there are many tasks
     TStimulusRefs perceivedRefs;                     // what perceive returns, kept for the same reason
     // Perception into lastPerceived, and the application of one stimulus to the task named after it.
     void perceiveCopies();

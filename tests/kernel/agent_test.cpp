@@ -206,6 +206,20 @@ TEST_F(AgentCore, TiesAreBrokenByTheQuicksort) {
     const float activations[] = {2.0F, 7.0F, 1.0F, 6.5F, 3.0F};
     for (int i = 0; i < 5; ++i) agent->tasks->objectAt(i)->activationLevel = activations[i];
     EXPECT_EQ(agent->selectTask()->name, "b");
+    // More tasks than the selection keeps at hand: the strongest still wins, and the others lose their activation.
+    TClassDescriptor* many = makeClass("Many", "many");
+    for (int i = 0; i < 20; ++i) addTask(many, "m" + std::to_string(10 + i), 1.0F, 0.0F);
+    TAgentPtr crowdedOwner;
+    TTestAgent* crowded = newAgent(many, crowdedOwner);
+    for (int i = 0; i < 20; ++i) crowded->tasks->objectAt(i)->activationLevel = 1.0F + static_cast<float>(i * 7 % 20);
+    TTask* strongest = crowded->selectTask();
+    ASSERT_NE(strongest, nullptr);
+    EXPECT_EQ(strongest->name, "m27");
+    for (int i = 0; i < 20; ++i) {
+        if (crowded->tasks->objectAt(i) != strongest) {
+            EXPECT_EQ(crowded->tasks->objectAt(i)->activationLevel, 0.0F) << i;
+        }
+    }
 }
 
 TEST_F(AgentCore, ActivationNeverOutlivesTheCycleItWasPerceivedIn) {
