@@ -80,7 +80,9 @@ TAgent::TAgent(TClassDescriptor* classDescriptor) : classDescriptor(classDescrip
     activationLevel = 1.0;
 }
 
-TAgent::~TAgent() = default;
+TAgent::~TAgent() {
+    for (std::size_t i = 0; i < tasksInRoom; ++i) std::launder(reinterpret_cast<TTask*>(taskRoom + i * sizeof(TTask)))->~TTask();
+}
 
 void TAgent::initialize() {
     buildTasks();
@@ -94,10 +96,17 @@ void TAgent::initialize() {
 void TAgent::buildTasks() {
     tasks.emplace();
     if (classDescriptor == nullptr) return;
+    // Tasks built before (when tasks are built again) live on with the agent, as the current one may be among them.
     for (const auto& [key, task] : classDescriptor->tasks) {
-        std::unique_ptr<TTask> copy = task->copyTask();
-        tasks->atKeyPut(copy->name, copy.get());
-        ownedTasks.push_back(std::move(copy));
+        TTask* copy = nullptr;
+        if (tasksInRoom < tasksInAgent) {
+            copy = task->copyTaskInto(taskRoom + tasksInRoom * sizeof(TTask));
+            ++tasksInRoom;
+        } else {
+            ownedTasks.push_back(task->copyTask());
+            copy = ownedTasks.back().get();
+        }
+        tasks->atKeyPut(copy->name, copy);
     }
 }
 

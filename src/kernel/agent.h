@@ -19,6 +19,7 @@
 
 #include "kernel/agentptr.h"
 #include "kernel/stimulus.h"
+#include "kernel/task.h"
 #include "kernel/variables.h"
 #include "text/dictionary.h"
 #include "text/strutils.h"
@@ -27,7 +28,6 @@ class TAgentsPlace;
 class TClassDescriptor;
 class TPlace;
 class TPrimitive;
-class TTask;
 class TTextReader;
 class TTextWriter;
 
@@ -46,7 +46,8 @@ struct TEmission {
 constexpr std::size_t maxTaskNameLength = 30;
 
 // An agent's object starts a cache line. What every cycle reads, also while the agent waits, lies in its first
-// two lines (the fields below and the variables) and in its last (where the kinds put their first fields).
+// two lines (the fields below and the variables) and in the line after TAgent's own fields, where the kinds
+// put their first fields. The agent's first tasks are built at the end of TAgent's fields.
 class alignas(64) TAgent {
 public:
     // Creation, in this order: no place; the class's variables and stimuli in key order; activation 1.0; then,
@@ -175,7 +176,7 @@ public:
     void initialize();
 
 private:
-    std::vector<std::unique_ptr<TTask>> ownedTasks;  // every task of the agent, resting or current
+    std::vector<std::unique_ptr<TTask>> ownedTasks;  // the agent's tasks, resting or current, beyond taskRoom's
     std::vector<TTask*> candidateBuffer;             // selectTask's candidates when there are many tasks
     TStimulusRefs perceivedRefs;                     // what perceive returns, kept for the same reason
     // Perception into lastPerceived, and the application of one stimulus to the task named after it.
@@ -186,6 +187,15 @@ private:
     uint64_t numberedStamp = 0;                             // the contents of `tasks` they were taken from
     uint64_t numberedMask = 0;                              // bit n: a task of name number n below 64
     friend void discardUnborn(TAgentPtr agent);
+
+public:
+    // The room of the agent's first tasks (the last of TAgent's fields), where they come with the agent's object.
+    static constexpr std::size_t tasksInAgent = 4;
+    const std::byte* taskRoomStart() const { return taskRoom; }
+
+private:
+    std::size_t tasksInRoom = 0;  // the tasks built in the room, destroyed with the agent
+    alignas(TTask) std::byte taskRoom[tasksInAgent * sizeof(TTask)];
 };
 
 // Creates an agent of kind T and completes its creation.

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "kernel/events.h"
+#include "kernel/movingagent.h"
 #include "text/errors.h"
 #include "text/system.h"
 
@@ -24,23 +25,24 @@ bool removeFirst(TAgentRefs& list, TAgent* agent) {
 void removeAll(TAgentRefs& list, TAgent* agent) { list.erase(std::remove(list.begin(), list.end(), agent), list.end()); }
 
 // Asks for the lines of the agent's object that every cycle reads, also while the agent waits: its first two and
-// its last, where the kinds put their first fields (a prefetch past the end of a smaller agent is harmless).
+// the first after TAgent's own fields, where the kinds put their first fields (a prefetch past the end of a
+// smaller agent is harmless).
 void prefetchAgent(const TAgent* agent) {
     const auto* bytes = reinterpret_cast<const char*>(agent);
     __builtin_prefetch(bytes);
     __builtin_prefetch(bytes + 64);
-    __builtin_prefetch(bytes + sizeof(TAgent) - 64);
+    __builtin_prefetch(bytes + sizeof(TAgent));
 }
 
-// The next agent, when it acts in this cycle, reads the rest of its object, perceives at its place and moves:
-// they come in while this agent lives.
+// The next agent, when it acts in this cycle, reads the rest of its object and the first line of each of its
+// tasks, perceives at its place and moves: they come in while this agent lives.
 void prefetchActing(const TAgent* agent) {
     if (agent->wait != 0) return;
-    constexpr std::size_t prefetched = 704;  // a moving agent's object
     const auto* bytes = reinterpret_cast<const char*>(agent);
-    for (std::size_t offset = 128; offset < prefetched; offset += 64) {
-        if (offset != sizeof(TAgent) - 64) __builtin_prefetch(bytes + offset);
-    }
+    const auto* room = reinterpret_cast<const char*>(agent->taskRoomStart());
+    for (const char* line = bytes + 128; line < room; line += 64) __builtin_prefetch(line);
+    for (std::size_t i = 0; i < TAgent::tasksInAgent; ++i) __builtin_prefetch(room + i * sizeof(TTask));
+    for (std::size_t offset = sizeof(TAgent) + 64; offset < sizeof(TMovingAgent); offset += 64) __builtin_prefetch(bytes + offset);
     if (agent->place == nullptr) return;
     const auto* place = reinterpret_cast<const char*>(agent->place);
     for (std::size_t offset = 0; offset < 256; offset += 64) __builtin_prefetch(place + offset);

@@ -1,6 +1,7 @@
 #include "kernel/task.h"
 
 #include <algorithm>
+#include <new>
 
 #include "kernel/agent.h"
 #include "kernel/species.h"
@@ -75,14 +76,24 @@ TTask::TTask(std::string name, float weight, float threshold)
       initialThreshold(threshold),
       name(std::move(name)) {}
 
+void TTask::takeRatesAndPrimitives(const TTask& original) {
+    weightIncrement = original.weightIncrement;
+    thresholdIncrement = original.thresholdIncrement;
+    thresholdDecrement = original.thresholdDecrement;
+    activityLevelDecrement = original.activityLevelDecrement;
+    primitives = original.primitives;
+    stopPrimitive = original.stopPrimitive;
+}
+
 std::unique_ptr<TTask> TTask::copyTask() const {
     auto task = std::make_unique<TTask>(name, weight, threshold);
-    task->weightIncrement = weightIncrement;
-    task->thresholdIncrement = thresholdIncrement;
-    task->thresholdDecrement = thresholdDecrement;
-    task->activityLevelDecrement = activityLevelDecrement;
-    task->primitives = primitives;
-    task->stopPrimitive = stopPrimitive;
+    task->takeRatesAndPrimitives(*this);
+    return task;
+}
+
+TTask* TTask::copyTaskInto(void* room) const {
+    auto* task = new (room) TTask(name, weight, threshold);
+    task->takeRatesAndPrimitives(*this);
     return task;
 }
 

@@ -86,6 +86,8 @@ public:
     // A new task for an agent or a derived class: the rates and primitives of this one, its current
     // threshold as the initial threshold, at rest.
     std::unique_ptr<TTask> copyTask() const;
+    // The same copy, built in `room`: storage aligned and large enough for a task, which the caller destroys.
+    TTask* copyTaskInto(void* room) const;
     // activationLevel := the stimulus's current intensity x weight.
     void applyStimulus(TStimulus& stimulus) { activationLevel = stimulus.currentIntensity() * weight; }
     // The stimulus name number (stimulusNameId) of the task's name.
@@ -112,4 +114,8 @@ public:
     void readTaskAttributes(const TStringList& tokens);
     // The second group: "do P", "repeat P", "stop P".
     void readPrimitives(const TStringList& tokens);
+
+private:
+    // What a copy takes from the original besides its name, weight and threshold.
+    void takeRatesAndPrimitives(const TTask& original);
 };

@@ -66,6 +66,39 @@ TEST_F(AgentCore, CreationTakesTheClassesVariablesStimuliAndTasksInKeyOrder) {
     EXPECT_EQ(agent->currentActivity(), 0.0F);
 }
 
+// The copies are the class's tasks with their rates and primitives, whether they are built in the agent's own
+// object or beyond it; tasks built again leave the earlier ones, the current among them, alive.
+TEST_F(AgentCore, TasksBuiltAgainAreFullCopiesAndTheCurrentTaskLivesOn) {
+    for (const char* name : {"a", "b", "c"}) {
+        TTask* original = addTask(cls, name, 1.5F, 2.0F, "repeat move()");
+        original->weightIncrement = 0.25F;
+        original->thresholdDecrement = 0.75F;
+    }
+    TAgentPtr owner;
+    TTestAgent* agent = agentWith(owner);
+    TTask* first = task(*agent, "a");
+    first->activationLevel = 5.0F;
+    agent->runTask(first);
+    ASSERT_EQ(agent->currentTask, first);
+    for (int round = 1; round <= 3; ++round) {
+        agent->buildTasks();
+        ASSERT_EQ(agent->tasks->count(), 3) << round;
+        for (const char* name : {"a", "b", "c"}) {
+            TTask* copy = agent->tasks->atKey(name);
+            ASSERT_NE(copy, nullptr) << round << name;
+            EXPECT_NE(copy, cls->tasks.atKey(name));
+            EXPECT_EQ(copy->weight, 1.5F);
+            EXPECT_EQ(copy->initialThreshold, 2.0F);
+            EXPECT_EQ(copy->weightIncrement, 0.25F);
+            EXPECT_EQ(copy->thresholdDecrement, 0.75F);
+            EXPECT_EQ(copy->primitives, cls->tasks.atKey(name)->primitives);
+        }
+    }
+    EXPECT_EQ(agent->currentTask, first);
+    EXPECT_EQ(agent->currentTask->name, "a");
+    EXPECT_EQ(agent->currentTask->primitives.size(), 1U);
+}
+
 TEST_F(AgentCore, AClassWithoutTasksGivesAnAgentThatOnlyUpdatesItsVariables) {
     TVarDescriptor* age = cls->addVariable("age");
     age->min = 0.0F;
