@@ -272,14 +272,22 @@ void TAgent::numberTasks() {
     // its name: the names compare without regard to case, as the keys do, so their numbers are compared.
     // The numbers are taken again whenever the contents of `tasks` changed, with a mask of the numbers below
     // 64 that skips at once the stimuli no task is named after.
+    // The list lies in the agent's own object when the agent has few tasks.
     if (numberedStamp == tasks->contentStamp()) return;
-    numberedTasks.clear();
+    auto count = static_cast<std::size_t>(tasks->count());
+    TNumberedTask* list = numberedRoom.data();
+    if (count > numberedRoom.size()) {
+        numberedSpill.resize(count);
+        list = numberedSpill.data();
+    }
     numberedMask = 0;
+    std::size_t n = 0;
     for (const auto& [key, task] : *tasks) {
         int32_t id = task->nameId();
-        numberedTasks.emplace_back(id, task);
+        list[n++] = {id, task};
         if (id < 64) numberedMask |= uint64_t{1} << id;
     }
+    numberedTasks = std::span<const TNumberedTask>(list, n);
     numberedStamp = tasks->contentStamp();
 }
 

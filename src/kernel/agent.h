@@ -8,10 +8,12 @@
 // owned through a TAgentPtr by its place, its carrier, the scheduler (dead, until the purge) or the code that
 // has just created it; setPlace and takeOutOfWorld are where that ownership moves.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -183,7 +185,12 @@ private:
     void perceiveCopies();
     void numberTasks();
     void applyToTask(TStimulus& stimulus);
-    std::vector<std::pair<int32_t, TTask*>> numberedTasks;  // the tasks at rest in key order, by name number
+    // The tasks at rest in key order with the numbers of their names: in numberedRoom, or in numberedSpill
+    // for more tasks.
+    using TNumberedTask = std::pair<int32_t, TTask*>;
+    std::span<const TNumberedTask> numberedTasks;
+    std::array<TNumberedTask, 4> numberedRoom{};
+    std::vector<TNumberedTask> numberedSpill;
     uint64_t numberedStamp = 0;                             // the contents of `tasks` they were taken from
     uint64_t numberedMask = 0;                              // bit n: a task of name number n below 64
     friend void discardUnborn(TAgentPtr agent);
