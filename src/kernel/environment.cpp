@@ -930,33 +930,29 @@ void TEnvironment::makePerceptionSteps() {
 }
 
 void TEnvironment::copyRankedColumns() {
-    const std::size_t stride = std::bit_ceil(std::max<std::size_t>(rankedStepNames.size(), 1));
-    bool same = stride == rankedStride && rankedColumns.size() == rankedStepNames.size();
-    for (std::size_t k = 0; same && k < rankedColumns.size(); ++k) same = rankedColumns[k].nameId == rankedStepNames[k];
-    if (!same) {
-        // Other fields, or in another order: every column is copied again.
+    // The table only widens: a column takes another field when the ranked fields change, and the columns past
+    // the fields of this cycle are not read.
+    const std::size_t stride = std::max(rankedStride, std::bit_ceil(std::max<std::size_t>(rankedStepNames.size(), 1)));
+    if (stride != rankedStride) {
         rankedStride = stride;
         rankedCells.assign(static_cast<std::size_t>(cellCount) * stride, TRankedFieldCell{});
-        rankedColumns.assign(rankedStepNames.size(), TRankedColumn{});
-        for (std::size_t k = 0; k < rankedColumns.size(); ++k) rankedColumns[k].nameId = rankedStepNames[k];
+        rankedColumns.assign(stride, TRankedColumn{});
     }
-    for (std::size_t k = 0; k < rankedColumns.size(); ++k) {
+    for (std::size_t k = 0; k < rankedStepNames.size(); ++k) {
         TRankedColumn& column = rankedColumns[k];
-        const TNameEmissions& emissions = *names[static_cast<std::size_t>(column.nameId)];
-        if (column.version == emissions.rankedVersion) continue;
-        // The rows that held values in the copy or hold them in the field: the others are empty in both.
-        int32_t low = std::min(column.low, emissions.feltLow);
-        int32_t high = std::max(column.high, emissions.feltHigh);
-        if (column.low > column.high) {
-            low = emissions.feltLow;
-            high = emissions.feltHigh;
+        const TNameEmissions& emissions = *names[static_cast<std::size_t>(rankedStepNames[k])];
+        if (column.nameId == emissions.id && column.version == emissions.rankedVersion) continue;
+        // The rows that held values in the column or hold them in the field: the others are empty in both.
+        int32_t low = emissions.feltLow;
+        int32_t high = emissions.feltHigh;
+        if (column.low <= column.high) {
+            low = std::min(low, column.low);
+            high = std::max(high, column.high);
         }
         for (int32_t cell = cellOf(0, low); cell < cellOf(0, high + 1); ++cell) {
             rankedCells[static_cast<std::size_t>(cell) * stride + k] = emissions.ranks[static_cast<std::size_t>(cell)];
         }
-        column.version = emissions.rankedVersion;
-        column.low = emissions.feltLow;
-        column.high = emissions.feltHigh;
+        column = {emissions.id, emissions.rankedVersion, emissions.feltLow, emissions.feltHigh};
     }
 }
 

@@ -157,14 +157,14 @@ TEST_F(ExactPerception, EveryPlaceFeelsWhatThePlainAlgorithmsGive) {
 }
 
 // Fields that change every other cycle keep the copy perceived at each place: the first emitter jumps between
-// rows far apart and changes its strength, so rows that held values must be emptied; the third name leaves
-// the nest and comes back, so the fields perceived change in number and order between those cycles.
+// rows far apart and changes its strength, so rows that held values must be emptied; the first name in order
+// leaves the nest and comes back, so the fields after it change places between those cycles.
 TEST_F(ExactPerception, FieldsChangingEveryOtherCycleStayExact) {
     buildWorld(std::vector<std::string>(12, std::string(16, '.')));
     TTestAgent* jumping = emitter("food", 3.0F, 2, 2);
     emitter("food", 2.0F, 14, 11);
-    emitter("alarm", 4.0F, 8, 6);
-    TTestAgent* leaving = emitter("odour", 5.0F, 12, 3);
+    emitter("odour", 4.0F, 8, 6);
+    TTestAgent* leaving = emitter("alarm", 5.0F, 12, 3);
     TAgentPtr away;
     ++cycleCount;
     TReferencePerception reference(false);
