@@ -915,10 +915,10 @@ void TEnvironment::makePerceptionSteps() {
         const bool levelsOnly = !emissions.plain && !emissions.otherGroups;
         if (levelsOnly && emissions.feltNowhere) continue;
         if (levelsOnly && emissions.ranked) {
-            perceptionSteps.push_back({nullptr, emissions.strongest.data(), &emissions});
+            perceptionSteps.push_back({nullptr, emissions.strongest.data(), &emissions, false});
             rankedStepNames.push_back(id);
         } else {
-            perceptionSteps.push_back({nullptr, nullptr, &emissions});
+            perceptionSteps.push_back({nullptr, nullptr, &emissions, levelsOnly});
         }
     }
     copyRankedColumns();
@@ -978,11 +978,22 @@ void TEnvironment::perceiveInto(TPlace& place, TStimulusCopies& copies) {
     } else {
         const auto at = static_cast<std::size_t>(cell);
         const std::size_t rankedAt = at * rankedStride;
+        const TBitPlace bits(place);
         for (const TPerceptionStep& step : perceptionSteps) {
             if (step.ranks != nullptr) {
                 const TNameEmissions::TRankedCell ranked = step.ranks[rankedAt];
                 if (ranked.felt > 0) putCopy(copies, count, step.strongest[ranked.slot], ranked.felt);
                 continue;
+            }
+            if (step.digitRows) {
+                // As perceiveName finds it when the place's own emission gives the strongest value there is.
+                const TNameEmissions& emissions = *step.emissions;
+                const int32_t felt = fieldValue(emissions, cell, bits);
+                if (felt <= 0) continue;
+                if (felt == emissions.strongestRounded && emissions.sourceSlot[at] >= 0 && emissions.rounded[at] == felt) {
+                    putCopy(copies, count, emissions.entryAt(cell), felt);
+                    continue;
+                }
             }
             double value = perceiveName(place, cell, false, *step.emissions, &perceived);
             if (perceived != nullptr) putCopy(copies, count, *perceived, value);

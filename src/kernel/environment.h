@@ -278,10 +278,12 @@ struct TEnvironment::TNameEmissions {
     int32_t feltHigh = cellStride - 1;
 };
 
-// A ranked field of a nest of one group is read straight from its values and copies; any other name is
-// perceived by perceiveName.
+// A ranked field of a nest of one group is read straight from its values and copies; so is a field of digit
+// rows where the place's own emission gives the strongest value there is. Any other name, and any other place
+// of a field of digit rows, is perceived by perceiveName.
 struct TEnvironment::TPerceptionStep {
-    const TNameEmissions::TRankedCell* ranks;  // the field's column of rankedCells; none for perceiveName
+    const TNameEmissions::TRankedCell* ranks;  // the field's column of rankedCells; none for the others
     const TStrongestEntry* strongest;
     TNameEmissions* emissions;
+    bool digitRows;  // a field of digit rows (not ranked) of a nest of one group
 };
