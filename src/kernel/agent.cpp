@@ -201,6 +201,15 @@ float TAgent::perceivedValue(const std::string& name) const {
     return 0.0F;
 }
 
+float TAgent::perceivedValue(const std::string& name, int32_t nameId) const {
+    for (const TStimulus& stimulus : lastPerceived) {
+        // Names of other numbers differ without regard to case, so they are not spelled alike.
+        if (stimulus.descriptor->nameId() != nameId) continue;
+        if (sameSpelling(stimulus.name(), name)) return const_cast<TStimulus&>(stimulus).currentIntensity();
+    }
+    return 0.0F;
+}
+
 float TAgent::currentActivity() const { return currentTask != nullptr ? currentTask->activityLevel : 0.0F; }
 
 std::string TAgent::currentTaskName() const { return currentTask != nullptr ? currentTask->name : std::string("none"); }

@@ -157,6 +157,8 @@ public:
     const std::string& typeName() const;
     // The intensity of the first perceived copy of that name (exact, with case); 0 when none.
     float perceivedValue(const std::string& name) const;
+    // The same for a name whose number (stimulusNameId) is given: only the copies of that number are compared.
+    float perceivedValue(const std::string& name, int32_t nameId) const;
     float currentActivity() const;
     std::string currentTaskName() const;
     void setWait(int32_t n) { wait = static_cast<uint16_t>(n); }

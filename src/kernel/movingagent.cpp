@@ -340,7 +340,8 @@ float TMovingAgent::followScore(const TPrimitive& primitive, TAgentsPlace* at) c
     float score = 0.0F;
     for (int i = 0; i < primitive.argCount; ++i) {
         auto argument = static_cast<std::size_t>(i);
-        float strength = at == place ? perceivedValue(primitive.args[argument]) : at->perceivedIntensity(primitive.argumentNameId(argument));
+        const int32_t nameId = primitive.argumentNameId(argument);
+        float strength = at == place ? perceivedValue(primitive.args[argument], nameId) : at->perceivedIntensity(nameId);
         score += static_cast<float>(primitive.signs[static_cast<std::size_t>(i)]) * strength;
     }
     return score;
@@ -379,14 +380,27 @@ void TMovingAgent::follow(const TPrimitive& primitive, int32_t& mark, int succes
     // The scores of the places around, each the sum over the arguments in order, as followScore makes it; the
     // environment gives each argument's intensity at every place around at once.
     std::array<float, 8> totals{};
-    std::array<float, 8> strengths{};
+    // The intensities of each argument's name: a name given twice is asked once.
+    std::array<std::array<float, 8>, maxPrimitiveArguments> strengths;
     for (int i = 0; i < primitive.argCount; ++i) {
         auto argument = static_cast<std::size_t>(i);
-        if (environment) {
-            environment->perceivedIntensitiesAt(candidates.begin(), candidates.size(), primitive.argumentNameId(argument), strengths.data());
+        const int32_t nameId = primitive.argumentNameId(argument);
+        std::size_t asked = argument;
+        for (std::size_t before = 0; before < argument; ++before) {
+            if (primitive.argumentNameId(before) == nameId) {
+                asked = before;
+                break;
+            }
+        }
+        if (asked == argument) {
+            if (environment) {
+                environment->perceivedIntensitiesAt(candidates.begin(), candidates.size(), nameId, strengths[argument].data());
+            } else {
+                strengths[argument].fill(0.0F);
+            }
         }
         auto sign = static_cast<float>(primitive.signs[argument]);
-        for (std::size_t k = 0; k < candidates.size(); ++k) totals[k] += sign * strengths[k];
+        for (std::size_t k = 0; k < candidates.size(); ++k) totals[k] += sign * strengths[asked][k];
     }
     for (std::size_t k = 0; k < candidates.size(); ++k) {
         TAgentsPlace* candidate = candidates[k];

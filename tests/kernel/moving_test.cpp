@@ -227,6 +227,21 @@ TEST_F(MovingTest, FollowStopsAtAnEmitterWandersAtASourceAndClimbsAwayFromARepul
     worker->perceive();
     EXPECT_EQ(run(*worker, "follow(-scent)"), doSuccess);
     EXPECT_EQ(at(*worker).first, 2);
+
+    // A name given more than once counts each time with its own sign: the sum climbs or flees as it says.
+    const struct {
+        const char* primitive;
+        int32_t column;
+    } repeated[] = {{"follow(scent -scent scent)", 4}, {"follow(-scent scent -scent)", 2}, {"follow(scent scent -scent -scent -scent)", 2}};
+    for (const auto& c : repeated) {
+        buildWorld({".....", ".....", ".....", ".....", "....."});
+        placeNew("Marker", 4, 3);
+        worker = placeNew<TMovingAgent>("Worker", 3, 3);
+        worker->angle = 0;
+        worker->perceive();
+        EXPECT_EQ(run(*worker, c.primitive), doSuccess) << c.primitive;
+        EXPECT_EQ(at(*worker).first, c.column) << c.primitive;
+    }
 }
 
 TEST_F(MovingTest, CarryTakesAtMostTheCapacityRoundedHalvesToEven) {
