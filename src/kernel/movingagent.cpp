@@ -1,6 +1,7 @@
 #include "kernel/movingagent.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <string_view>
 #include <utility>
@@ -348,11 +349,18 @@ float TMovingAgent::followScore(const TPrimitive& primitive, TAgentsPlace* at) c
 }
 
 bool TMovingAgent::mayWander(const TPrimitive& primitive) const {
+    // Only a name of the same number as a source's may be spelled as one.
+    static const std::array<int32_t, 3> sourceNumbers = {stimulusNameId("light"), stimulusNameId("humidity"), stimulusNameId("loc_food")};
     for (int i = 0; i < primitive.argCount; ++i) {
-        const std::string& name = primitive.args[static_cast<std::size_t>(i)];
-        if (name == "light" || name == "humidity" || name == "loc_food") continue;
-        if (primitive.signs[static_cast<std::size_t>(i)] <= 0) continue;
-        if (place->hasLivingEmitterHere(name)) return false;
+        const auto argument = static_cast<std::size_t>(i);
+        const std::string& name = primitive.args[argument];
+        const int32_t nameId = primitive.argumentNameId(argument);
+        if (std::find(sourceNumbers.begin(), sourceNumbers.end(), nameId) != sourceNumbers.end() &&
+            (name == "light" || name == "humidity" || name == "loc_food")) {
+            continue;
+        }
+        if (primitive.signs[argument] <= 0) continue;
+        if (place->hasLivingEmitterHere(nameId)) return false;
     }
     return true;
 }

@@ -130,14 +130,24 @@ TAgentRefs TPlace::livingEmittersHere(const std::string& stimulusName) const {
     return emitters;
 }
 
-bool TPlace::hasLivingEmitterHere(const std::string& stimulusName) const {
-    if (const TStimulusCopies* list = stimuliHere(stimulusName)) {
-        for (const auto& stimulus : *list) {
-            TAgent* emitter = stimulus.emitter;
-            if (emitter != nullptr && !emitter->isDead() && emitter->place == this) return true;
-        }
+namespace {
+
+// Whether a copy of the list (one place's, or none) comes from a living agent standing on the place.
+bool hasLivingEmitterOn(const TStimulusCopies* list, const TPlace& place) {
+    if (list == nullptr) return false;
+    for (const auto& stimulus : *list) {
+        TAgent* emitter = stimulus.emitter;
+        if (emitter != nullptr && !emitter->isDead() && emitter->place == &place) return true;
     }
     return false;
+}
+
+}  // namespace
+
+bool TPlace::hasLivingEmitterHere(const std::string& stimulusName) const { return hasLivingEmitterOn(stimuliHere(stimulusName), *this); }
+
+bool TPlace::hasLivingEmitterHere(int32_t nameId) const {
+    return hasLivingEmitterOn(environment ? environment->stimuliAt(nameId, *this) : nullptr, *this);
 }
 
 TAgentRefs TPlace::emittersHere(const std::string& stimulusName, int32_t limit) const {

@@ -104,6 +104,8 @@ public:
     TAgentRefs livingEmittersHere(const std::string& stimulusName) const;
     // Whether livingEmittersHere would find one.
     bool hasLivingEmitterHere(const std::string& stimulusName) const;
+    // The same for a name's number (stimulusNameId).
+    bool hasLivingEmitterHere(int32_t nameId) const;
     // The emitters of `stimuliHere` standing here (dead or not), reduced at random to at most `limit`.
     TAgentRefs emittersHere(const std::string& stimulusName, int32_t limit) const;
     // For each stimulus name at most one copy, the strongest felt here, with a positive whole intensity.
