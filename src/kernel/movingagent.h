@@ -40,7 +40,7 @@ class TMovingAgent : public TBioAgent {
 public:
     TMovingAgent(int32_t lineage, TClassDescriptor* classDescriptor);
 
-    // Read every cycle, also while the agent waits: it ends the agent's last line, with `dead`.
+    // Read every cycle, also while the agent waits: it shares the line after TAgent's own fields with `dead`.
     std::vector<TAgentPtr> carried;    // in the order they were picked up; owned
     uint8_t angle = 0;                 // the heading: a direction, 0 up, then clockwise
     uint8_t agentIndex = 0;            // the agent's number (its `index`)
