@@ -280,6 +280,7 @@ void TEnvironment::withdraw(const TStimulus& stimulus, const TPlace& place) {
 
 void TEnvironment::moveEmissions(const TStimulusList& withdrawn, const TPlace& from, const TStimulusList& emitted, TPlace& to) {
     int32_t fromCell = cellOfPlace(from);
+    if (withdrawn.size() == 1 && emitted.size() == 1 && moveSingleEmission(*withdrawn.front(), fromCell, *emitted.front(), to)) return;
     if (fromCell >= 0) {
         for (const auto& stimulus : withdrawn) withdrawAt(*stimulus, fromCell);
     }
@@ -288,6 +289,30 @@ void TEnvironment::moveEmissions(const TStimulusList& withdrawn, const TPlace& f
         stimulus->place = &to;
         if (toCell >= 0) emitAt(*stimulus, toCell);
     }
+}
+
+bool TEnvironment::moveSingleEmission(const TStimulus& withdrawn, int32_t fromCell, TStimulus& emitted, TPlace& to) {
+    // The usual step: the agent's one copy of its one name leaves a place where it was alone for a place
+    // where nothing of that name is emitted. The list holding the copy goes along to the new place (the empty
+    // one takes the old place), so the new place's list is not touched; the copy then becomes the emitted one.
+    int32_t toCell = cellOfPlace(to);
+    int32_t id = withdrawn.descriptor->nameId();
+    if (fromCell < 0 || toCell < 0 || fromCell == toCell || emitted.descriptor->nameId() != id) return false;
+    TNameEmissions* emissions = nameEmissions(id);
+    if (emissions == nullptr) return false;
+    TStimulusCopies& leaving = emissions->lists[static_cast<std::size_t>(fromCell)];
+    TStimulusCopies& entering = emissions->lists[static_cast<std::size_t>(toCell)];
+    if (leaving.size() != 1 || leaving.front().emitter != withdrawn.emitter || !entering.empty()) return false;
+    leaving.swap(entering);
+    emitted.place = &to;
+    TStimulus& copy = entering.front();
+    copy = emitted;
+    copy.isLive = false;
+    // The withdrawal left no place of the name when this was its only one: the emission names it again.
+    if (emissions->places == 1) emissions->name = emitted.name();
+    listChanged(*emissions, fromCell);
+    listChanged(*emissions, toCell);
+    return true;
 }
 
 void TEnvironment::removePlace(const TPlace& place) {

@@ -206,6 +206,8 @@ private:
     void listChanged(TNameEmissions& emissions, int32_t cell);
     void emitAt(TStimulus& stimulus, int32_t cell);
     void withdrawAt(const TStimulus& stimulus, int32_t cell);
+    // moveEmissions of one stimulus when its list can go along with it; false, changing nothing, otherwise.
+    bool moveSingleEmission(const TStimulus& withdrawn, int32_t fromCell, TStimulus& emitted, TPlace& to);
     int32_t cellOfPlace(const TPlace& place) const;
     // Whether perception at the cell needs the plain pass: no open place of the nest's layout there.
     bool closedToLevels(int32_t cell) const;

@@ -107,6 +107,53 @@ TEST_F(WorldPlace, AStepKeepsTheOrderOfAgentsAndEmissionsAndTheClassesOfBothPlac
     EXPECT_EQ(environment->emitted["odour"].size(), 1U);
 }
 
+TEST_F(WorldPlace, AnAgentAloneStepsOntoAnEmptyPlaceWithItsOneCopy) {
+    buildWorld({"....."});
+    TClassDescriptor* worker = makeClass("Worker", "worker");
+    addFixedStimulus(worker, "odour", 3.0F);
+    TClassDescriptor* loud = makeClass("Loud", "loud");
+    addFixedStimulus(loud, "ODOUR", 2.0F);
+    TTestAgent* shout = placeNew(loud, 5, 1);
+    TTestAgent* walker = placeNew(worker, 1, 1);
+    TAgentsPlace* a = simulation->placeAt(1, 1);
+    TAgentsPlace* b = simulation->placeAt(2, 1);
+    auto spellings = [] {
+        std::vector<std::string> names;
+        environment->forEachEmission([&names](const std::string& name, TPlace&, TStimulusCopies&) { names.push_back(name); });
+        return names;
+    };
+    EXPECT_EQ(spellings(), (std::vector<std::string>{"ODOUR", "ODOUR"}));
+    // The first spelling stays while the name has places; the walker's step leaves it none for a moment.
+    TAgentPtr away = shout->setPlace(nullptr);
+    EXPECT_EQ(spellings(), (std::vector<std::string>{"ODOUR"}));
+
+    ++cycleCount;
+    EXPECT_FALSE(walker->setPlace(b));
+    EXPECT_EQ(a->stimuliHere("odour"), nullptr);
+    const TStimulusCopies* there = b->stimuliHere("odour");
+    ASSERT_NE(there, nullptr);
+    ASSERT_EQ(there->size(), 1U);
+    const TStimulus& copy = there->front();
+    EXPECT_EQ(copy.emitter, walker);
+    EXPECT_EQ(copy.place, b);
+    EXPECT_EQ(copy.descriptor, walker->externalStimuli.front()->descriptor);
+    EXPECT_EQ(copy.intensity, 3.0F);
+    EXPECT_EQ(copy.stampCycle, walker->externalStimuli.front()->stampCycle);
+    EXPECT_FALSE(copy.isLive);
+    EXPECT_EQ(environment->emitted["odour"].size(), 1U);
+    EXPECT_EQ(spellings(), (std::vector<std::string>{"odour"}));
+    EXPECT_EQ(simulation->placeAt(4, 1)->perceivedIntensity("odour"), 1.0F);
+
+    // And back, onto the place it left: its own list there serves again.
+    EXPECT_FALSE(walker->setPlace(a));
+    EXPECT_EQ(b->stimuliHere("odour"), nullptr);
+    ASSERT_NE(a->stimuliHere("odour"), nullptr);
+    EXPECT_EQ(a->stimuliHere("odour")->front().place, a);
+    ++cycleCount;  // the next cache
+    EXPECT_EQ(simulation->placeAt(4, 1)->perceivedIntensity("odour"), 0.0F);
+    EXPECT_EQ(simulation->placeAt(3, 1)->perceivedIntensity("odour"), 1.0F);
+}
+
 TEST_F(WorldPlace, AStepBeforeTheNeighbourhoodsEmitsNothingUntilTheyAreBuilt) {
     buildWorld({"..."}, false);
     TClassDescriptor* worker = makeClass("Worker", "worker");
