@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cfloat>
+#include <cmath>
 #include <cstdio>
 #include <limits>
 
@@ -275,10 +276,15 @@ std::string realToText(int width, double value) {
 
 std::string realToFixed3(double value) {
     char buffer[512];
+    if (std::isfinite(value)) {
+        // As "%5.3f" writes it (correctly rounded, halves to even), which never needs the padding here.
+        auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 3);
+        std::string_view text(buffer, static_cast<std::size_t>(written.ptr - buffer));
+        if (text == "-0.000") return "0.000";
+        return std::string(text);
+    }
     std::snprintf(buffer, sizeof buffer, "%5.3f", value);
-    std::string text = buffer;
-    if (text == "-0.000") return "0.000";
-    return text;
+    return buffer;
 }
 
 int32_t roundToInt(double value) {

@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <limits>
+#include <random>
+#include <vector>
+
 #include "text/strutils.h"
 #include "text/textfile.h"
 
@@ -136,6 +141,28 @@ TEST(NumbersTest, Formatting) {
     EXPECT_EQ(realToFixed3(-1.0), "-1.000");
     EXPECT_EQ(realToFixed3(12.5), "12.500");
     EXPECT_EQ(realToFixed3(-0.0), "0.000");
+    EXPECT_EQ(realToFixed3(-0.0004), "0.000");
+    EXPECT_EQ(realToFixed3(0.0625), "0.062");  // an exact half goes to the even digit
+    EXPECT_EQ(realToFixed3(0.1875), "0.188");
+}
+
+TEST(NumbersTest, ThreeDecimalsAreWhatTheCLibraryWrites) {
+    auto written = [](double value) {
+        char buffer[512];
+        std::snprintf(buffer, sizeof buffer, "%5.3f", value);
+        std::string text = buffer;
+        return text == "-0.000" ? std::string("0.000") : text;
+    };
+    std::vector<double> values = {0.0005, 0.0015, 1e-300, -1e-300, 999.9995, 1e15, -1e15, 1.7976931348623157e308,
+                                  std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                                  std::numeric_limits<double>::quiet_NaN(), -std::numeric_limits<double>::quiet_NaN()};
+    // Every multiple of 1/16 around zero holds exact halves of the last digit; the floats of the variables
+    // and the activations, as doubles, hold all the rest.
+    for (int k = -40000; k <= 40000; ++k) values.push_back(k / 16.0);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> spread(-20000.0F, 20000.0F);
+    for (int k = 0; k < 20000; ++k) values.push_back(static_cast<double>(spread(random)));
+    for (double value : values) ASSERT_EQ(realToFixed3(value), written(value)) << value;
 }
 
 TEST(NumbersTest, RoundingIsHalvesToEven) {
