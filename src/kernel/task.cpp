@@ -140,13 +140,21 @@ void TTask::learnFrom(double activation) {
 }
 
 void TTask::writeTask(TTextWriter& file, bool withPrimitives) const {
-    file.writeLine("task " + name + " {weight " + realToText(8, weight) + " threshold " + realToText(8, threshold) +
-                   " initialthreshold " + realToFixed3(initialThreshold) + " activitylevel " +
-                   realToFixed3(activityLevel) + " weightincrement " + realToFixed3(weightIncrement) +
-                   " thresholdincrement " + realToFixed3(thresholdIncrement) + " thresholddecrement " +
-                   realToFixed3(thresholdDecrement) + " activityleveldecrement " +
-                   realToFixed3(activityLevelDecrement) + " activationlevel " + realToFixed3(activationLevel) +
-                   " execmark " + std::to_string(execMark) + "}");
+    // One line, built in one string.
+    std::string line;
+    line.reserve(256);
+    line.append("task ").append(name);
+    line.append(" {weight ").append(realToText(8, weight));
+    line.append(" threshold ").append(realToText(8, threshold));
+    line.append(" initialthreshold ").append(realToFixed3(initialThreshold));
+    line.append(" activitylevel ").append(realToFixed3(activityLevel));
+    line.append(" weightincrement ").append(realToFixed3(weightIncrement));
+    line.append(" thresholdincrement ").append(realToFixed3(thresholdIncrement));
+    line.append(" thresholddecrement ").append(realToFixed3(thresholdDecrement));
+    line.append(" activityleveldecrement ").append(realToFixed3(activityLevelDecrement));
+    line.append(" activationlevel ").append(realToFixed3(activationLevel));
+    line.append(" execmark ").append(std::to_string(execMark)).append("}");
+    file.writeLine(line);
     file.write("{");
     if (withPrimitives) {
         for (const auto& primitive : primitives) {

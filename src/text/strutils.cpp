@@ -266,8 +266,19 @@ std::string intToPadded(int64_t value, int width) {
 
 std::string realToText(int width, double value) {
     char buffer[512];
+    if (std::isfinite(value)) {
+        // As "%.0f" and "%*.4f" write them (correctly rounded, halves to even).
+        const bool whole = value == std::trunc(value);
+        auto written = whole ? std::to_chars(buffer, buffer + sizeof buffer, value == 0 ? 0.0 : value, std::chars_format::fixed, 0)
+                             : std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 4);
+        auto size = static_cast<std::size_t>(written.ptr - buffer);
+        std::string text;
+        if (!whole && static_cast<std::size_t>(std::max(width, 0)) > size) text.assign(static_cast<std::size_t>(width) - size, ' ');
+        text.append(buffer, size);
+        return text;
+    }
     if (value == std::trunc(value)) {
-        std::snprintf(buffer, sizeof buffer, "%.0f", roundHalfEven(value) == 0 ? 0.0 : roundHalfEven(value));
+        std::snprintf(buffer, sizeof buffer, "%.0f", value);
     } else {
         std::snprintf(buffer, sizeof buffer, "%*.4f", width, value);
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <limits>
 #include <random>
@@ -146,12 +147,21 @@ TEST(NumbersTest, Formatting) {
     EXPECT_EQ(realToFixed3(0.1875), "0.188");
 }
 
-TEST(NumbersTest, ThreeDecimalsAreWhatTheCLibraryWrites) {
+TEST(NumbersTest, NumbersAreWhatTheCLibraryWrites) {
     auto written = [](double value) {
         char buffer[512];
         std::snprintf(buffer, sizeof buffer, "%5.3f", value);
         std::string text = buffer;
         return text == "-0.000" ? std::string("0.000") : text;
+    };
+    auto writtenWide = [](int width, double value) {
+        char buffer[512];
+        if (value == std::trunc(value)) {
+            std::snprintf(buffer, sizeof buffer, "%.0f", roundHalfEven(value) == 0 ? 0.0 : roundHalfEven(value));
+        } else {
+            std::snprintf(buffer, sizeof buffer, "%*.4f", width, value);
+        }
+        return std::string(buffer);
     };
     std::vector<double> values = {0.0005, 0.0015, 1e-300, -1e-300, 999.9995, 1e15, -1e15, 1.7976931348623157e308,
                                   std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
@@ -162,7 +172,13 @@ TEST(NumbersTest, ThreeDecimalsAreWhatTheCLibraryWrites) {
     std::mt19937 random(7);
     std::uniform_real_distribution<float> spread(-20000.0F, 20000.0F);
     for (int k = 0; k < 20000; ++k) values.push_back(static_cast<double>(spread(random)));
-    for (double value : values) ASSERT_EQ(realToFixed3(value), written(value)) << value;
+    values.push_back(0.00005);
+    values.push_back(-0.00005);
+    values.push_back(123456789.00005);
+    for (double value : values) {
+        ASSERT_EQ(realToFixed3(value), written(value)) << value;
+        for (int width : {0, 8, 12}) ASSERT_EQ(realToText(width, value), writtenWide(width, value)) << width << " " << value;
+    }
 }
 
 TEST(NumbersTest, RoundingIsHalvesToEven) {
