@@ -402,15 +402,22 @@ void TAgent::selectAndRun() {
 
 void TAgent::runTask(TTask* task) {
     if (task != currentTask && task->name != lastTaskName && task->name != "default") {
-        previousTaskName = lastTaskName;
-        lastTaskName = task->name.substr(0, maxTaskNameLength);
+        previousTaskName.swap(lastTaskName);
+        lastTaskName.assign(task->name, 0, maxTaskNameLength);
     }
     if (task == currentTask) {
         task->stepTask(*this);
         return;
     }
-    if (currentTask != nullptr) endTask();
-    if (tasks) tasks->removeKey(task->name);
+    if (currentTask != nullptr && tasks && !currentTask->stopPrimitive) {
+        // endTask, the ending task going back into `tasks` where the starting one leaves them (no stop
+        // primitive runs in between that could read them).
+        tasks->exchange(task->name, currentTask->name, currentTask);
+        finishCurrent();
+    } else {
+        if (currentTask != nullptr) endTask();
+        if (tasks) tasks->removeKey(task->name);
+    }
     activationLevel = task->activationLevel;
     currentTask = task;
     if (tasks) {
@@ -420,9 +427,13 @@ void TAgent::runTask(TTask* task) {
 }
 
 void TAgent::endTask() {
+    if (currentTask == nullptr) return;
+    if (tasks) tasks->atKeyPut(currentTask->name, currentTask);
+    finishCurrent();
+}
+
+void TAgent::finishCurrent() {
     TTask* task = currentTask;
-    if (task == nullptr) return;
-    if (tasks) tasks->atKeyPut(task->name, task);
     // Learning needs the activation the task was started with; with none (0, from an edited file) it is skipped.
     task->learnFrom(activationLevel);
     task->finishTask(*this);

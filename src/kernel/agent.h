@@ -187,6 +187,8 @@ private:
     void perceiveCopies();
     void numberTasks();
     void applyToTask(TStimulus& stimulus);
+    // endTask once the current task is back in `tasks`: it learns and finishes, and none is current.
+    void finishCurrent();
     // The tasks at rest in key order with the numbers of their names: in numberedRoom, or in numberedSpill
     // for more tasks.
     using TNumberedTask = std::pair<int32_t, TTask*>;

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "text/dictionary.h"
 
 namespace {
@@ -32,6 +36,35 @@ TEST(DictionaryTest, KeepsAscendingCaseInsensitiveOrder) {
     places.atKeyPut("1@5", &objects[0]);
     places.atKeyPut("10@5", &objects[1]);
     EXPECT_EQ(places.keyAt(0), "10@5");
+}
+
+TEST(DictionaryTest, AnExchangeIsAPutAndThenARemoval) {
+    int objects[6] = {};
+    const std::vector<std::string> keys = {"brood", "default", "Hungry", "restless"};
+    auto keysOf = [](const TDictionary<int>& dictionary) {
+        std::vector<std::pair<std::string, int*>> entries(dictionary.begin(), dictionary.end());
+        return entries;
+    };
+    // Each key of the list taken out while each other name, absent, present or spelled otherwise, goes in.
+    const std::vector<std::string> puts = {"brood", "DEFAULT", "a", "c", "e", "i", "z", "restless"};
+    for (std::size_t held = 0; held <= keys.size(); ++held) {
+        for (const std::string& removed : keys) {
+            for (const std::string& put : puts) {
+                TDictionary<int> plain;
+                for (std::size_t k = 0; k < keys.size(); ++k) {
+                    if (k != held) plain.atKeyPut(keys[k], &objects[k]);
+                }
+                TDictionary<int> exchanged = plain;
+                uint64_t before = exchanged.contentStamp();
+                plain.atKeyPut(put, &objects[5]);
+                plain.removeKey(removed);
+                exchanged.exchange(removed, put, &objects[5]);
+                EXPECT_EQ(keysOf(exchanged), keysOf(plain)) << held << " " << removed << " " << put;
+                EXPECT_NE(exchanged.contentStamp(), before);
+                EXPECT_NE(exchanged.contentStamp(), plain.contentStamp());
+            }
+        }
+    }
 }
 
 }  // namespace
