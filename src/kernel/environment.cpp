@@ -223,10 +223,12 @@ TEnvironment::TNameEmissions& TEnvironment::newNameEmissions(const TStimulus& st
     return *slot;
 }
 
-int32_t TEnvironment::cellOfPlace(const TPlace& place) const {
-    if (place.x < 0 || place.x > maxNestSide + 1 || place.y < 0 || place.y > maxNestSide + 1) return -1;
-    return cellOf(place.x, place.y);
+inline int32_t TEnvironment::cellOfCoordinates(int32_t x, int32_t y) {
+    if (x < 0 || x > maxNestSide + 1 || y < 0 || y > maxNestSide + 1) return -1;
+    return cellOf(x, y);
 }
+
+int32_t TEnvironment::cellOfPlace(const TPlace& place) const { return cellOfCoordinates(place.x, place.y); }
 
 inline void TEnvironment::listChanged(TNameEmissions& emissions, int32_t cell) {
     if (emissions.isChanged[static_cast<std::size_t>(cell)] != 0) return;
@@ -1050,7 +1052,8 @@ float TEnvironment::perceivedIntensityAt(TPlace& place, int32_t nameId) {
     return feltAnywhere(place, nameId);
 }
 
-void TEnvironment::perceivedIntensitiesAt(TAgentsPlace* const* places, std::size_t count, int32_t nameId, float* intensities) {
+void TEnvironment::perceivedIntensitiesAt(const TPlaceRefs& places, int32_t nameId, float* intensities) {
+    const std::size_t count = places.size();
     // The checks of perceivedIntensityAt once for all the places.
     if (count > 0 && substitute == nullptr && strongestCycle == cycleCount && layoutCurrent()) {
         const TNameEmissions* emissions = nameEmissions(nameId);
@@ -1059,15 +1062,19 @@ void TEnvironment::perceivedIntensitiesAt(TAgentsPlace* const* places, std::size
             return;
         }
         if (!emissions->fieldStale && !emissions->plain) {
+            // The neighbours of one place lie at its coordinates plus their directions' steps.
+            const TPlace* centre = places.centre();
+            const uint8_t* towards = places.neighbourDirections();
             for (std::size_t k = 0; k < count; ++k) {
-                const int32_t cell = cellOfPlace(*places[k]);
+                const int32_t x = centre != nullptr ? centre->x + directions[towards[k]].dx : places[k]->x;
+                const int32_t y = centre != nullptr ? centre->y + directions[towards[k]].dy : places[k]->y;
+                const int32_t cell = cellOfCoordinates(x, y);
                 if (closedToLevels(cell)) {
                     intensities[k] = feltAnywhere(*places[k], nameId);
                     continue;
                 }
                 int32_t elsewhereCell = -1;
-                intensities[k] =
-                    static_cast<float>(std::max(fieldValue(*emissions, cell, TBitPlace(*places[k])), elsewhereValue(*emissions, cell, &elsewhereCell)));
+                intensities[k] = static_cast<float>(std::max(fieldValue(*emissions, cell, TBitPlace(x, y)), elsewhereValue(*emissions, cell, &elsewhereCell)));
             }
             return;
         }

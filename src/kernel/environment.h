@@ -35,6 +35,7 @@
 class TAgent;
 class TAgentsPlace;
 class TPlace;
+class TPlaceRefs;
 class TStimDescriptor;
 class TEnvironment;
 
@@ -145,8 +146,8 @@ public:
     void perceiveInto(TPlace& place, TStimulusCopies& copies);
     float perceivedIntensityAt(TPlace& place, std::string_view stimulusName);
     float perceivedIntensityAt(TPlace& place, int32_t nameId);
-    // perceivedIntensityAt of the name at each of `count` places, into `intensities`.
-    void perceivedIntensitiesAt(TAgentsPlace* const* places, std::size_t count, int32_t nameId, float* intensities);
+    // perceivedIntensityAt of the name at each of the places, into `intensities`.
+    void perceivedIntensitiesAt(const TPlaceRefs& places, int32_t nameId, float* intensities);
 
     // Tests only: another perception in place of this one, or none for this one.
     static void setPerceptionEngine(TPerceptionEngine* engine);
@@ -209,6 +210,7 @@ private:
     // moveEmissions of one stimulus when its list can go along with it; false, changing nothing, otherwise.
     bool moveSingleEmission(const TStimulus& withdrawn, int32_t fromCell, TStimulus& emitted, TPlace& to);
     int32_t cellOfPlace(const TPlace& place) const;
+    static int32_t cellOfCoordinates(int32_t x, int32_t y);
     // Whether perception at the cell needs the plain pass: no open place of the nest's layout there.
     bool closedToLevels(int32_t cell) const;
 

@@ -157,13 +157,14 @@ void TMovingAgent::moveTo(TAgentsPlace* target, int32_t& mark, int successAdvanc
 }
 
 TPlaceRefs TMovingAgent::placesAt(const int offsets[], int count, bool freeOfOwnType) const {
-    TPlaceRefs result;
+    TPlaceRefs result(place);
     if (place == nullptr) return result;
     for (int i = 0; i < count; ++i) {
-        TAgentsPlace* neighbour = place->accessibleNeighbours[(angle + offsets[i]) % 8];
+        const auto direction = static_cast<uint8_t>((angle + offsets[i]) % 8);
+        TAgentsPlace* neighbour = place->accessibleNeighbours[direction];
         if (neighbour == nullptr) continue;
         if (freeOfOwnType && neighbour->hasAgentLike(*this)) continue;
-        result.push_back(neighbour);
+        result.pushNeighbour(neighbour, direction);
     }
     return result;
 }
@@ -402,7 +403,7 @@ void TMovingAgent::follow(const TPrimitive& primitive, int32_t& mark, int succes
         }
         if (asked == argument) {
             if (environment) {
-                environment->perceivedIntensitiesAt(candidates.begin(), candidates.size(), nameId, strengths[argument].data());
+                environment->perceivedIntensitiesAt(candidates, nameId, strengths[argument].data());
             } else {
                 strengths[argument].fill(0.0F);
             }

@@ -13,25 +13,7 @@
 #include <vector>
 
 #include "kernel/bioagent.h"
-
-class TAgentsPlace;
-
-// Up to eight neighbouring places, in the order they were found; they belong to the simulation. A list of a
-// fixed size, so that walking allocates nothing.
-class TPlaceRefs {
-public:
-    void push_back(TAgentsPlace* place) { items[count++] = place; }
-    void clear() { count = 0; }
-    std::size_t size() const { return count; }
-    bool empty() const { return count == 0; }
-    TAgentsPlace* operator[](std::size_t i) const { return items[i]; }
-    TAgentsPlace* const* begin() const { return items.data(); }
-    TAgentsPlace* const* end() const { return items.data() + count; }
-
-private:
-    std::array<TAgentsPlace*, 8> items{};
-    std::size_t count = 0;
-};
+#include "kernel/place.h"
 
 // The agent numbers are one byte: 1 to 255. Agents beyond them live with the number 0.
 constexpr int32_t maxAgentIndex = 255;

@@ -16,6 +16,7 @@
 
 class TAgentsPlace;
 class TClassDescriptor;
+class TPlace;
 
 // The eight directions: 0 up, then clockwise. Rows grow downwards.
 struct TDirection {
@@ -23,6 +24,38 @@ struct TDirection {
     int32_t dy;
 };
 inline constexpr TDirection directions[8] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
+
+// Up to eight neighbouring places, in the order they were found; they belong to the simulation. A list of a
+// fixed size, so that walking allocates nothing. A list of neighbours of one place also holds the direction of
+// each from that place, so that the environment finds their cells without reading the places.
+class TPlaceRefs {
+public:
+    explicit TPlaceRefs(const TPlace* centre = nullptr) : around(centre) {}
+    void push_back(TAgentsPlace* place) {
+        around = nullptr;
+        items[count++] = place;
+    }
+    // The neighbour of `centre()` in that direction (0 to 7).
+    void pushNeighbour(TAgentsPlace* place, uint8_t direction) {
+        towards[count] = direction;
+        items[count++] = place;
+    }
+    void clear() { count = 0; }
+    std::size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    TAgentsPlace* operator[](std::size_t i) const { return items[i]; }
+    TAgentsPlace* const* begin() const { return items.data(); }
+    TAgentsPlace* const* end() const { return items.data() + count; }
+    // The place all of these are neighbours of, or none; and their directions from it.
+    const TPlace* centre() const { return around; }
+    const uint8_t* neighbourDirections() const { return towards.data(); }
+
+private:
+    std::array<TAgentsPlace*, 8> items;
+    std::array<uint8_t, 8> towards;
+    std::size_t count = 0;
+    const TPlace* around;
+};
 
 // A place starts a cache line, which holds what a look at a neighbouring place reads and what an agent's step
 // to or from it changes: the coordinates, the agents standing there and their classes; the next line holds
