@@ -253,17 +253,9 @@ void TMovingAgent::keepCounted(std::size_t at, std::size_t length) {
     countedName.assign(taskCountLines[at], 0, length);
 }
 
-void TMovingAgent::countTask(const std::string& taskName, int32_t n) {
+void TMovingAgent::countTaskLine(const std::string& taskName, int32_t n) {
     const std::size_t length = taskName.size();
     auto nameOf = [length](const std::string& line) { return std::string_view(line.data(), length); };
-    // The line counted into last, asked again under the same spelling (the usual case of an agent that goes on
-    // with its task): its count is written plainly, so the sum is too, and is written when the lines are read.
-    constexpr int32_t largestKept = 999'999'999;
-    if (countedLine < taskCountLines.size() && n >= 0 && countedValue <= largestKept - n && sameSpelling(countedName, taskName)) {
-        countedValue += n;
-        countAhead = true;
-        return;
-    }
     writeCountAhead();
     // The line of the task: its first '=' right after a name equal to the task's without regard to case. A
     // name holding '=' has no such line (it is asked only once a line looks like one); a name without one is

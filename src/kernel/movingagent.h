@@ -67,8 +67,18 @@ public:
     }
     void setTaskCounts(TStringList lines);
     void resetTaskCounts() { setTaskCounts({}); }
-    // taskCounts[name] + n.
-    void countTask(const std::string& taskName, int32_t n);
+    // taskCounts[name] + n. The line counted into last, asked again under the same spelling (the usual case of
+    // an agent that goes on with its task), takes the sum at once: its count is written plainly, so the sum
+    // is too, and is written when the lines are read.
+    void countTask(const std::string& taskName, int32_t n) {
+        constexpr int32_t largestKept = 999'999'999;
+        if (countedLine < taskCountLines.size() && n >= 0 && countedValue <= largestKept - n && sameSpelling(countedName, taskName)) {
+            countedValue += n;
+            countAhead = true;
+            return;
+        }
+        countTaskLine(taskName, n);
+    }
     // The value counted for the task (0 when absent).
     int32_t taskCount(const std::string& taskName) const;
     void waitCycles(int32_t n);
@@ -89,6 +99,8 @@ private:
     int32_t countedValue = 0;
     mutable bool countAhead = false;  // countedValue is not yet written into its line
     void writeCountAhead() const;
+    // countTask in any other case: the task's line is sought.
+    void countTaskLine(const std::string& taskName, int32_t n);
     // Keeps the line at `at` as the one counted into last, when its count is plain digits (its first '=' at
     // `length`).
     void keepCounted(std::size_t at, std::size_t length);
