@@ -411,7 +411,7 @@ std::unique_ptr<TTree> makeOperatorNode(char op) {
     }
 }
 
-TVariable* TVarNode::currentVariable() const {
+inline TVariable* TVarNode::currentVariable() const {
     const TAgent* agent = currentAgent;
     if (agent == nullptr) return nullptr;
     int32_t keys = agent->variableKeysNumber();
