@@ -239,10 +239,11 @@ void TAgent::live() {
 }
 
 void TAgent::act() {
-    if (wait > 0) {
-        --wait;
-        return;
-    }
+    if (waitsThisCycle()) return;
+    actNow();
+}
+
+void TAgent::actNow() {
     // As perceive and applyStimuli do, without the list of references between them.
     perceiveCopies();
     if (tasks) {

@@ -199,6 +199,17 @@ private:
     uint64_t numberedMask = 0;                              // bit n: a task of name number n below 64
     friend void discardUnborn(TAgentPtr agent);
 
+protected:
+    // A cycle of the agent's wait, when it waits: true then, and there is nothing more to its act.
+    bool waitsThisCycle() {
+        if (wait == 0) return false;
+        --wait;
+        return true;
+    }
+    // The act of an agent that does not wait: it perceives, applies the stimuli to its tasks, and selects and
+    // runs a task.
+    void actNow();
+
 public:
     // The room of the agent's first tasks (the last of TAgent's fields), where they come with the agent's object.
     static constexpr std::size_t tasksInAgent = 4;

@@ -59,7 +59,8 @@ void TMovingAgent::act() {
     if (currentTask != nullptr) {
         for (const TAgentPtr& load : carried) load->lowerStimulus(currentTask->name);
     }
-    TAgent::act();
+    if (waitsThisCycle()) return;
+    actNow();
 }
 
 void TMovingAgent::executePrimitive(TPrimitive& primitive, int32_t& mark, int successAdvance, int failureAdvance) {
