@@ -527,10 +527,16 @@ void TEnvironment::buildField(TNameEmissions& emissions) {
     // The intensity of the source before, which the levels follow, rounded: many sources emit the same.
     float followed = std::numeric_limits<float>::quiet_NaN();
     int32_t followedRounded = 0;
-    for (std::size_t slot = 0; slot < emissions.sources.size(); ++slot) {
-        int32_t cell = emissions.sources[slot];
-        const TStrongestEntry& entry = emissions.strongest[slot];
-        int32_t group = l.group[static_cast<std::size_t>(cell)];
+    // The lists are read through locals: the stores below could otherwise change them.
+    const std::size_t sourceCount = emissions.sources.size();
+    const int32_t* sources = emissions.sources.data();
+    const TStrongestEntry* strongest = emissions.strongest.data();
+    const int32_t* groupOfCell = l.group.data();
+    int32_t* roundedOfCell = emissions.rounded.data();
+    for (std::size_t slot = 0; slot < sourceCount; ++slot) {
+        int32_t cell = sources[slot];
+        const TStrongestEntry& entry = strongest[slot];
+        int32_t group = groupOfCell[static_cast<std::size_t>(cell)];
         // A place that is not open is an obstacle.
         if (group < 0) {
             emissions.plain = true;
@@ -547,7 +553,7 @@ void TEnvironment::buildField(TNameEmissions& emissions) {
             followedRounded = static_cast<int32_t>(entry.rounded());
         }
         int32_t rounded = followedRounded;
-        emissions.rounded[static_cast<std::size_t>(cell)] = rounded;
+        roundedOfCell[static_cast<std::size_t>(cell)] = rounded;
         if (rounded <= 0) continue;
         if (l.seeds.empty()) {
             firstRounded = rounded;
@@ -632,14 +638,18 @@ void TEnvironment::levels(TNameEmissions& emissions) {
                 wideHere = wideBelow;
             }
         }
-        // A row of `grown` outside those is the row of `covered`, empty there.
-        for (; nextSeed < l.seeds.size() && l.seeds[nextSeed].first == k; ++nextSeed) {
-            int32_t cell = l.seeds[nextSeed].second;
-            int32_t y = cell / cellStride;
-            int32_t x = cell - y * cellStride;
-            l.grown[static_cast<std::size_t>(y)][static_cast<std::size_t>(x >> 6)] |= uint64_t{1} << (x & 63);
-            from = std::min(from, y);
-            to = std::max(to, y);
+        // A row of `grown` outside those is the row of `covered`, empty there. (The seeds and the rows are read
+        // through locals: the stores into the rows could otherwise change them.)
+        const std::size_t seedCount = l.seeds.size();
+        const std::pair<int32_t, int32_t>* seeds = l.seeds.data();
+        TRow* grown = l.grown.data();
+        for (; nextSeed < seedCount && seeds[nextSeed].first == k; ++nextSeed) {
+            const auto cell = static_cast<uint32_t>(seeds[nextSeed].second);
+            const uint32_t y = cell / cellStride;
+            const uint32_t x = cell - y * cellStride;
+            grown[y][x >> 6] |= uint64_t{1} << (x & 63);
+            from = std::min(from, static_cast<int32_t>(y));
+            to = std::max(to, static_cast<int32_t>(y));
         }
         bool grew = false;
         for (int32_t y = from; y <= to; ++y) {
