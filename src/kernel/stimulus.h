@@ -69,7 +69,7 @@ inline bool sameWord(const char* p, const char* q) {
 
 // Whether two names are spelled alike, byte for byte (names are short: compared in line, eight bytes at a
 // time, then four, two and one).
-inline bool sameSpelling(std::string_view a, std::string_view b) {
+[[gnu::always_inline]] inline bool sameSpelling(std::string_view a, std::string_view b) {
     std::size_t n = a.size();
     if (n != b.size()) return false;
     const char* p = a.data();
