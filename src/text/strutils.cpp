@@ -12,8 +12,6 @@ int32_t cycleCount = 0;
 
 namespace {
 
-unsigned char lowerByte(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
-
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 int hexDigit(char c) {
@@ -102,17 +100,6 @@ std::string lowerCase(std::string_view text) {
     std::string result(text);
     for (char& c : result) c = static_cast<char>(lowerByte(static_cast<unsigned char>(c)));
     return result;
-}
-
-int compareText(std::string_view a, std::string_view b) {
-    size_t n = a.size() < b.size() ? a.size() : b.size();
-    for (size_t i = 0; i < n; ++i) {
-        unsigned char ca = lowerByte(static_cast<unsigned char>(a[i]));
-        unsigned char cb = lowerByte(static_cast<unsigned char>(b[i]));
-        if (ca != cb) return ca < cb ? -1 : 1;
-    }
-    if (a.size() == b.size()) return 0;
-    return a.size() < b.size() ? -1 : 1;
 }
 
 bool sameText(std::string_view a, std::string_view b) { return a.size() == b.size() && compareText(a, b) == 0; }

@@ -30,7 +30,19 @@ std::string textBetween(std::string_view line, char opening, char closing);
 std::string replaceChar(std::string text, char oldChar, char newChar);
 std::string lowerCase(std::string_view text);  // ASCII letters only
 bool sameText(std::string_view a, std::string_view b);  // equal without regard to (ASCII) case
-int compareText(std::string_view a, std::string_view b);  // case-insensitive three-way comparison (<0, 0, >0)
+// The ASCII capital letters lowered; every other byte as it is.
+inline unsigned char lowerByte(unsigned char c) { return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + 32) : c; }
+// Case-insensitive three-way comparison (<0, 0, >0); in line, for the dictionaries' searches.
+inline int compareText(std::string_view a, std::string_view b) {
+    const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char ca = lowerByte(static_cast<unsigned char>(a[i]));
+        const unsigned char cb = lowerByte(static_cast<unsigned char>(b[i]));
+        if (ca != cb) return ca < cb ? -1 : 1;
+    }
+    if (a.size() == b.size()) return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
 
 // Splits a normalized text at single blanks that lie outside parentheses and square brackets.
 TStringList splitTokens(std::string_view text);
