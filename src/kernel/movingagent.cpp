@@ -56,11 +56,13 @@ std::string TMovingAgent::imageName() const {
 
 void TMovingAgent::act() {
     // A carried agent's stimulus named after the task that carries it fades; with no task there is no name.
-    if (currentTask != nullptr) {
-        for (const TAgentPtr& load : carried) load->lowerStimulus(currentTask->name);
-    }
+    if (currentTask != nullptr && !carried.empty()) lowerCarriedStimuli();
     if (waitsThisCycle()) return;
     actNow();
+}
+
+[[gnu::noinline]] void TMovingAgent::lowerCarriedStimuli() {
+    for (const TAgentPtr& load : carried) load->lowerStimulus(currentTask->name);
 }
 
 void TMovingAgent::executePrimitive(TPrimitive& primitive, int32_t& mark, int successAdvance, int failureAdvance) {

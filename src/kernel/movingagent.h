@@ -101,6 +101,8 @@ private:
     void writeCountAhead() const;
     // countTask in any other case: the task's line is sought.
     void countTaskLine(const std::string& taskName, int32_t n);
+    // The fading of the carried agents' stimuli named after the current task, in each act.
+    void lowerCarriedStimuli();
     // Keeps the line at `at` as the one counted into last, when its count is plain digits (its first '=' at
     // `length`).
     void keepCounted(std::size_t at, std::size_t length);
