@@ -277,13 +277,12 @@ const TStimulusRefs& TAgent::perceive() {
     return perceivedRefs;
 }
 
-void TAgent::numberTasks() {
+void TAgent::renumberTasks() {
     // The tasks at rest in key order, each with the number of its name. A stimulus applies to the task under
     // its name: the names compare without regard to case, as the keys do, so their numbers are compared.
-    // The numbers are taken again whenever the contents of `tasks` changed, with a mask of the numbers below
-    // 64 that skips at once the stimuli no task is named after.
+    // The numbers are taken again (numberTasks) whenever the contents of `tasks` changed, with a mask of the
+    // numbers below 64 that skips at once the stimuli no task is named after.
     // The list lies in the agent's own object when the agent has few tasks.
-    if (numberedStamp == tasks->contentStamp()) return;
     auto count = static_cast<std::size_t>(tasks->count());
     TNumberedTask* list = numberedRoom.data();
     if (count > numberedRoom.size()) {

@@ -185,7 +185,10 @@ private:
     TStimulusRefs perceivedRefs;                     // what perceive returns, kept for the same reason
     // Perception into lastPerceived, and the application of one stimulus to the task named after it.
     void perceiveCopies();
-    void numberTasks();
+    void numberTasks() {
+        if (numberedStamp != tasks->contentStamp()) renumberTasks();
+    }
+    void renumberTasks();
     void applyToTask(TStimulus& stimulus);
     // endTask once the current task is back in `tasks`: it learns and finishes, and none is current.
     void finishCurrent();
