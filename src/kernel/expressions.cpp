@@ -754,7 +754,7 @@ std::unique_ptr<TArithTree> TDeltaVarNode::compile() const {
     return compiledFacet(name, [](const TVarDescriptor& d) { return d.delta; });
 }
 
-float TValueVarNode::evaluate() const {
+inline float TValueVarNode::evaluate() const {
     TVariable* variable = currentVariable();
     return variable != nullptr ? variable->getValue() : 0.0f;
 }
