@@ -377,7 +377,8 @@ TTask* TAgent::selectTask() {
     }
     TTask* chosen = nullptr;
     if (count > 0) {
-        sortByActivation(candidates, 0, count - 1);
+        // One candidate is sorted as it stands.
+        if (count > 1) sortByActivation(candidates, 0, count - 1);
         chosen = candidates[0];
     }
     for (const auto& [number, task] : numberedTasks) {
