@@ -58,6 +58,10 @@ void TMovingAgent::act() {
     // A carried agent's stimulus named after the task that carries it fades; with no task there is no name.
     if (currentTask != nullptr && !carried.empty()) lowerCarriedStimuli();
     if (waitsThisCycle()) return;
+    // A step looks at the places ahead first: they are asked for while the agent perceives and selects.
+    if (place != nullptr) {
+        for (int offset : forwardOffsets) __builtin_prefetch(place->accessibleNeighbours[(angle + offset) % 8]);
+    }
     actNow();
 }
 
