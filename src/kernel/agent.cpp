@@ -75,6 +75,7 @@ TAgent::TAgent(TClassDescriptor* classDescriptor) : classDescriptor(classDescrip
     keysStamp = variables.contentStamp();
     for (const auto& [key, descriptor] : classDescriptor->stimuli) {
         auto stimulus = std::make_unique<TStimulus>(descriptor, true, this);
+        if (!descriptor->internal && externalStimuli.empty()) emittedNameHint = descriptor->nameId();
         (descriptor->internal ? internalStimuli : externalStimuli).push_back(std::move(stimulus));
     }
     activationLevel = 1.0;

@@ -74,6 +74,9 @@ private:
     alignas(TVariable) std::byte variableRoom[variablesInAgent * sizeof(TVariable)];
     // variableKeysNumber's number, and the contents stamp of `variables` it was taken for.
     int32_t keysNumber = -1;
+    // The name number of the agent's first external stimulus as created (-1 for none): where its emission lies
+    // in the registry, asked for ahead of a step (a hint only).
+    int32_t emittedNameHint = -1;
     uint64_t keysStamp = 0;
     std::unique_ptr<std::byte[]> variableSpill;
 
@@ -217,6 +220,7 @@ public:
     // The room of the agent's first tasks (the last of TAgent's fields), where they come with the agent's object.
     static constexpr std::size_t tasksInAgent = 4;
     const std::byte* taskRoomStart() const { return taskRoom; }
+    int32_t emittedName() const { return emittedNameHint; }
 
 private:
     std::size_t tasksInRoom = 0;  // the tasks built in the room, destroyed with the agent

@@ -317,6 +317,18 @@ bool TEnvironment::moveSingleEmission(const TStimulus& withdrawn, int32_t fromCe
     return true;
 }
 
+void TEnvironment::prefetchList(int32_t nameId, const TPlace& place) const {
+    const TNameEmissions* emissions = nameEmissions(nameId);
+    const int32_t cell = cellOfPlace(place);
+    if (emissions != nullptr && cell >= 0) __builtin_prefetch(emissions->lists.data() + cell);
+}
+
+void TEnvironment::prefetchCopies(int32_t nameId, const TPlace& place) const {
+    const TNameEmissions* emissions = nameEmissions(nameId);
+    const int32_t cell = cellOfPlace(place);
+    if (emissions != nullptr && cell >= 0) __builtin_prefetch(emissions->lists[static_cast<std::size_t>(cell)].data());
+}
+
 void TEnvironment::removePlace(const TPlace& place) {
     int32_t cell = cellOfPlace(place);
     if (cell < 0) return;

@@ -120,6 +120,10 @@ public:
     // An agent's step: withdraw of each stimulus of `withdrawn` at `from`, then each stimulus of `emitted` is
     // emitted at `to`, which becomes its place.
     void moveEmissions(const TStimulusList& withdrawn, const TPlace& from, const TStimulusList& emitted, TPlace& to);
+    // Hints ahead of a step away from the place: the list of the name there is asked for, and once it has
+    // come, the copies it holds. Nothing changes.
+    void prefetchList(int32_t nameId, const TPlace& place) const;
+    void prefetchCopies(int32_t nameId, const TPlace& place) const;
     // Forgets everything emitted at the place.
     void removePlace(const TPlace& place);
     // removePlace, and the cache is built again at its next request: called when the place itself is destroyed.

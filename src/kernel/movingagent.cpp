@@ -61,6 +61,8 @@ void TMovingAgent::act() {
     // A step looks at the places ahead first: they are asked for while the agent perceives and selects.
     if (place != nullptr) {
         for (int offset : forwardOffsets) __builtin_prefetch(place->accessibleNeighbours[(angle + offset) % 8]);
+        // And the agent's emission here, which a step withdraws.
+        if (environment) environment->prefetchList(emittedName(), *place);
     }
     actNow();
 }
@@ -156,6 +158,10 @@ void TMovingAgent::readSubrecords(TTextReader& file, bool placeInWorld) {
 }
 
 void TMovingAgent::moveTo(TAgentsPlace* target, int32_t& mark, int successAdvance, int /*failureAdvance*/) {
+    if (environment && place != nullptr) {
+        environment->prefetchCopies(emittedName(), *place);
+        environment->prefetchList(emittedName(), *target);
+    }
     faceTowards(*target);
     TAgentsPlace* from = place;
     if (TAgentPtr refused = setPlace(target)) setPlace(from, std::move(refused));
