@@ -15,7 +15,7 @@ jobs=${JOBS:-2}
 build=${FUZZ_BUILD:-$root/build-fuzz}
 
 bash scripts/setup.sh
-CXX=clang++ cmake -S fuzz -B "$build" -G Ninja >/dev/null
+cmake --preset fuzz -B "$build" >/dev/null
 cmake --build "$build" -j "$(nproc)"
 
 targets=("$@")

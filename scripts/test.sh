@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds Orlix in Release (assertions kept) and runs every test; then builds the
-# core and its tests with AddressSanitizer and UndefinedBehaviorSanitizer and runs those too.
+# Sets up the machine, builds Orlix in Release (assertions kept) and runs every test; then builds it
+# again with AddressSanitizer and UndefinedBehaviorSanitizer, the windows included, and runs those too.
+# Both builds make every compiler warning an error (CMakePresets.json holds the builds' settings).
 # Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -9,12 +10,10 @@ bash scripts/setup.sh
 
 jobs=$(nproc)
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j "$jobs"
-(cd build && ctest --output-on-failure -j "$jobs")
-
-cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORLIX_SANITIZE=ON -DORLIX_CORE_ONLY=ON >/dev/null
-cmake --build build-sanitize -j "$jobs"
-(cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j "$jobs")
+for preset in release sanitize; do
+  cmake --preset "$preset" -DORLIX_WARNINGS_AS_ERRORS=ON >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  ctest --preset "$preset" -j "$jobs"
+done
 
 echo "All tests passed."

@@ -3,9 +3,6 @@
 #include <algorithm>
 
 #include "display/images.h"
-#include "kernel/place.h"
-#include "kernel/simulation.h"
-#include "kernel/species.h"
 #include "text/textfile.h"
 
 TDisplayManager displayManager;
@@ -18,26 +15,10 @@ const char* flag(bool value) { return value ? "1 " : "0 "; }
 
 }  // namespace
 
-void TDisplayManager::drawNest() {
-    if (!simulation || !canvas) return;
-    const int32_t width = std::min(nestWidth, maxNestSide);
-    const int32_t height = std::min(nestHeight, maxNestSide);
-    for (int32_t x = 1; x <= width; ++x) {
-        for (int32_t y = 1; y <= height; ++y) {
-            if (TAgentsPlace* place = simulation->grid[x][y].get()) place->draw();
-        }
-    }
-}
-
-void TDisplayManager::drawAt(const std::string& name, int32_t number, int32_t x, int32_t y) {
-    drawShiftedAt(name, number, x, y, 0, 0);
-}
-
-void TDisplayManager::drawShiftedAt(const std::string& name, int32_t number, int32_t x, int32_t y, int32_t dx,
-                                    int32_t dy) {
-    if (!displayOn || !canvas || !species || !species->images) return;
-    species->images->drawPicture(*canvas, name, number, originX + (x - 1) * cellSize + dx,
-                                 originY + (y - 1) * cellSize + dy);
+void TDisplayManager::drawPicture(const TImagesDescriptor& images, const std::string& name, int32_t number, int32_t x,
+                                  int32_t y, int32_t dx, int32_t dy) {
+    if (!displayOn || !canvas) return;
+    images.drawPicture(*canvas, name, number, originX + (x - 1) * cellSize + dx, originY + (y - 1) * cellSize + dy);
 }
 
 void TDisplayManager::readSettings(const TStringList& tokens) {

@@ -8,6 +8,7 @@
 #include "display/canvas.h"
 #include "text/strutils.h"
 
+class TImagesDescriptor;
 class TTextWriter;
 
 class TDisplayManager {
@@ -28,12 +29,11 @@ public:
     std::string tracked;
     TCanvas* canvas = nullptr;  // the nest picture's surface; not owned
 
-    // Every place of the simulation's grid draws itself, column by column.
-    void drawNest();
-    void drawAt(const std::string& name, int32_t number, int32_t x, int32_t y);
-    // Picture `number` (from 1) of the set `name`, with its top-left corner `dx`, `dy` pixels
-    // inside the cell of place (x, y); only while the display is on.
-    void drawShiftedAt(const std::string& name, int32_t number, int32_t x, int32_t y, int32_t dx, int32_t dy);
+    // Picture `number` (from 1) of the set `name` of `images`, with its top-left corner `dx`, `dy` pixels
+    // inside the cell of place (x, y); only while the display is on. The kernel draws the nest through it
+    // with the species' image table (drawNest, drawAt and drawShiftedAt in kernel/simulation.h).
+    void drawPicture(const TImagesDescriptor& images, const std::string& name, int32_t number, int32_t x, int32_t y,
+                     int32_t dx, int32_t dy);
     // The settings of a display record body.
     void readSettings(const TStringList& tokens);
     // The display record, on one line.

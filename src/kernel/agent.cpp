@@ -462,7 +462,7 @@ void TAgent::makeCurrent(const std::string& name) {
 
 void TAgent::draw() {
     if (place == nullptr || !displayManager.displayOn || displayManager.canvas == nullptr) return;
-    displayManager.drawShiftedAt(imageName(), imageIndex(), place->x, place->y, drawX, drawY);
+    drawShiftedAt(imageName(), imageIndex(), place->x, place->y, drawX, drawY);
 }
 
 // ------------------------------------------------------------------------------------------- agent record

@@ -359,5 +359,5 @@ void TObstacle::updateShape() {
 void TObstacle::draw() {
     if (!drawingPossible()) return;
     if (shapeStale) updateShape();
-    displayManager.drawAt("obstacle", shape, x, y);
+    drawAt("obstacle", shape, x, y);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "display/displaymanager.h"
+#include "display/images.h"
 #include "kernel/environment.h"
 #include "kernel/events.h"
 #include "kernel/nestcodes.h"
@@ -322,3 +323,23 @@ void runLoop(TRunLoop& loop) {
         }
     }
 }
+
+// ------------------------------------------------------------------------------------------------ drawing
+
+void drawNest() {
+    if (!simulation || !displayManager.canvas) return;
+    const int32_t width = std::min(displayManager.nestWidth, maxNestSide);
+    const int32_t height = std::min(displayManager.nestHeight, maxNestSide);
+    for (int32_t x = 1; x <= width; ++x) {
+        for (int32_t y = 1; y <= height; ++y) {
+            if (TAgentsPlace* place = simulation->grid[x][y].get()) place->draw();
+        }
+    }
+}
+
+void drawShiftedAt(const std::string& name, int32_t number, int32_t x, int32_t y, int32_t dx, int32_t dy) {
+    if (!species || !species->images) return;
+    displayManager.drawPicture(*species->images, name, number, x, y, dx, dy);
+}
+
+void drawAt(const std::string& name, int32_t number, int32_t x, int32_t y) { drawShiftedAt(name, number, x, y, 0, 0); }

@@ -120,3 +120,11 @@ struct TRunLoop {
     std::function<void()> processEvents;
 };
 void runLoop(TRunLoop& loop);
+
+// The nest picture, drawn through the display manager (its canvas and geometry) with the species' image table.
+// Every place of the simulation's grid draws itself, column by column; nothing without a simulation.
+void drawNest();
+// Picture `number` (from 1) of the species' set `name`, with its top-left corner `dx`, `dy` pixels inside the
+// cell of place (x, y); only while the display is on and a species is loaded.
+void drawShiftedAt(const std::string& name, int32_t number, int32_t x, int32_t y, int32_t dx, int32_t dy);
+void drawAt(const std::string& name, int32_t number, int32_t x, int32_t y);

@@ -686,7 +686,7 @@ void TSimulationWindow::attachPicture() {
     displayManager.canvas = newPicture.get();
     displayManager.displayOn = true;
     picture = std::move(newPicture);
-    if (simulation) displayManager.drawNest();
+    if (simulation) drawNest();
     pictureChangeHandler = picture->onChange;
     if (autoZoom) zoomToFit();
 }
@@ -695,7 +695,7 @@ void TSimulationWindow::refreshPicture(bool full) {
     if (!picture) return;
     setPictureLive(true);
     if (full) {
-        if (simulation) displayManager.drawNest();
+        if (simulation) drawNest();
     } else {
         picture->textOut(20, 20, "");
     }

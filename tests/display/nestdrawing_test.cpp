@@ -41,9 +41,9 @@ TEST_F(NestDrawingTest, PicturesGoToTheirCellShiftedByTheOffset) {
     ASSERT_EQ(displayManager.cellSize, 20);  // from the kernel's graphics section
     displayManager.originX = 5;
     displayManager.originY = 7;
-    displayManager.drawShiftedAt("food", 1, 3, 2, 4, 6);
-    displayManager.drawAt("obstacle", 16, 1, 1);
-    displayManager.drawShiftedAt("humidity+extra", 1, 100, 100, -1, -2);
+    drawShiftedAt("food", 1, 3, 2, 4, 6);
+    drawAt("obstacle", 16, 1, 1);
+    drawShiftedAt("humidity+extra", 1, 100, 100, -1, -2);
     ASSERT_EQ(canvas.pictures.size(), 3u);
     EXPECT_EQ(canvas.pictures[0].x, 5 + 2 * 20 + 4);
     EXPECT_EQ(canvas.pictures[0].y, 7 + 1 * 20 + 6);
@@ -58,18 +58,18 @@ TEST_F(NestDrawingTest, PicturesGoToTheirCellShiftedByTheOffset) {
 }
 
 TEST_F(NestDrawingTest, NothingIsDrawnWithoutDisplayCanvasSpeciesOrPicture) {
-    displayManager.drawAt("ant", 1, 1, 1);
-    displayManager.drawAt("obstacle", 0, 1, 1);
-    displayManager.drawAt("obstacle", 17, 1, 1);
-    displayManager.drawAt("obstacle", 255, 1, 1);
+    drawAt("ant", 1, 1, 1);
+    drawAt("obstacle", 0, 1, 1);
+    drawAt("obstacle", 17, 1, 1);
+    drawAt("obstacle", 255, 1, 1);
     displayManager.displayOn = false;
-    displayManager.drawAt("obstacle", 1, 1, 1);
+    drawAt("obstacle", 1, 1, 1);
     displayManager.displayOn = true;
     species.reset();
-    displayManager.drawAt("obstacle", 1, 1, 1);
+    drawAt("obstacle", 1, 1, 1);
     displayManager.canvas = nullptr;
-    displayManager.drawAt("obstacle", 1, 1, 1);
-    displayManager.drawNest();
+    drawAt("obstacle", 1, 1, 1);
+    drawNest();
     EXPECT_TRUE(canvas.pictures.empty());
 }
 
@@ -84,7 +84,7 @@ TEST_F(NestDrawingTest, DrawNestDrawsEveryPlaceColumnByColumn) {
     canvas.fills.clear();
     canvas.pictures.clear();
 
-    displayManager.drawNest();
+    drawNest();
 
     // The free places fill their cells: (1, 2), then (3, 1), (3, 2).
     ASSERT_EQ(canvas.fills.size(), 3u);
