@@ -8,9 +8,27 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kernel/simulation.h"
+
 namespace {
 
-constexpr double cyclesPerDay = 12000.0;
+// Halves a line's points but the first and the last: each bucket of four consecutive points keeps its
+// lowest and its highest, in their order.
+void thin(std::vector<QPointF>& line) {
+    if (line.size() < 6) return;
+    std::vector<QPointF> kept{line.front()};
+    const size_t last = line.size() - 1;
+    for (size_t start = 1; start < last; start += 4) {
+        const auto begin = line.begin() + static_cast<std::ptrdiff_t>(start);
+        const auto end = line.begin() + static_cast<std::ptrdiff_t>(std::min(start + 4, last));
+        auto [low, high] = std::minmax_element(begin, end, [](const QPointF& a, const QPointF& b) { return a.y() < b.y(); });
+        if (low > high) std::swap(low, high);
+        kept.push_back(*low);
+        if (high != low) kept.push_back(*high);
+    }
+    kept.push_back(line.back());
+    line.swap(kept);
+}
 
 }  // namespace
 
@@ -32,6 +50,9 @@ TPlotPage::TPlotPage(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view);
+    redrawTimer.setSingleShot(true);
+    redrawTimer.setInterval(redrawInterval);
+    connect(&redrawTimer, &QTimer::timeout, this, &TPlotPage::redraw);
     updateAxes();
 }
 
@@ -70,7 +91,7 @@ void TPlotPage::sample(int32_t cycle, const TStringList& counts) {
     if (cycle == last) return;
     if (cycle < last) clearPoints();
     last = cycle;
-    double day = cycle / cyclesPerDay;
+    double day = cycle / static_cast<double>(cyclesPerDay);
     for (size_t i = 0; i < lineTypes.size(); ++i) {
         int32_t number = 0;
         std::string key = lineTypes[i] + "=";
@@ -79,23 +100,27 @@ void TPlotPage::sample(int32_t cycle, const TStringList& counts) {
         }
         highest = std::max(highest, static_cast<double>(number));
         points[i].emplace_back(day, number);
-        if (isVisible()) series[i]->append(day, number);
+        if (points[i].size() > maxPoints) thin(points[i]);
     }
-    if (!isVisible()) stale = true;
-    if (isVisible()) updateAxes();
+    stale = true;
+    if (isVisible() && !redrawTimer.isActive()) redrawTimer.start();
 }
 
-void TPlotPage::showEvent(QShowEvent* event) {
+void TPlotPage::redraw() {
     if (stale) {
         for (size_t i = 0; i < series.size(); ++i) series[i]->replace(QList<QPointF>(points[i].begin(), points[i].end()));
         stale = false;
     }
     updateAxes();
+}
+
+void TPlotPage::showEvent(QShowEvent* event) {
+    redraw();
     QWidget::showEvent(event);
 }
 
 void TPlotPage::updateAxes() {
-    double lastDay = last > 0 ? last / cyclesPerDay : 0.0;
+    double lastDay = last > 0 ? last / static_cast<double>(cyclesPerDay) : 0.0;
     dayAxis->setRange(0.0, std::max(lastDay, 0.01));
     dayAxis->applyNiceNumbers();
     // Whole numbers of agents: a step of 1, 2 or 5 times a power of ten, at most eight steps high.

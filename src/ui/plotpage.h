@@ -1,8 +1,12 @@
 #pragma once
 // The population plot: one line per type of the population table, the number of its active agents
-// against the simulated day, sampled while the colony runs and started afresh with each run.
+// against the simulated day, sampled while the colony runs and started afresh with each run. However long
+// the run, a line keeps at most maxPoints points: when it has more, the older points are thinned, each
+// bucket of them keeping its lowest and its highest, so the shape stays. The chart is redrawn at most a
+// few times a second, so that plotting does not slow the run.
 
 #include <QPointF>
+#include <QTimer>
 #include <QWidget>
 #include <cstdint>
 #include <vector>
@@ -26,6 +30,9 @@ public:
     void sample(int32_t cycle, const TStringList& counts);
 
     const TStringList& types() const { return lineTypes; }
+    static constexpr size_t maxPoints = 1024;
+    static constexpr int redrawInterval = 250;  // milliseconds between two redraws of a shown chart
+
     // The points of line i: (simulated day, number of agents).
     const std::vector<QPointF>& pointsOf(int line) const { return points[line]; }
     int32_t lastCycle() const { return last; }
@@ -37,6 +44,8 @@ protected:
 
 private:
     void clearPoints();
+    // The series take the points (the chart is redrawn).
+    void redraw();
     void updateAxes();
     QChart* plot;
     QChartView* view;
@@ -47,5 +56,6 @@ private:
     std::vector<std::vector<QPointF>> points;
     int32_t last = -1;
     double highest = 0;
-    bool stale = false;  // the series lag behind the points while the page is hidden
+    bool stale = false;  // the series lag behind the points
+    QTimer redrawTimer;
 };

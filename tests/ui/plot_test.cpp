@@ -1,5 +1,6 @@
 // The population plot: a line per type of the population table, sampled every G cycles while the colony
-// runs, kept for the whole run and started afresh with each new run.
+// runs, thinned to a bounded number of points, redrawn a few times a second and started afresh with each
+// new run.
 
 #include <QChart>
 #include <QLineEdit>
@@ -32,6 +33,7 @@ private slots:
     void seriesFollowWhenShown();
     void aNewRunStartsAfresh();
     void repeatedTypesGetOneLine();
+    void longRunsAreThinnedToTheirShape();
 
 private:
     std::unique_ptr<TOrlixFixture> orlix;
@@ -74,9 +76,35 @@ void TPlotTest::seriesFollowWhenShown() {
     SimulationWindow->PlotViewEnter();
     QVERIFY(plot->isVisible());
     QCOMPARE(plot->seriesOf(worker)->count(), 3);
+    // The chart follows within a redraw interval, not at each point.
     for (int i = 0; i < 9; ++i) SimulationWindow->StepBtnClick();
-    QCOMPARE(plot->seriesOf(worker)->count(), 4);
+    QCOMPARE(plot->seriesOf(worker)->count(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(plot->seriesOf(worker)->count(), 4, 2 * TPlotPage::redrawInterval + 500);
     QCOMPARE(plot->seriesOf(worker)->at(3), plot->pointsOf(worker)[3]);
+}
+
+// However long the run, a line keeps at most maxPoints points, and thinning keeps its first and last
+// points and its extremes.
+void TPlotTest::longRunsAreThinnedToTheirShape() {
+    TPlotPage plot;
+    plot.reset({"worker"});
+    const int samples = 100000;
+    for (int i = 0; i < samples; ++i) {
+        int number = 50 + (i % 97) - (i % 13);
+        if (i == 33333) number = 400;  // a single peak
+        if (i == 77777) number = 0;    // and a single trough
+        plot.sample(9 * i, {"worker=" + std::to_string(number)});
+    }
+    const std::vector<QPointF>& line = plot.pointsOf(0);
+    QVERIFY(line.size() <= TPlotPage::maxPoints);
+    QVERIFY(line.size() > TPlotPage::maxPoints / 2);
+    QCOMPARE(line.front(), QPointF(0, 50));
+    QCOMPARE(line.back().x(), 9.0 * (samples - 1) / 12000.0);
+    auto [low, high] = std::minmax_element(line.begin(), line.end(), [](const QPointF& a, const QPointF& b) { return a.y() < b.y(); });
+    QCOMPARE(high->y(), 400.0);
+    QCOMPARE(high->x(), 9.0 * 33333 / 12000.0);
+    QCOMPARE(low->y(), 0.0);
+    QVERIFY(std::is_sorted(line.begin(), line.end(), [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); }));
 }
 
 void TPlotTest::aNewRunStartsAfresh() {
