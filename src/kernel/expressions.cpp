@@ -779,6 +779,20 @@ std::unique_ptr<TArithTree> parseArithExpression(std::string_view text) {
     return downcast<TArithTree>(TParser(stripped).parse(1, static_cast<int>(stripped.size()), TTreeKind::arith, false));
 }
 
+bool holdsUnreadPiece(const TTree& root) {
+    std::vector<const TTree*> pending{&root};
+    while (!pending.empty()) {
+        const TTree* tree = pending.back();
+        pending.pop_back();
+        if (dynamic_cast<const TemptyBoolTree*>(tree) != nullptr || dynamic_cast<const TemptyArithTree*>(tree) != nullptr) {
+            return true;
+        }
+        if (tree->left) pending.push_back(tree->left.get());
+        if (tree->right) pending.push_back(tree->right.get());
+    }
+    return false;
+}
+
 std::unique_ptr<TBoolTree> parseBoolExpression(std::string_view text) {
     std::string stripped = stripBlanks(text);
     if (stripped.empty()) return nullptr;

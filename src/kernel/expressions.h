@@ -289,3 +289,5 @@ std::unique_ptr<TTree> makeOperatorNode(char op);
 // of the other kind gives the empty tree of the expected kind.
 std::unique_ptr<TArithTree> parseArithExpression(std::string_view text);
 std::unique_ptr<TBoolTree> parseBoolExpression(std::string_view text);
+// Whether the tree under `root` holds an empty tree, where the parser met a piece it could not read.
+bool holdsUnreadPiece(const TTree& root);

@@ -96,7 +96,6 @@ TClassDefinitionDlg::TClassDefinitionDlg(QWidget* parent) : QDialog(parent) {
     layout->addWidget(bevel);
     layout->addLayout(buttons);
 
-    connect(ClassNameBox, &QLineEdit::textChanged, this, &TClassDefinitionDlg::ClassNameBoxChange);
     connect(InheritsFromBox, &QComboBox::currentTextChanged, this, &TClassDefinitionDlg::InheritsFromBoxChange);
     connect(OkBtn, &QPushButton::clicked, this, &QDialog::accept);
     connect(BitBtn1, &QPushButton::clicked, this, &QDialog::reject);
@@ -150,14 +149,6 @@ std::string TClassDefinitionDlg::givesBirthTo() const {
     return withoutReadOnlyMark(toText(GivesBirthToBox->currentText()));
 }
 
-void TClassDefinitionDlg::ClassNameBoxChange() {
-    if (modifyMode || !species) return;
-    const std::string name = className();
-    if (name.empty() || !species->classes.atKey(name)) return;
-    showWarning("Class name already exists !");
-    ClassNameBox->clear();
-}
-
 void TClassDefinitionDlg::InheritsFromBoxChange() {
     GivesBirthToBox->setEnabled(InheritsFromBox->currentText() == "TReproductiveAgent");
 }
@@ -166,6 +157,13 @@ bool TClassDefinitionDlg::acceptChecksPass() {
     if (ClassNameBox->text().isEmpty()) {
         showWarning("You must specify a class name !");
         ClassNameBox->setFocus();
+        return false;
+    }
+    // Checked here rather than at each key, so that a name that begins with an existing one can be typed.
+    if (!modifyMode && species && species->classes.atKey(className())) {
+        showWarning("Class name already exists !");
+        ClassNameBox->setFocus();
+        ClassNameBox->selectAll();
         return false;
     }
     if (ClassTypeBox->text().isEmpty()) {

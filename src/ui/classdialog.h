@@ -57,7 +57,6 @@ public:
     QPushButton* BitBtn1;
 
 public slots:
-    void ClassNameBoxChange();
     void InheritsFromBoxChange();
 
 protected:

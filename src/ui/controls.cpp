@@ -3,7 +3,11 @@
 #include <QComboBox>
 #include <QIcon>
 #include <QLineEdit>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 #include <QToolButton>
+
+#include "text/system.h"
 
 QToolButton* flatButton(const QString& name, const QString& caption, const QString& icon, Qt::ToolButtonStyle style) {
     auto* button = new QToolButton;
@@ -28,4 +32,28 @@ QLineEdit* editBox(const QString& name, const QString& hint) {
     box->setObjectName(name);
     if (!hint.isEmpty()) box->setToolTip(hint);
     return box;
+}
+
+QLineEdit* numberBox(const QString& name, const QString& hint) {
+    QLineEdit* box = editBox(name, hint);
+    static const QRegularExpression number(QStringLiteral(R"(\s*[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?\s*)"));
+    box->setValidator(new QRegularExpressionValidator(number, box));
+    QObject::connect(box, &QLineEdit::textChanged, box, [box] { markBox(box, !box->hasAcceptableInput()); });
+    return box;
+}
+
+void markBox(QLineEdit* box, bool wrong) {
+    box->setProperty("wrong", wrong);
+    box->setStyleSheet(wrong ? QStringLiteral("QLineEdit { background: #ffd8d0; }") : QString());
+}
+
+bool holdNumbers(std::initializer_list<QLineEdit*> boxes) {
+    for (QLineEdit* box : boxes) {
+        if (box->hasAcceptableInput()) continue;
+        showWarning("A number is expected here !");
+        box->setFocus();
+        box->selectAll();
+        return false;
+    }
+    return true;
 }

@@ -3,6 +3,7 @@
 
 #include <QString>
 #include <Qt>
+#include <initializer_list>
 
 class QComboBox;
 class QLineEdit;
@@ -17,3 +18,12 @@ QComboBox* choiceList(const QString& name, const QString& placeholder);
 
 // An edit box, with `hint` as its tool tip when there is one.
 QLineEdit* editBox(const QString& name, const QString& hint = {});
+
+// An edit box that takes numbers only (a sign, digits, a decimal point, an exponent, blanks around); it
+// is marked while its text is not yet a whole number such as "-" or "".
+QLineEdit* numberBox(const QString& name, const QString& hint = {});
+// Marks a box whose text cannot be taken as it stands, or takes the mark away.
+void markBox(QLineEdit* box, bool wrong);
+// True when every box holds a number; otherwise warns, takes the focus to the first that does not and
+// gives false.
+bool holdNumbers(std::initializer_list<QLineEdit*> boxes);

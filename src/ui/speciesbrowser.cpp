@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -172,18 +173,25 @@ QLabel* parseLine(const char* name) {
     return label;
 }
 
-void showParse(QLabel* label, const QString& text, bool boolean) {
-    std::string shown;
-    if (boolean) {
-        std::unique_ptr<TBoolTree> tree = parseBoolExpression(toText(text));
-        shown = tree ? tree->printString() : "(empty)";
-    } else {
-        std::unique_ptr<TArithTree> tree = parseArithExpression(toText(text));
-        shown = tree ? tree->printString() : "(empty)";
-    }
-    const QString reading = "reads as " + fromText(shown);
+// The tree of an expression box, of the kind the box takes.
+std::unique_ptr<TTree> parseBox(const QString& text, bool boolean) {
+    if (boolean) return parseBoolExpression(toText(text));
+    return parseArithExpression(toText(text));
+}
+
+// Whether every piece of an expression box's text could be read; a box with nothing to read is read.
+bool readsWhole(const QString& text, bool boolean) {
+    std::unique_ptr<TTree> tree = parseBox(text, boolean);
+    return tree ? !holdsUnreadPiece(*tree) : stripBlanks(toText(text)).empty();
+}
+
+// Shows how the parser reads the text; false when a piece of it could not be read.
+bool showParse(QLabel* label, const QString& text, bool boolean) {
+    std::unique_ptr<TTree> tree = parseBox(text, boolean);
+    const QString reading = "reads as " + fromText(tree ? tree->printString() : "(empty)");
     label->setText(reading);
     label->setToolTip(reading);
+    return readsWhole(text, boolean);
 }
 
 struct TFillGuard {
@@ -342,12 +350,12 @@ void TSpeciesBrowser::buildVariablesPanel(QWidget* panel) {
     RmVarBtn = button("RmVarBtn", "Remove...");
     AcceptVarBtn = acceptButton("AcceptVarBtn");
 
-    VarValueBox = editBox("VarValueBox", "fixed value of the variable");
-    VarIncrementBox = editBox("VarIncrementBox", "amount added to the value at every cycle");
-    VarMaxBox = editBox("VarMaxBox", "upper bound of the value");
-    VarInitBox = editBox("VarInitBox", "base start value");
-    VarDeltaBox = editBox("VarDeltaBox", "width of the random start range");
-    VarMinBox = editBox("VarMinBox", "lower bound of the value");
+    VarValueBox = numberBox("VarValueBox", "fixed value of the variable");
+    VarIncrementBox = numberBox("VarIncrementBox", "amount added to the value at every cycle");
+    VarMaxBox = numberBox("VarMaxBox", "upper bound of the value");
+    VarInitBox = numberBox("VarInitBox", "base start value");
+    VarDeltaBox = numberBox("VarDeltaBox", "width of the random start range");
+    VarMinBox = numberBox("VarMinBox", "lower bound of the value");
 
     VarFacetsGroup = new QGroupBox("Variable facets");
     VarFacetsGroup->setObjectName("VarFacetsGroup");
@@ -434,12 +442,13 @@ void TSpeciesBrowser::buildStimuliPanel(QWidget* panel) {
     connect(InternalStimBtn, &QRadioButton::clicked, this, &TSpeciesBrowser::StimDefinitionChange);
     connect(ExternalStimBtn, &QRadioButton::clicked, this, &TSpeciesBrowser::StimDefinitionChange);
 
+    // An expression box with its parse line (marked while a piece of it cannot be read), or a number box.
     auto definitionBox = [this](const char* name, QLabel* parse, bool boolean) {
-        QLineEdit* box = editBox(name);
+        QLineEdit* box = parse ? editBox(name) : numberBox(name);
         connect(box, &QLineEdit::textChanged, this, &TSpeciesBrowser::StimDefinitionChange);
         if (parse) {
-            connect(box, &QLineEdit::textChanged, parse, [parse, boolean](const QString& text) {
-                showParse(parse, text, boolean);
+            connect(box, &QLineEdit::textChanged, parse, [box, parse, boolean](const QString& text) {
+                markBox(box, !showParse(parse, text, boolean));
             });
         }
         return box;
@@ -628,10 +637,10 @@ void TSpeciesBrowser::buildTasksPanel(QWidget* panel) {
     RmTaskBtn = button("RmTaskBtn", "Remove...");
     AcceptTaskBtn = acceptButton("AcceptTaskBtn");
 
-    WeightBox = editBox("WeightBox", "multiplies the intensity of the stimulus of the task's name");
-    ThresholdBox = editBox("ThresholdBox", "the activation must exceed it for the task to start");
-    WeightIncBox = editBox("WeightIncBox", "learning rate of the weight");
-    ThresholdIncBox = editBox("ThresholdIncBox", "rise of the threshold when the task ends");
+    WeightBox = numberBox("WeightBox", "multiplies the intensity of the stimulus of the task's name");
+    ThresholdBox = numberBox("ThresholdBox", "the activation must exceed it for the task to start");
+    WeightIncBox = numberBox("WeightIncBox", "learning rate of the weight");
+    ThresholdIncBox = numberBox("ThresholdIncBox", "rise of the threshold when the task ends");
     TaskPropertiesGroup = new QGroupBox("Task properties");
     TaskPropertiesGroup->setObjectName("TaskPropertiesGroup");
     auto* properties = new QGridLayout(TaskPropertiesGroup);
@@ -794,6 +803,7 @@ void TSpeciesBrowser::OpenSpeciesBtnClick() {
     try {
         TTextReader file = TTextReader::open(path);
         speciesFileManager->fileInSpecies(file);
+        warnWithoutOwnClasses(toText(QFileInfo(OpenDialog->selectedFiles().first()).fileName()));
     } catch (const EInOutError& error) {
         showErrorBox(error);
     }
@@ -1094,7 +1104,10 @@ void TSpeciesBrowser::VarValueBoxChange() {
 }
 
 void TSpeciesBrowser::AcceptVarBtnClick() {
-    if (!selectedVariable) return;
+    if (!selectedVariable ||
+        !holdNumbers({VarValueBox, VarMinBox, VarMaxBox, VarInitBox, VarIncrementBox, VarDeltaBox})) {
+        return;
+    }
     selectedVariable->value = textToReal(toText(VarValueBox->text()));
     selectedVariable->min = textToReal(toText(VarMinBox->text()));
     selectedVariable->max = textToReal(toText(VarMaxBox->text()));
@@ -1289,10 +1302,11 @@ void TSpeciesBrowser::AcceptStimBtnClick() {
         showWarning("You must specify the range of the stimulus");
         return;
     }
+    const TStimKind kind = checkedStimKind();
+    if (!stimulusDefinitionReads(kind)) return;
     TStimDescriptor& stimulus = *selectedStimulus;
     stimulus.internal = InternalStimBtn->isChecked();
     TStringList tokens;
-    const TStimKind kind = checkedStimKind();
     switch (kind) {
         case TStimKind::fixed:
             stimulus.kind = TStimKind::fixed;
@@ -1323,6 +1337,30 @@ void TSpeciesBrowser::AcceptStimBtnClick() {
     stimulusPending = false;
     AcceptStimBtn->setEnabled(false);
     fillDefinitionGroup(kind);
+}
+
+bool TSpeciesBrowser::stimulusDefinitionReads(TStimKind kind) {
+    std::vector<std::pair<QLineEdit*, bool>> expressions;
+    switch (kind) {
+        case TStimKind::fixed: return holdNumbers({FixedValueBox});
+        case TStimKind::increment:
+            if (!holdNumbers({IncMinBox, IncMaxBox})) return false;
+            expressions = {{IncStepBox, false}};
+            break;
+        case TStimKind::normal: expressions = {{NormalValueBox, false}}; break;
+        case TStimKind::threshold: expressions = {{IfBox, true}, {ThenBox, false}, {ElseBox, false}}; break;
+        case TStimKind::none: break;
+    }
+    for (const auto& [box, boolean] : expressions) {
+        // "(empty)" shows a tree that is empty already; accepting it loses nothing.
+        if (readsWhole(box->text(), boolean) || stripBlanks(toText(box->text())) == "(empty)") continue;
+        if (!askConfirmation("The expression " + toText(box->text()) +
+                             " holds pieces that cannot be read. Accept it anyway ?")) {
+            box->setFocus();
+            return false;
+        }
+    }
+    return true;
 }
 
 void TSpeciesBrowser::NewStimBtnClick() {
@@ -1527,7 +1565,7 @@ TStringList TSpeciesBrowser::primitiveTokens() const {
 }
 
 void TSpeciesBrowser::AcceptTaskBtnClick() {
-    if (!selectedTask) return;
+    if (!selectedTask || !holdNumbers({WeightBox, ThresholdBox, WeightIncBox, ThresholdIncBox})) return;
     const TStringList tokens = primitiveTokens();
     // A sequence that cannot be read (an eleventh argument) is refused before the task is touched.
     try {

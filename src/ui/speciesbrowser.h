@@ -152,6 +152,9 @@ private:
     void showDefinitionGroup(TStimKind kind);
     void fillDefinitionGroup(TStimKind kind);
     void fillInsertLists();
+    // The boxes of a definition before it is accepted: the numbers must be numbers, and an expression with
+    // pieces that cannot be read is accepted only when the user says so.
+    bool stimulusDefinitionReads(TStimKind kind);
     // The insert lists again, when they show (the class's variables changed).
     void refreshInsertLists();
     void fillTaskList();

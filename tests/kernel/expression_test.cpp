@@ -100,7 +100,11 @@ TEST(ExpressionParse, MalformedPiecesBecomeTheEmptyTreeOfTheirKind) {
             static_cast<TArithTree*>(tree.get())->compile();
         }
         EXPECT_EQ(tree->fileText(), c.printed) << c.text;
+        // Every piece printed as "#error" is one the parser could not read; a stray ")" is only skipped.
+        EXPECT_EQ(holdsUnreadPiece(*tree), std::string(c.printed).find("#error") != std::string::npos) << c.text;
     }
+    EXPECT_FALSE(holdsUnreadPiece(*parseBoolExpression("(stim[a]>2)&(value[x]<10)")));
+    EXPECT_FALSE(holdsUnreadPiece(*parseArithExpression("max[hunger]-value[hunger]*2")));
     EXPECT_EQ(parseArithExpression(""), nullptr);
     EXPECT_EQ(parseArithExpression("  \t"), nullptr);
     EXPECT_EQ(parseArithExpression("()"), nullptr);

@@ -1,5 +1,5 @@
-// The class definition dialog: its lists, cleanAll and fillAllWithClass, the name check while
-// creating, the enabling of "Gives Birth To", and the checks on Accept with their warnings and focus.
+// The class definition dialog: its lists, cleanAll and fillAllWithClass, the name check on Accept
+// while creating, the enabling of "Gives Birth To", and the checks on Accept with their warnings and focus.
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -63,26 +63,34 @@ private slots:
         QCOMPARE(dialog->extendsName(), std::string("Worker"));
     }
 
-    void anExistingNameIsRefusedOnlyWhileCreating() {
+    // The name is checked on Accept, so that a name that begins with an existing one can be typed.
+    void anExistingNameIsRefusedOnAcceptOnlyWhileCreating() {
         dialog->cleanAll();
-        QTest::keyClicks(dialog->ClassNameBox, "foo");
-        QCOMPARE(dialog->ClassNameBox->text(), QString("foo"));
+        QTest::keyClicks(dialog->ClassNameBox, "Foods");
+        QCOMPARE(dialog->ClassNameBox->text(), QString("Foods"));
         QVERIFY(messages.warnings.empty());
-        dialog->ClassNameBox->clear();
-        QTest::keyClicks(dialog->ClassNameBox, "food");
+
+        fill("food", "TMovingAgent", "ant");
+        QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
         QCOMPARE(messages.warnings, std::vector<std::string>({"Class name already exists !"}));
-        QCOMPARE(dialog->ClassNameBox->text(), QString());
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->focusWidget(), dialog->ClassNameBox);
+        QCOMPARE(dialog->ClassNameBox->text(), QString("food"));
+        dialog->ClassNameBox->setText("Foods");
+        QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+        QVERIFY(!dialog->isVisible());
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
 
         messages.clear();
+        dialog->show();
         dialog->fillAllWithClass(*species->classes.atKey("Food"));
         QVERIFY(dialog->modifyMode);
         QCOMPARE(dialog->ClassNameBox->text(), QString("Food"));
-        QTest::keyClicks(dialog->ClassNameBox, "x");
-        dialog->ClassNameBox->setText("Light");
+        QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
         QVERIFY(messages.warnings.empty());
+        QCOMPARE(dialog->result(), int(QDialog::Accepted));
         dialog->cleanAll();
         QVERIFY(!dialog->modifyMode);
-        QVERIFY(messages.warnings.empty());
     }
 
     void fillAllWithClassShowsTheHeader() {

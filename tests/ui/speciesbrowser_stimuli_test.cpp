@@ -266,6 +266,38 @@ private slots:
         QVERIFY(!browser->ThresholdStimGroup->isVisible() && !browser->TypeGroup->isVisible());
     }
 
+    // A number box takes numbers only and is marked while its text is none yet; Accept then refuses. An
+    // expression with a piece the parser cannot read is marked, and Accept asks first.
+    void numberBoxesAndUnreadableExpressions() {
+        TStimDescriptor* call = showStimulus("Worker", "call");
+        QLineEdit* min = browser->IncMinBox;
+        type(min, "abc");
+        QCOMPARE(min->text(), QString("-1"));
+        type(min, "-");
+        QVERIFY(min->property("wrong").toBool());
+        browser->AcceptStimBtn->click();
+        QCOMPARE(messages.warnings, std::vector<std::string>{"A number is expected here !"});
+        QVERIFY(browser->stimulusPending);
+        type(min, "-2.5e1");
+        QVERIFY(!min->property("wrong").toBool());
+        browser->AcceptStimBtn->click();
+        QCOMPARE(call->stepMin, -25.0f);
+
+        type(browser->IncStepBox, "stim[queen]/");
+        QVERIFY(browser->IncStepBox->property("wrong").toBool());
+        messages.clear();
+        browser->AcceptStimBtn->click();  // answered No
+        QCOMPARE(messages.questions, std::vector<std::string>{
+            "The expression stim[queen]/ holds pieces that cannot be read. Accept it anyway ?"});
+        QCOMPARE(QString::fromStdString(call->valueTree->fileText()), QString("(value[foodLevel] - 2.000)"));
+        QVERIFY(browser->stimulusPending);
+        messages.answers = {true};
+        browser->AcceptStimBtn->click();
+        QCOMPARE(QString::fromStdString(call->valueTree->fileText()), QString("(stim[queen] / #error)"));
+        type(browser->IncStepBox, "stim[queen]/2");
+        QVERIFY(!browser->IncStepBox->property("wrong").toBool());
+    }
+
     void theParseLineShowsTheGrouping() {
         QVERIFY(showStimulus("Larva", "hunger"));
         QCOMPARE(browser->NormalValueParse->text(), QString("reads as (value[foodLevel] * 2)"));

@@ -154,14 +154,15 @@ private slots:
 
         type(browser->VarMaxBox, "2.5");
         type(browser->VarMinBox, "4");
-        type(browser->VarValueBox, "abc");
+        type(browser->VarValueBox, "abc");  // letters do not get into a number box
+        QCOMPARE(browser->VarValueBox->text(), QString("-1"));
         QVERIFY(browser->variablePending);
         QVERIFY(browser->AcceptVarBtn->isEnabled());
         QTest::mouseClick(browser->AcceptVarBtn, Qt::LeftButton);
         TVarDescriptor* food = classNamed("Larva")->variables.atKey("foodLevel");
         QCOMPARE(food->max, 2.5f);
         QCOMPARE(food->min, 4.0f);  // no rule of the declaration record applies here
-        QCOMPARE(food->value, 0.0f);
+        QCOMPARE(food->value, -1.0f);
         QCOMPARE(food->init, 5.0f);
         QCOMPARE(browser->VarMaxBox->text(), QString("  2.5000"));
         QVERIFY(!browser->variablePending);
