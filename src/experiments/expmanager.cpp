@@ -382,6 +382,10 @@ void TExpManager::createExperiment(const std::string& speciesPath, const std::st
     TProgressShown shown("Creating Species...");
     seriesOver = false;
     reported = 0;
+    // The new experiment has no files until prepareFiles makes them: nothing may still name those of the
+    // experiment run before, where a save would write the new world.
+    expDir.clear();
+    for (TSaveRec& save : saves) save.fileName.clear();
     // The world of an earlier experiment goes before the classes its agents refer to.
     simulation.reset();
     if (species) species->reset();

@@ -306,7 +306,7 @@ void runLoop(TRunLoop& loop) {
             }
             if (c % 200 == 0) {
                 if (loop.timeShowing) {
-                    if (loop.showTime) loop.showTime(c, (c / 500) % 24, c / 12000);
+                    if (loop.showTime) loop.showTime(c, hourOfDay(c), dayOf(c));
                 } else {
                     loop.frame = (loop.frame + 1) % 4;
                     if (loop.showFrame) loop.showFrame(loop.frame);

@@ -104,6 +104,12 @@ extern std::unique_ptr<TSimulation> simulation;
 // and c mod max(1, inspectorInterval) = 0; when c mod 200 = 0 the time (timeShowing) or the next frame of the
 // Start button; one cycle; then pending events. The loop ends when the simulation is paused (or gone) at the
 // start of an iteration; an error inside an iteration is discarded.
+// The simulated time: 500 cycles make an hour, 12000 a day.
+inline constexpr int32_t cyclesPerHour = 500;
+inline constexpr int32_t cyclesPerDay = 12000;
+inline constexpr int32_t hourOfDay(int32_t cycles) { return (cycles / cyclesPerHour) % 24; }
+inline constexpr int32_t dayOf(int32_t cycles) { return cycles / cyclesPerDay; }
+
 struct TRunLoop {
     bool graphicsUpdating = true;
     int32_t graphicsInterval = 9;

@@ -28,7 +28,9 @@
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
+#include <vector>
 
 #include "display/displaymanager.h"
 #include "experiments/expmanager.h"
@@ -567,13 +569,6 @@ bool TLauncher::experimentExists() const {
            fileExists(programPath("EXP\\" + expName + "\\seed.exp"));
 }
 
-void TLauncher::fillExperimentList() {
-    TStringList names = listFiles("EXP\\*.*", true);
-    Load_ExpList->clear();
-    for (size_t i = 2; i < names.size(); ++i) Load_ExpList->addItem(q(names[i]));
-    Load_ExpList->setCurrentIndex(-1);
-}
-
 namespace {
 
 // A sorted combo box: names in ascending order without regard to case.
@@ -584,19 +579,45 @@ void fillSorted(QComboBox* combo, TStringList names) {
     combo->setCurrentIndex(-1);
 }
 
+// Fills combo boxes again and keeps the entries that were chosen, when they are still there.
+void refillKeeping(std::initializer_list<QComboBox*> combos, const std::function<void()>& fill) {
+    std::vector<QString> chosen;
+    for (QComboBox* combo : combos) chosen.push_back(combo->currentIndex() >= 0 ? combo->currentText() : QString());
+    fill();
+    size_t i = 0;
+    for (QComboBox* combo : combos) {
+        if (!chosen[i].isEmpty()) combo->setCurrentIndex(combo->findText(chosen[i]));
+        ++i;
+    }
+}
+
 }  // namespace
+
+void TLauncher::fillExperimentList() {
+    TStringList names = listFiles("EXP\\*.*", true);
+    fillSorted(Load_ExpList, TStringList(names.begin() + std::min<size_t>(2, names.size()), names.end()));
+}
+
+void TLauncher::refillLists() {
+    refillKeeping({Load_ExpList}, [this] { fillExperimentList(); });
+    if (Load_ExpList->currentIndex() >= 0 && comboText(Load_ExpList) == expName && experimentExists()) {
+        refillKeeping({Load_FileList}, [this] { fillFileList(); });
+    }
+    refillKeeping({Create_SpeciesList, Create_NestList}, [this] { fillSpeciesAndNestLists(); });
+}
+
+void TLauncher::showEvent(QShowEvent* event) {
+    // Files saved in the species browser or the nest editor since the lists were filled are offered.
+    refillLists();
+    QWidget::showEvent(event);
+}
 
 void TLauncher::fillSpeciesAndNestLists() {
     fillSorted(Create_SpeciesList, listFiles("SPECIES\\*.SPC"));
     fillSorted(Create_NestList, listFiles("NESTS\\*.NST"));
 }
 
-void TLauncher::fillFileList() {
-    TStringList names = listFiles("EXP\\" + expName + "\\*.EXP");
-    Load_FileList->clear();
-    for (const std::string& name : names) Load_FileList->addItem(q(name));
-    Load_FileList->setCurrentIndex(-1);
-}
+void TLauncher::fillFileList() { fillSorted(Load_FileList, listFiles("EXP\\" + expName + "\\*.EXP")); }
 
 void TLauncher::settingsFromPage(const TSettingsGroup& group) {
     // Every box is converted before anything changes, so that a refused Start leaves the manager as it was.
@@ -727,12 +748,10 @@ void TLauncher::Create_NestListChange() {
 void TLauncher::Create_ExpNameBoxChange() { expName = s(Create_ExpNameBox->text()); }
 
 bool TLauncher::Create_ExpNameBoxKeyPress(const QString& typed) {
-    if (typed.size() != 1) return false;
-    QChar key = typed.at(0);
-    bool letterOrDigit = (key >= QLatin1Char('a') && key <= QLatin1Char('z')) ||
-                         (key >= QLatin1Char('A') && key <= QLatin1Char('Z')) ||
-                         (key >= QLatin1Char('0') && key <= QLatin1Char('9'));
-    if (letterOrDigit && Create_ExpNameBox->text().size() >= 8) {
+    if (typed.size() != 1 || !typed.at(0).isPrint()) return false;
+    // The limit holds for the text as it would be after the key: a selection is replaced by it.
+    const qsizetype after = Create_ExpNameBox->text().size() - Create_ExpNameBox->selectedText().size() + 1;
+    if (after > 8) {
         showWarning("8 characters max. !");
         return true;
     }
@@ -797,6 +816,7 @@ void TLauncher::closeAndRunCreation() {
             settingsFromCreatePage();
             expManager = manager.get();
             manager->createExperiment(fullPath(speciesFileName), fullPath(nestFileName));
+            warnWithoutOwnClasses("SPECIES/" + speciesFileName);
             SimulationWindow->creating = true;
             SimulationWindow->attachPicture();
             SimulationWindow->enterCreation();
@@ -812,12 +832,17 @@ void TLauncher::closeAndRunCreation() {
 void TLauncher::closeAndRunLoading() {
     try {
         std::string newName = s(Load.ExpNameBox->text());
-        if (newName != comboText(Load_ExpList)) {
+        const std::string oldName = comboText(Load_ExpList);
+        // What runs is the experiment the page shows, whatever an earlier Start or the creation page set.
+        expName = oldName;
+        if (newName != oldName) {
             if (!askConfirmation("Save this experiment under the name \"" + newName + "\" ?")) return;
-            std::string oldName = comboText(Load_ExpList);
+            checkSafeName(newName, "experiment name");
             expName = newName;
-            checkSafeName(expName, "experiment name");
-            if (!confirmOverwrite()) return;
+            if (!confirmOverwrite()) {
+                expName = oldName;
+                return;
+            }
             checkSafeName(oldName, "experiment name");
             std::string folder = TExpManager::experimentFolder(expName);
             std::error_code failure;
@@ -837,6 +862,7 @@ void TLauncher::closeAndRunLoading() {
             settingsFromLoadPage();
             expManager = manager.get();
             manager->loadExperiment(expName, expFileName);
+            warnWithoutOwnClasses("EXP/" + expName + "/" + expFileName);
             SimulationWindow->creating = false;
             SimulationWindow->enterRunMode();
         }

@@ -59,6 +59,8 @@ public:
     void fillExperimentList();
     void fillSpeciesAndNestLists();
     void fillFileList();
+    // Every list again, sorted by name, keeping the entries chosen.
+    void refillLists();
     // Throw an error naming the box when an interval, duration or number box holds no whole number.
     void settingsFromCreatePage();
     void settingsFromLoadPage();
@@ -132,6 +134,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

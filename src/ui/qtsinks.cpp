@@ -6,6 +6,7 @@
 #include <QProgressDialog>
 #include <algorithm>
 
+#include "kernel/species.h"
 #include "text/system.h"
 #include "ui/simulationwindow.h"
 
@@ -43,6 +44,12 @@ void showErrorBox(const std::string& message) {
 void showErrorBox(const std::exception& error) { showErrorBox(std::string(error.what())); }
 
 void setErrorBoxHandler(std::function<void(const std::string&)> handler) { errorBoxHandler() = std::move(handler); }
+
+void warnWithoutOwnClasses(const std::string& fileShown) {
+    if (species && species->userTypes().empty()) {
+        showWarning(fileShown + " holds no class of its own: only the kernel's classes were read");
+    }
+}
 
 void TWindowEvents::logEvent(const std::string& event) { window->logEvent(event); }
 

@@ -24,6 +24,10 @@ void installQtMessageBoxes();
 void showErrorBox(const std::string& message);
 void showErrorBox(const std::exception& error);
 void setErrorBoxHandler(std::function<void(const std::string&)> handler);  // empty: the message box
+// After a species was read from a file (a species file or an experiment file, named as the user knows
+// it): a warning when the file gave the species no class of its own, which a reader that skips what it
+// does not know leaves unsaid.
+void warnWithoutOwnClasses(const std::string& fileShown);
 
 // Hands the simulation's events to the simulation window: the events box and the population table.
 class TWindowEvents : public TSimulationEvents {

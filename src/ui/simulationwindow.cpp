@@ -631,6 +631,8 @@ void TSimulationWindow::GeneralViewChange() {
 void TSimulationWindow::SimulationTabEnter() {
     showPage(graphicsPage);
     ShowTasksBtn->setChecked(false);
+    // The page shows a live picture: the other pages untick its updating.
+    ShowGraphicsBtn->setChecked(true);
     if (picture) refreshPicture(true);
 }
 
@@ -667,6 +669,9 @@ void TSimulationWindow::tasksIntervalChange() { inspectorPeriod = textToInt(s(ta
 // --- the nest picture ---
 
 void TSimulationWindow::attachPicture() {
+    // Nothing of an earlier world stays in the events box or the time; a loaded world shows its own time.
+    EventsBox->setPlainText(QString::fromLatin1(nothingYet));
+    showTime(cycleCount);
     if (!editingNest) {
         setupPopulationTable();
         rowAgents.assign(1, nullptr);
@@ -999,8 +1004,16 @@ void TSimulationWindow::fillNestList() {
     Create_NestList->setCurrentIndex(-1);
 }
 
+void TSimulationWindow::showModeBars(std::initializer_list<QToolBar*> shown) {
+    for (QToolBar* bar : {RunControls, CreationControls, NestCreationControls, EventsControls}) {
+        const bool ofMode = std::find(shown.begin(), shown.end(), bar) != shown.end();
+        bar->setVisible(ofMode);
+        bar->toggleViewAction()->setVisible(ofMode);
+    }
+}
+
 void TSimulationWindow::enterNestEditor() {
-    NestCreationControls->show();
+    showModeBars({NestCreationControls});
     nestTool.clear();
     nestModified = false;
     nestToolGroup->setExclusive(false);
@@ -1021,7 +1034,7 @@ void TSimulationWindow::editNestInForce() {
 }
 
 void TSimulationWindow::enterCreation() {
-    CreationControls->show();
+    showModeBars({CreationControls});
     ExperimentName->setText(q(expManager != nullptr ? expManager->name : std::string()));
     SpeciesName->setText(q(species ? species->name : std::string()));
     ListView1->clear();
@@ -1044,9 +1057,7 @@ void TSimulationWindow::enterCreation() {
 }
 
 void TSimulationWindow::enterRunMode() {
-    CreationControls->hide();
-    RunControls->show();
-    EventsControls->show();
+    showModeBars({RunControls, EventsControls});
     graphicsPeriod = 9;
     inspectorPeriod = 9;
     resetPlot();
@@ -1159,10 +1170,14 @@ void TSimulationWindow::SaveNestBtnClick() {
     nestModified = false;
 }
 
+void TSimulationWindow::offerToSaveNest() {
+    if (editingNest && nestModified && askConfirmation(nestModifiedQuestion)) SaveNestBtnClick();
+}
+
 void TSimulationWindow::ExitNestBtnClick() {
     NestCreationControls->hide();
     CreationControls->hide();
-    if (nestModified && askConfirmation(nestModifiedQuestion)) SaveNestBtnClick();
+    offerToSaveNest();
     editingNest = false;
     creating = false;
     simulation.reset();
@@ -1184,8 +1199,16 @@ void TSimulationWindow::samplePlot() {
     if (scheduler) PopulationPlot->sample(cycleCount, scheduler->countByType());
 }
 
+void TSimulationWindow::showTime(int32_t cycles) {
+    cyclesTime->setText(QString::number(cycles));
+    hoursTime->setText(QString::number(hourOfDay(cycles)));
+    daysTime->setText(QString::number(dayOf(cycles)));
+}
+
 void TSimulationWindow::runCycles(bool single) {
-    if (running || !simulation) return;
+    // Only the world of the experiment being run may run: in the nest editor and during a creation there
+    // are no files of its own to save to.
+    if (running || !simulation || creating || editingNest) return;
     running = true;
     stepping = single;
     StartBtn->setEnabled(false);
@@ -1197,11 +1220,7 @@ void TSimulationWindow::runCycles(bool single) {
     loop.refreshGraphics = [this] { refreshPicture(false); };
     loop.clearEvents = [this] { EventsBox->clear(); };
     loop.refreshInspector = [this] { refreshInspector(); };
-    loop.showTime = [this](int32_t cycles, int32_t hours, int32_t days) {
-        cyclesTime->setText(QString::number(cycles));
-        hoursTime->setText(QString::number(hours));
-        daysTime->setText(QString::number(days));
-    };
+    loop.showTime = [this](int32_t cycles, int32_t, int32_t) { showTime(cycles); };
     loop.showFrame = [this](int32_t next) {
         frame = next;
         StartBtn->setIcon(StartImages[next]);
@@ -1216,6 +1235,12 @@ void TSimulationWindow::runCycles(bool single) {
     if (PopulationPlot->lastCycle() < 0) samplePlot();
     runLoop(loop);
     frame = loop.frame;
+    if (single) {
+        // The cycle that ran shows at once, whatever the refresh intervals.
+        if (showTimeBtn->isChecked()) showTime(cycleCount);
+        if (ShowGraphicsBtn->isChecked()) refreshPicture(false);
+        if (ShowTasksBtn->isChecked()) refreshInspector();
+    }
     running = false;
     stepping = false;
     StartBtn->setEnabled(true);
@@ -1250,6 +1275,8 @@ bool TSimulationWindow::FormClose() {
         stopAndThen([this] { close(); });
         return false;
     }
+    // An edited nest is offered for saving as the editor's Exit offers it.
+    offerToSaveNest();
     if (Launcher != nullptr) Launcher->close();
     return true;
 }

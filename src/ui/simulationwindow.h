@@ -7,6 +7,7 @@
 #include <QMainWindow>
 #include <QStyledItemDelegate>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -208,6 +209,12 @@ private:
     void runCycles(bool single);
     void syncLoop(TRunLoop& loop) const;
     void finishStopping();
+    // The time of a cycle count in the Events tool bar.
+    void showTime(int32_t cycles);
+    // Shows the tool bars of a mode and hides the others; the tool bar menu offers only those shown.
+    void showModeBars(std::initializer_list<QToolBar*> shown);
+    // When the nest in the editor has changes, asks whether to save them, and saves on Yes.
+    void offerToSaveNest();
     void showZoom();
     void fillNestList();
     void setTitleRow(QTableWidget* table, const char* first, const char* second);

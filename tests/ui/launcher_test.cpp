@@ -69,7 +69,7 @@ private slots:
     void wholeNumbersOfTheBoxes_data();
     void wholeNumbersOfTheBoxes();
     void creationStartShowsOnlyAfterAChoice();
-    void nameBoxTakesEightLettersOrDigits();
+    void nameBoxTakesEightCharacters();
     void creationStartChecks();
     void overwriteQuestions_data();
     void overwriteQuestions();
@@ -288,7 +288,8 @@ void TLauncherTest::creationStartShowsOnlyAfterAChoice() {
     QVERIFY(Launcher->Create_RunBtn->isHidden());
 }
 
-void TLauncherTest::nameBoxTakesEightLettersOrDigits() {
+// The limit holds for the text as it would be after the key, a selection included, for every character.
+void TLauncherTest::nameBoxTakesEightCharacters() {
     TOrlixFixture orlix;
     Launcher->show();
     QLineEdit* box = Launcher->Create_ExpNameBox;
@@ -297,9 +298,19 @@ void TLauncherTest::nameBoxTakesEightLettersOrDigits() {
     QCOMPARE(box->text(), QStringLiteral("abcd1234"));
     QCOMPARE(warnings(orlix), std::vector<std::string>{"8 characters max. !"});
     QTest::keyClicks(box, QStringLiteral("-_"));
-    QCOMPARE(box->text(), QStringLiteral("abcd1234-_"));
+    QCOMPARE(box->text(), QStringLiteral("abcd1234"));
+    QCOMPARE(orlix.boxes.warnings.size(), size_t(3));
+    // Select all and retype: the selection goes with the first key.
+    orlix.boxes.clear();
+    box->selectAll();
+    QTest::keyClicks(box, QStringLiteral("colony_2"));
+    QCOMPARE(box->text(), QStringLiteral("colony_2"));
+    QVERIFY(orlix.boxes.warnings.empty());
+    QCOMPARE(Launcher->expName, std::string("colony_2"));
+    box->setSelection(0, 2);
+    QTest::keyClicks(box, QStringLiteral("ABC"));
+    QCOMPARE(box->text(), QStringLiteral("ABlony_2"));
     QCOMPARE(orlix.boxes.warnings.size(), size_t(1));
-    QCOMPARE(Launcher->expName, std::string("abcd1234-_"));
 }
 
 void TLauncherTest::creationStartChecks() {

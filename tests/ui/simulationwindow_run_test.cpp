@@ -35,6 +35,17 @@ void steps(int n) {
     for (int i = 0; i < n; ++i) SimulationWindow->StepBtnClick();
 }
 
+// Runs n cycles with Start, pausing after the last: the refresh points are those of a run. (A hook
+// registered again keeps its first action, which reads the cycle to pause at here.)
+int32_t pauseAt = 0;
+void run(int n) {
+    pauseAt = cycleCount + n;
+    scheduler->registerHook(1, "pause for the test", [] {
+        if (cycleCount >= pauseAt) SimulationWindow->PauseBtnClick();
+    });
+    SimulationWindow->StartSimulationBtnClick();
+}
+
 }  // namespace
 
 class TRunTest : public QObject {
@@ -73,11 +84,13 @@ void TRunTest::stepRunsOneCycleWithEveryRefresh() {
     QVERIFY(SimulationWindow->EventsBox->toPlainText().contains(QStringLiteral("Birth of one queen")));
     SimulationWindow->StepBtn->click();
     QCOMPARE(cycleCount, 1);
-    QCOMPARE(refreshes.count, 1);
-    // At cycle 0: the events box emptied, the inspector and the time shown, all before the cycle ran.
+    // At cycle 0 the events box is emptied, the picture refreshed before the cycle runs; after it the
+    // picture is refreshed again and the time shows the cycle that ran.
+    QCOMPARE(refreshes.count, 2);
     QVERIFY(!SimulationWindow->EventsBox->toPlainText().contains(QStringLiteral("Birth of one queen")));
-    QCOMPARE(SimulationWindow->CurrentTasksMatrix->item(1, 1)->text(), QStringLiteral("none"));
-    QCOMPARE(SimulationWindow->cyclesTime->text(), QStringLiteral("0"));
+    QCOMPARE(SimulationWindow->CurrentTasksMatrix->item(1, 1)->text(),
+             QString::fromStdString(SimulationWindow->agentOfRow(1)->currentTaskName()));
+    QCOMPARE(SimulationWindow->cyclesTime->text(), QStringLiteral("1"));
     QCOMPARE(SimulationWindow->hoursTime->text(), QStringLiteral("0"));
     QCOMPARE(SimulationWindow->daysTime->text(), QStringLiteral("0"));
     QVERIFY(!SimulationWindow->isRunning());
@@ -105,7 +118,7 @@ void TRunTest::graphicsRefreshInterval() {
     QCOMPARE(SimulationWindow->graphicsPeriod, textToInt(interval.toStdString()));
     SimulationWindow->ShowGraphicsBtn->setChecked(updating);
     TRefreshCounter counter;
-    steps(7);
+    run(7);
     QCOMPARE(cycleCount, 7);
     QCOMPARE(counter.count, refreshes);
 }
@@ -113,32 +126,32 @@ void TRunTest::graphicsRefreshInterval() {
 void TRunTest::inspectorRefreshInterval() {
     SimulationWindow->tasksInterval->setText(QStringLiteral("5"));
     SimulationWindow->ShowTasksBtn->setChecked(true);
-    steps(1);
+    run(1);
     QTableWidgetItem* task = SimulationWindow->CurrentTasksMatrix->item(2, 1);
     task->setText(QStringLiteral("stale"));
-    steps(4);  // cycles 1 to 4: no refresh
+    run(4);  // cycles 1 to 4: no refresh
     QCOMPARE(task->text(), QStringLiteral("stale"));
     // At cycle 5 the refresh shows the task before the next cycle runs.
     const QString atFive = QString::fromStdString(SimulationWindow->agentOfRow(2)->currentTaskName());
-    steps(1);
+    run(1);
     QCOMPARE(task->text(), atFive);
     SimulationWindow->ShowTasksBtn->setChecked(false);
     task->setText(QStringLiteral("stale"));
-    steps(10);
+    run(10);
     QCOMPARE(task->text(), QStringLiteral("stale"));
 }
 
 void TRunTest::timeAndActivityFrames() {
-    // Only multiples of 200 show the time: 24600 is 2 days and 1 hour.
+    // While running, only multiples of 200 show the time: 24600 is 2 days and 1 hour.
     cycleCount = 24600;
-    steps(1);
+    run(1);
     QCOMPARE(SimulationWindow->daysTime->text(), QStringLiteral("2"));
     QCOMPARE(SimulationWindow->hoursTime->text(), QStringLiteral("1"));
     QCOMPARE(SimulationWindow->cyclesTime->text(), QStringLiteral("24600"));
     cycleCount = 11999;
-    steps(1);
+    run(1);
     QCOMPARE(SimulationWindow->cyclesTime->text(), QStringLiteral("24600"));
-    steps(1);
+    run(1);
     QCOMPARE(SimulationWindow->daysTime->text(), QStringLiteral("1"));
     QCOMPARE(SimulationWindow->hoursTime->text(), QStringLiteral("0"));
 
@@ -148,7 +161,7 @@ void TRunTest::timeAndActivityFrames() {
     std::vector<int> frames;
     for (int32_t c : {12200, 12400, 12401, 12600, 12800}) {
         cycleCount = c;
-        steps(1);
+        run(1);
         frames.push_back(SimulationWindow->startFrame());
     }
     QCOMPARE(frames, (std::vector<int>{1, 2, 2, 3, 0}));
