@@ -271,8 +271,9 @@ private slots:
     void numberBoxesAndUnreadableExpressions() {
         TStimDescriptor* call = showStimulus("Worker", "call");
         QLineEdit* min = browser->IncMinBox;
+        const QString before = min->text();
         type(min, "abc");
-        QCOMPARE(min->text(), QString("-1"));
+        QCOMPARE(min->text(), before);
         type(min, "-");
         QVERIFY(min->property("wrong").toBool());
         browser->AcceptStimBtn->click();
