@@ -19,6 +19,7 @@ const std::vector<TOptionSpec>& optionTable() {
         {"--repeat", "N", "make N runs (0 and 1 make one)"},
         {"--infinite", "", "make runs without end (with --max-cycles)"},
         {"--no-increment-index", "", "every run rewrites the files of run 001"},
+        {"--set", "TARGET=V", "load: CLASS.VARIABLE.FACET or CLASS.TASK.FIELD takes V (repeatable)"},
         {"--help", "", "print this text"},
     };
     return options;

@@ -18,6 +18,7 @@
 #include "commands.h"
 #include "experiments/expmanager.h"
 #include "experiments/nestfile.h"
+#include "experiments/parameters.h"
 #include "experiments/startup.h"
 #include "kernel/agent.h"
 #include "kernel/events.h"
@@ -236,14 +237,7 @@ int run(TExpManager& manager, const TRunOptions& options, TRunScope& scope) {
     int64_t ran = 0;
     int64_t ranAtLastShown = 0;
     while (!manager.seriesOver && (options.maxCycles < 0 || ran < options.maxCycles)) {
-        try {
-            simulation->step();
-        } catch (const EInOutError&) {
-            throw;
-        } catch (const std::exception& error) {
-            // As the run loop does: the cycle is cut short and the run goes on.
-            debugLog(std::string("Run: the cycle was cut short: ") + error.what());
-        }
+        headlessStep();
         ++ran;
         if (!options.quiet && (ran & 255) == 0) {
             const auto now = clock::now();
@@ -302,6 +296,27 @@ bool confirmOverwrite(const TExpManager& manager, const std::string& name) {
            manager.confirmRecreation(name);
 }
 
+// The --set options: each a parameter over the starting state.
+std::vector<TParameter> parameterOptions(const TArguments& arguments) {
+    std::vector<TParameter> parameters;
+    for (const auto& [option, value] : arguments.given) {
+        if (option != "--set") continue;
+        const std::size_t equals = value.find('=');
+        if (equals == std::string::npos) throw EUsage("--set takes TARGET=VALUE, not \"" + value + "\"");
+        std::string why;
+        TParameter parameter{parseParameterTarget(value.substr(0, equals), why), 0.0f};
+        if (!why.empty()) throw EUsage("--set " + value + ": " + why);
+        const std::string number = value.substr(equals + 1);
+        const char* end = number.data() + number.size();
+        const auto [stop, failure] = std::from_chars(number.data(), end, parameter.value);
+        if (number.empty() || failure != std::errc() || stop != end) {
+            throw EUsage("--set " + value + ": the value must be a number");
+        }
+        parameters.push_back(parameter);
+    }
+    return parameters;
+}
+
 int loadAndRun(const TArguments& arguments, const std::string& name, const std::string& fileName) {
     TRunScope scope;
     const TRunOptions options = runOptions(arguments, scope);
@@ -313,6 +328,8 @@ int loadAndRun(const TArguments& arguments, const std::string& name, const std::
         manager.fileInManager(file);
     }
     applySettings(arguments, manager);
+    const std::vector<TParameter> parameters = parameterOptions(arguments);
+    if (!parameters.empty()) manager.agentsRead = [parameters] { applyParameters(parameters); };
     manager.name = name;
     checkEnd(manager, options);
     expManager = &manager;

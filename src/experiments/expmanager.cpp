@@ -298,8 +298,7 @@ void TExpManager::fileInAgents(TTextReader& file) {
         file.readLine(line);
         begun = line == "//Begin agents";
     }
-    if (!begun) return;
-    while (!file.onlyBlanksRemain()) {
+    while (begun && !file.onlyBlanksRemain()) {
         file.readLine(line);
         if (line == "//End agents") break;
         if (keywordOf(line) != "agent") continue;
@@ -320,6 +319,7 @@ void TExpManager::fileInAgents(TTextReader& file) {
             placed->place->emitAgentStimuli(*placed);
         }
     }
+    if (agentsRead) agentsRead();
 }
 
 void TExpManager::fileInNest(TTextReader& file) { ::fileInNest(file); }

@@ -143,6 +143,9 @@ public:
     // The simulation window's preparation of its nest picture, run when the agents of an experiment file are
     // about to be read (it switches the display on); none without a window.
     std::function<void()> preparePicture;
+    // Run when the agents of an experiment file have been read (at a load, and at each restart from the seed),
+    // before the run's files are prepared: the place to change the starting state (parameters of a study).
+    std::function<void()> agentsRead;
 
 private:
     // What the launcher sets: kept across the load of a file.

@@ -1,5 +1,7 @@
 #include "experiments/startup.h"
 
+#include <exception>
+
 #include "display/displaymanager.h"
 #include "experiments/expmanager.h"
 #include "experiments/nestfile.h"
@@ -12,6 +14,7 @@
 #include "kernel/species.h"
 #include "kernel/stimdescriptor.h"
 #include "kernel/task.h"
+#include "text/errors.h"
 #include "text/strutils.h"
 #include "text/system.h"
 
@@ -55,4 +58,14 @@ void resetWorld() {
     currentAgent = nullptr;
     expManager = nullptr;
     historyHook = nullptr;
+}
+
+void headlessStep() {
+    try {
+        simulation->step();
+    } catch (const EInOutError&) {
+        throw;
+    } catch (const std::exception& error) {
+        debugLog(std::string("Run: the cycle was cut short: ") + error.what());
+    }
 }

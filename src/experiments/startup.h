@@ -26,3 +26,7 @@ uint64_t startUp(const std::string& folder);
 // another world in the same process with nothing left over from the first. programDir, the random generator
 // and the installed sinks stay.
 void resetWorld();
+
+// One cycle of a headless run: an input/output error ends the run (it propagates); any other error cuts the
+// cycle short, as the run loop does, and is noted in debug.txt.
+void headlessStep();

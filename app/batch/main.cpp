@@ -1,0 +1,370 @@
+// orlix-batch: studies of many runs of one experiment, on every core, under GNU parallel or on a Slurm
+// cluster: plans, runs, resumes and collects them into tables.
+
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "batch/collect.h"
+#include "batch/plan.h"
+#include "batch/slurm.h"
+#include "batch/work.h"
+#include "text/system.h"
+#include "text/textfile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const usage =
+    "usage: orlix-batch COMMAND STUDY.swp [options]\n"
+    "\n"
+    "commands:\n"
+    "  run        plan the study, run every run not done yet on -j N workers, then collect\n"
+    "  plan       write the plan (plan.csv) into the output folder\n"
+    "  status     count the runs done, failed, running and pending\n"
+    "  pending    print the numbers of the runs not done, one a line\n"
+    "  work       --runs ID... (or --all): carry out those runs in this process\n"
+    "  collect    write results.csv, tasks.csv, runs.csv, summary.csv (and morris.csv)\n"
+    "  slurm      write a Slurm job array of work chunks (slurm.sh); --submit submits it\n"
+    "\n"
+    "options:\n"
+    "  --home DIR           the program folder (default: the folder that holds orlix-batch)\n"
+    "  --out DIR            the output folder (default: the study file without its extension)\n"
+    "  -j N, --jobs N       run: worker processes (default: the number of cores)\n"
+    "  --quiet              run: no progress on standard error\n"
+    "  --retry-failed       run, work: run the failed runs again\n"
+    "  --runs ID...         work: the runs to carry out\n"
+    "  --all                work: every run not done yet\n"
+    "  --chunk-seconds N    slurm: the work of one array task, in seconds (default 600)\n"
+    "  --partition P        slurm: the partition\n"
+    "  --submit             slurm: submit the script with sbatch\n"
+    "\n"
+    "Exit status: 0 when every run succeeded, 1 when a run failed, 2 on a bad study file or arguments.\n";
+
+class EUsage : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct TCommandLine {
+    std::string command;
+    std::string study;
+    std::map<std::string, std::string> options;
+    std::vector<int64_t> runs;
+    bool has(const std::string& name) const { return options.count(name) != 0; }
+    std::string value(const std::string& name, const std::string& otherwise = {}) const {
+        const auto found = options.find(name);
+        return found != options.end() ? found->second : otherwise;
+    }
+};
+
+template <class T>
+T wholeNumber(const std::string& option, const std::string& text, T least) {
+    T value{};
+    const auto [stop, failure] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || failure != std::errc() || stop != text.data() + text.size() || value < least) {
+        throw EUsage(option + " needs a whole number of " + std::to_string(least) + " or more, not \"" + text + "\"");
+    }
+    return value;
+}
+
+TCommandLine parseCommandLine(int argc, char** argv) {
+    static const std::set<std::string> withValue = {"--home", "--out", "--jobs", "--chunk-seconds", "--partition"};
+    static const std::set<std::string> flags = {"--quiet", "--retry-failed", "--all", "--submit", "--help", "--runs"};
+    TCommandLine line;
+    for (int i = 1; i < argc; ++i) {
+        std::string word = argv[i];
+        if (word == "-j") word = "--jobs";
+        if (word.rfind("-j", 0) == 0 && word.size() > 2 && word[2] != '-') {
+            line.options["--jobs"] = word.substr(2);
+            continue;
+        }
+        if (word.size() > 1 && word[0] == '-') {
+            if (withValue.count(word)) {
+                if (i + 1 >= argc) throw EUsage("option " + word + " needs a value");
+                line.options[word] = argv[++i];
+            } else if (flags.count(word)) {
+                line.options[word] = "";
+                if (word == "--runs") {
+                    while (i + 1 < argc && argv[i + 1][0] != '-') line.runs.push_back(wholeNumber<int64_t>("--runs", argv[++i], 1));
+                }
+            } else {
+                throw EUsage("unknown option " + word);
+            }
+        } else if (line.command.empty()) {
+            line.command = word;
+        } else if (line.study.empty()) {
+            line.study = word;
+        } else {
+            throw EUsage("one study at a time: \"" + word + "\" is one too many");
+        }
+    }
+    return line;
+}
+
+// The study of the command line, its folders and its plan (made, or extended, when the study asks for it).
+struct TContext {
+    TStudy study;
+    TStudyFolders folders;
+    TPlan plan;
+};
+
+TContext openStudy(const TCommandLine& line) {
+    TContext context;
+    context.study = readStudy(line.study);
+    context.folders.home = line.value("--home", executableDir());
+    while (context.folders.home.size() > 1 && context.folders.home.back() == '/') context.folders.home.pop_back();
+    context.folders.out = line.value("--out", defaultOutFolder(line.study));
+    checkStudyBase(context.study, context.folders.home, context.folders.out);
+    std::string fingerprint;
+    const TPlan previous = readPlan(context.folders.out, fingerprint);
+    context.plan = makePlan(context.study, previous, fingerprint);
+    if (context.plan.runs.size() != previous.runs.size()) {
+        writePlan(context.folders.out, context.plan, TTextReader::open(line.study).text());
+    }
+    fs::create_directories(runsFolder(context.folders.out));
+    return context;
+}
+
+struct TCounts {
+    int done = 0;
+    int failed = 0;
+    int running = 0;
+    int pending = 0;  // stale claims included
+};
+
+// The state of every run; finished states are final, so `known` keeps them between two counts.
+TCounts countRuns(const TContext& context, std::map<int64_t, TRunState>& known) {
+    TCounts counts;
+    for (const TPlannedRun& run : context.plan.runs) {
+        auto found = known.find(run.id);
+        const TRunState state = found != known.end() ? found->second : runState(context.folders.out, run.id);
+        if (state == TRunState::done || state == TRunState::failed) known[run.id] = state;
+        switch (state) {
+            case TRunState::done: ++counts.done; break;
+            case TRunState::failed: ++counts.failed; break;
+            case TRunState::claimed: ++counts.running; break;
+            case TRunState::stale:
+            case TRunState::pending: ++counts.pending; break;
+        }
+    }
+    return counts;
+}
+
+std::string clockText(double seconds) {
+    if (!std::isfinite(seconds)) return "?";
+    const long total = std::lround(seconds);
+    const long hours = total / 3600;
+    const long minutes = total / 60 % 60;
+    const long rest = total % 60;
+    std::string text = (hours > 0 ? std::to_string(hours) + ":" : "") + (hours > 0 && minutes < 10 ? "0" : "") +
+                       std::to_string(minutes) + ":" + (rest < 10 ? "0" : "") + std::to_string(rest);
+    return text;
+}
+
+std::string progressText(const TCounts& counts, int finishedHere, double seconds) {
+    const double rate = seconds > 0 ? finishedHere / seconds : 0;
+    const int left = counts.pending + counts.running;
+    char figures[64];
+    std::snprintf(figures, sizeof figures, "%.2f runs/s", rate);
+    return std::to_string(counts.done) + " done, " + std::to_string(counts.failed) + " failed, " +
+           std::to_string(counts.running) + " running, " + std::to_string(counts.pending) + " pending, " + figures +
+           ", " + (rate > 0 ? clockText(left / rate) : std::string("?")) + " left";
+}
+
+// Lists the failed runs with their messages; true when there is none.
+bool reportFailures(const TContext& context) {
+    bool none = true;
+    for (const TPlannedRun& run : context.plan.runs) {
+        if (runState(context.folders.out, run.id) != TRunState::failed) continue;
+        none = false;
+        std::cerr << "orlix-batch: run " << run.id << " (point " << run.point << ", replicate " << run.replicate
+                  << ") failed: " << readOutcome(context.folders.out, run.id).message << "\n";
+    }
+    return none;
+}
+
+int collectAndReport(const TContext& context) {
+    const TCollectTally tally = collectStudy(context.study, context.plan, context.folders.out);
+    const bool clean = reportFailures(context);
+    if (tally.missing > 0) std::cerr << "orlix-batch: " << tally.missing << " runs are not done yet\n";
+    return clean && tally.missing == 0 ? 0 : 1;
+}
+
+// A worker process of this program: `work STUDY --all`, killed with its coordinator.
+pid_t startWorker(const TCommandLine& line, const TContext& context) {
+    std::vector<std::string> words = {"orlix-batch", "work", line.study, "--all", "--quiet",
+                                      "--home", context.folders.home, "--out", context.folders.out};
+    const pid_t parent = ::getpid();
+    const pid_t child = ::fork();
+    if (child != 0) return child;
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(1);
+    std::vector<char*> arguments;
+    for (std::string& word : words) arguments.push_back(word.data());
+    arguments.push_back(nullptr);
+    ::execv("/proc/self/exe", arguments.data());
+    ::_exit(127);
+}
+
+int runCommand(const TCommandLine& line) {
+    const int jobs = line.has("--jobs") ? wholeNumber<int>("-j", line.value("--jobs"), 1)
+                                        : std::max(1u, std::thread::hardware_concurrency());
+    TContext context = openStudy(line);
+    releaseStaleClaims(context.folders.out);
+    if (line.has("--retry-failed")) {
+        // The coordinator takes the failures away; its workers then find those runs pending.
+        for (const TPlannedRun& run : context.plan.runs) {
+            if (runState(context.folders.out, run.id) == TRunState::failed) discardFailedRun(context.folders.out, run.id);
+        }
+    }
+    std::map<int64_t, TRunState> known;
+    const TCounts before = countRuns(context, known);
+    const int workers = std::min(jobs, std::max(1, before.pending));
+    std::vector<pid_t> children;
+    if (before.pending > 0) {
+        for (int i = 0; i < workers; ++i) children.push_back(startWorker(line, context));
+    }
+    const bool quiet = line.has("--quiet");
+    const bool terminal = !quiet && ::isatty(STDERR_FILENO);
+    const auto start = std::chrono::steady_clock::now();
+    auto lastLine = start;
+    while (true) {
+        for (auto child = children.begin(); child != children.end();) {
+            int status = 0;
+            child = ::waitpid(*child, &status, WNOHANG) == *child ? children.erase(child) : child + 1;
+        }
+        const TCounts counts = countRuns(context, known);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const int finishedHere = counts.done + counts.failed - before.done - before.failed;
+        const auto now = std::chrono::steady_clock::now();
+        if (terminal) {
+            const int total = static_cast<int>(context.plan.runs.size());
+            const int width = 30;
+            const int filled = total > 0 ? (counts.done + counts.failed) * width / total : width;
+            std::cerr << "\r\033[K[" << std::string(filled, '#') << std::string(width - filled, '.') << "] "
+                      << progressText(counts, finishedHere, seconds) << std::flush;
+        } else if (!quiet && now - lastLine >= std::chrono::seconds(5)) {
+            std::cerr << progressText(counts, finishedHere, seconds) << std::endl;
+            lastLine = now;
+        }
+        // Done when this coordinator's workers have ended and no other worker still holds a run.
+        if (children.empty() && counts.running == 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(children.empty() ? 1000 : 200));
+    }
+    if (terminal) std::cerr << "\r\033[K" << std::flush;
+    if (!quiet) {
+        const TCounts counts = countRuns(context, known);
+        std::cerr << progressText(counts, counts.done + counts.failed - before.done - before.failed,
+                                  std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count())
+                  << "\n";
+    }
+    return collectAndReport(context);
+}
+
+int planCommand(const TCommandLine& line) {
+    const TContext context = openStudy(line);
+    std::cout << context.plan.points.size() << " points, " << context.plan.runs.size() << " runs: "
+              << planFile(context.folders.out) << "\n";
+    return 0;
+}
+
+int statusCommand(const TCommandLine& line) {
+    const TContext context = openStudy(line);
+    std::map<int64_t, TRunState> known;
+    const TCounts counts = countRuns(context, known);
+    std::cout << "runs " << context.plan.runs.size() << "\ndone " << counts.done << "\nfailed " << counts.failed
+              << "\nrunning " << counts.running << "\npending " << counts.pending << "\n";
+    return 0;
+}
+
+int pendingCommand(const TCommandLine& line) {
+    const TContext context = openStudy(line);
+    for (const TPlannedRun& run : context.plan.runs) {
+        const TRunState state = runState(context.folders.out, run.id);
+        if (state == TRunState::pending || state == TRunState::stale) std::cout << run.id << "\n";
+    }
+    return 0;
+}
+
+int workCommand(const TCommandLine& line) {
+    if (line.runs.empty() == !line.has("--all")) throw EUsage("work takes --runs ID... or --all");
+    const TContext context = openStudy(line);
+    std::vector<int64_t> ids = line.runs;
+    if (line.has("--all")) {
+        for (const TPlannedRun& run : context.plan.runs) ids.push_back(run.id);
+    }
+    const bool quiet = line.has("--quiet");
+    const TWorkTally tally = workRuns(context.study, context.plan, context.folders, ids, line.has("--retry-failed"),
+                                      [&](const TPlannedRun& run, const TRunOutcome& outcome) {
+                                          if (!outcome.ok) {
+                                              std::cerr << "orlix-batch: run " << run.id << " failed: " << outcome.message << "\n";
+                                          } else if (!quiet) {
+                                              std::cerr << "run " << run.id << ": " << outcome.ending << " after "
+                                                        << outcome.cycles << " cycles\n";
+                                          }
+                                      });
+    return tally.failed > 0 ? 1 : 0;
+}
+
+int collectCommand(const TCommandLine& line) { return collectAndReport(openStudy(line)); }
+
+int slurmCommand(const TCommandLine& line) {
+    TContext context = openStudy(line);
+    TSlurmSettings settings;
+    if (line.has("--chunk-seconds")) settings.chunkSeconds = wholeNumber<int>("--chunk-seconds", line.value("--chunk-seconds"), 0);
+    settings.partition = line.value("--partition");
+    settings.program = fs::canonical("/proc/self/exe").string();
+    settings.studyPath = fs::absolute(line.study).string();
+    const std::string script = writeSlurmScript(context.study, context.plan, context.folders, settings);
+    std::cout << script << "\n";
+    if (!line.has("--submit")) return 0;
+    const std::string job = submitSlurmScript(script);
+    std::cout << "job " << job << "\n";
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    try {
+        const TCommandLine line = parseCommandLine(argc, argv);
+        if (line.has("--help")) {
+            std::cout << usage;
+            return 0;
+        }
+        static const std::map<std::string, int (*)(const TCommandLine&)> commands = {
+            {"run", runCommand},         {"plan", planCommand},       {"status", statusCommand}, {"pending", pendingCommand},
+            {"work", workCommand},       {"collect", collectCommand}, {"slurm", slurmCommand}};
+        const auto command = commands.find(line.command);
+        if (command == commands.end()) {
+            throw EUsage(line.command.empty() ? "no command given" : "unknown command " + line.command);
+        }
+        if (line.study.empty()) throw EUsage(line.command + " needs the study file");
+        return command->second(line);
+    } catch (const EUsage& error) {
+        std::cerr << "orlix-batch: " << error.what() << "\n\n" << usage;
+        return 2;
+    } catch (const EStudyError& error) {
+        std::cerr << "orlix-batch: " << error.what() << "\n";
+        return 2;
+    } catch (const std::exception& error) {
+        std::cerr << "orlix-batch: " << error.what() << "\n";
+        return 1;
+    }
+}

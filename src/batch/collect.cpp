@@ -1,0 +1,303 @@
+#include "batch/collect.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <tuple>
+
+#include "batch/csv.h"
+#include "batch/files.h"
+#include "batch/stats.h"
+#include "batch/work.h"
+#include "text/strutils.h"
+#include "text/system.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double cyclesPerDay = 12000.0;
+
+// The files of the folder whose names start with `prefix` (without regard to case), sorted.
+std::vector<std::string> dataFiles(const std::string& folder, const std::string& prefix) {
+    std::vector<std::string> files;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_regular_file() && lowerCase(name).rfind(prefix, 0) == 0) files.push_back(entry.path().string());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+int64_t wholeOf(const std::string& text) { return std::atoll(text.c_str()); }
+
+std::vector<std::string> fieldsOf(const std::string& line) {
+    std::vector<std::string> fields(1);
+    for (char c : line) {
+        if (c == ';') fields.emplace_back();
+        else fields.back() += c;
+    }
+    return fields;
+}
+
+// The values of a run's point, as the tables write them.
+std::vector<std::string> pointTexts(const TPlan& plan, int64_t point) {
+    std::vector<std::string> texts;
+    for (float value : plan.pointNumbered(point).values) texts.push_back(valueText(value));
+    return texts;
+}
+
+TCsvRow runColumns(const TPlan& plan, const TPlannedRun& run) {
+    TCsvRow row = {std::to_string(run.id), std::to_string(run.point), std::to_string(run.replicate), std::to_string(run.seed)};
+    const std::vector<std::string> values = pointTexts(plan, run.point);
+    row.insert(row.end(), values.begin(), values.end());
+    return row;
+}
+
+TCsvRow withTargets(TCsvRow head, const TPlan& plan, const TCsvRow& tail) {
+    head.insert(head.end(), plan.targets.begin(), plan.targets.end());
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+}
+
+int64_t finalCount(const TRunOutcome& outcome, const std::string& type) {
+    for (const std::string& entry : outcome.population) {
+        if (textBefore(entry, "=") == type) return wholeOf(textAfter(entry, "="));
+    }
+    return 0;
+}
+
+void writeRunsTable(const TStudy& study, const TPlan& plan, const std::string& outDir,
+                    const std::vector<TRunRecord>& records) {
+    std::vector<std::string> measureNames;
+    std::vector<std::vector<std::pair<std::string, std::string>>> measured;
+    for (const TRunRecord& record : records) {
+        measured.emplace_back();
+        if (record.outcome.ending.empty()) continue;
+        for (const TRunMeasure& measure : runMeasures()) measure(record, measured.back());
+        for (const auto& [name, value] : measured.back()) {
+            if (std::find(measureNames.begin(), measureNames.end(), name) == measureNames.end()) measureNames.push_back(name);
+        }
+    }
+    TCsvRow header = withTargets({"run", "point", "replicate", "seed"}, plan, {"status", "ending", "message", "cycles"});
+    header.insert(header.end(), measureNames.begin(), measureNames.end());
+    header.insert(header.end(), {"seconds", "command"});
+    std::vector<TCsvRow> rows;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const TRunRecord& record = records[i];
+        const bool finished = !record.outcome.ending.empty();
+        TCsvRow row = runColumns(plan, *record.run);
+        row.insert(row.end(), {finished ? (record.outcome.ok ? "done" : "failed") : "pending", record.outcome.ending,
+                               record.outcome.message, finished ? std::to_string(record.outcome.cycles) : ""});
+        for (const std::string& name : measureNames) {
+            std::string value;
+            for (const auto& [key, text] : measured[i]) {
+                if (key == name) value = text;
+            }
+            row.push_back(value);
+        }
+        row.push_back(finished ? figureText(record.outcome.seconds) : "");
+        row.push_back(orlixRunCommand(study, *record.run, plan.parameters(study, *record.run),
+                                      fs::absolute(runFolder(outDir, record.run->id)).string()));
+        rows.push_back(row);
+    }
+    writeCsv(outDir + "/runs.csv", header, rows);
+}
+
+void writeSummary(const TPlan& plan, const std::string& outDir, const std::vector<TRunRecord>& records) {
+    std::map<int64_t, std::size_t> pointOrder;
+    for (std::size_t i = 0; i < plan.points.size(); ++i) pointOrder.emplace(plan.points[i].number, i);
+    std::vector<std::string> types;
+    std::map<std::tuple<std::size_t, int64_t, std::size_t>, std::vector<double>> samples;
+    for (const TRunRecord& record : records) {
+        if (!record.outcome.ok) continue;
+        for (const TDemographyLine& line : record.demography) {
+            for (const auto& [type, count] : line.counts) {
+                auto found = std::find(types.begin(), types.end(), type);
+                if (found == types.end()) found = types.insert(types.end(), type);
+                const std::size_t typeIndex = static_cast<std::size_t>(found - types.begin());
+                samples[{pointOrder[record.run->point], line.cycle, typeIndex}].push_back(static_cast<double>(count));
+            }
+        }
+    }
+    const TCsvRow header = withTargets({"point"}, plan, {"cycle", "day", "type", "n", "mean", "sd", "se", "ci_low",
+                                                         "ci_high", "min", "median", "max"});
+    std::vector<TCsvRow> rows;
+    for (const auto& [key, values] : samples) {
+        const auto& [pointIndex, cycle, typeIndex] = key;
+        const TPlanPoint& point = plan.points[pointIndex];
+        const TSummary s = summarize(values);
+        TCsvRow row = {std::to_string(point.number)};
+        for (const std::string& text : pointTexts(plan, point.number)) row.push_back(text);
+        row.insert(row.end(), {std::to_string(cycle), figureText(static_cast<double>(cycle) / cyclesPerDay), types[typeIndex],
+                               std::to_string(s.n), figureText(s.mean), figureText(s.sd), figureText(s.se),
+                               figureText(s.ciLow), figureText(s.ciHigh), figureText(s.min), figureText(s.median),
+                               figureText(s.max)});
+        rows.push_back(row);
+    }
+    writeCsv(outDir + "/summary.csv", header, rows);
+}
+
+void writeMorris(const TStudy& study, const TPlan& plan, const std::string& outDir, const std::vector<TRunRecord>& records) {
+    // The response of a point: the mean final count of each type over its successful replicates.
+    std::vector<std::string> types;
+    for (const TRunRecord& record : records) {
+        for (const std::string& entry : record.outcome.population) {
+            const std::string type = textBefore(entry, "=");
+            if (std::find(types.begin(), types.end(), type) == types.end()) types.push_back(type);
+        }
+    }
+    std::sort(types.begin(), types.end());
+    std::vector<TCsvRow> rows;
+    for (std::size_t factor = 0; factor < study.varies.size(); ++factor) {
+        for (const std::string& type : types) {
+            const auto response = [&](std::size_t pointIndex, double& value) {
+                double sum = 0;
+                int n = 0;
+                for (const TRunRecord& record : records) {
+                    if (!record.outcome.ok || record.run->point != plan.points[pointIndex].number) continue;
+                    sum += static_cast<double>(finalCount(record.outcome, type));
+                    ++n;
+                }
+                value = n > 0 ? sum / n : 0;
+                return n > 0;
+            };
+            std::vector<double> effects;
+            for (const TMorrisStep& step : plan.steps) {
+                double before = 0;
+                double after = 0;
+                if (step.factor != factor || !response(step.before, before) || !response(step.after, after)) continue;
+                effects.push_back((after - before) / step.delta);
+            }
+            if (effects.empty()) continue;
+            std::vector<double> magnitudes;
+            for (double effect : effects) magnitudes.push_back(std::fabs(effect));
+            const TSummary plain = summarize(effects);
+            rows.push_back({study.varies[factor].target.text, type, std::to_string(effects.size()),
+                            figureText(summarize(magnitudes).mean), figureText(plain.mean), figureText(plain.sd)});
+        }
+    }
+    writeCsv(outDir + "/morris.csv", {"target", "type", "r", "mu_star", "mu", "sigma"}, rows);
+}
+
+}  // namespace
+
+std::vector<TDemographyLine> readDemography(const std::string& experimentFolder) {
+    std::vector<TDemographyLine> lines;
+    for (const std::string& path : dataFiles(experimentFolder, "demograp.")) {
+        std::vector<std::string> types;
+        for (const std::string& text : fileLines(path)) {
+            if (text.rfind("/TIME;", 0) == 0) {
+                types = fieldsOf(text.substr(6));
+                continue;
+            }
+            if (text.empty() || text[0] == '/') continue;
+            const std::vector<std::string> fields = fieldsOf(text);
+            TDemographyLine line{wholeOf(fields[0]), {}};
+            for (std::size_t i = 1; i < fields.size() && i - 1 < types.size(); ++i) {
+                line.counts.emplace_back(types[i - 1], wholeOf(fields[i]));
+            }
+            lines.push_back(line);
+        }
+    }
+    return lines;
+}
+
+std::vector<TTaskCount> readTaskFrequencies(const std::string& experimentFolder) {
+    std::vector<TTaskCount> counts;
+    for (const std::string& path : dataFiles(experimentFolder, "taskfreq.")) {
+        int64_t cycle = 0;
+        std::vector<std::pair<int64_t, std::string>> columns;  // agent number and type; type "" for the dead
+        for (const std::string& text : fileLines(path)) {
+            if (text.empty() || text[0] == '/') continue;
+            if (text.rfind("PERIOD FROM ", 0) == 0) {
+                cycle = wholeOf(textAfter(text, " TO "));
+            } else if (text.rfind("TASKS", 0) == 0) {
+                columns.clear();
+                const std::vector<std::string> fields = fieldsOf(text);
+                for (std::size_t i = 1; i < fields.size(); ++i) {
+                    const std::size_t digits = fields[i].find_last_not_of("0123456789") + 1;
+                    const std::string type = fields[i].substr(0, digits);
+                    columns.emplace_back(wholeOf(fields[i].substr(digits)), type == "dead" ? std::string() : type);
+                }
+            } else {
+                const std::vector<std::string> fields = fieldsOf(text);
+                for (std::size_t i = 1; i < fields.size() && i - 1 < columns.size(); ++i) {
+                    const auto& [agent, type] = columns[i - 1];
+                    if (!type.empty()) counts.push_back({cycle, agent, type, fields[0], wholeOf(fields[i])});
+                }
+            }
+        }
+    }
+    return counts;
+}
+
+const std::vector<TRunMeasure>& runMeasures() {
+    static const std::vector<TRunMeasure> measures = {
+        // The final count of each type alive at the end, and 0 for the other types of the demography file.
+        [](const TRunRecord& record, std::vector<std::pair<std::string, std::string>>& columns) {
+            for (const std::string& entry : record.outcome.population) {
+                columns.emplace_back("final_" + textBefore(entry, "="), textAfter(entry, "="));
+            }
+            if (record.demography.empty()) return;
+            for (const auto& [type, count] : record.demography.back().counts) {
+                const std::string name = "final_" + type;
+                const bool given = std::any_of(columns.begin(), columns.end(), [&](const auto& column) { return column.first == name; });
+                if (!given) columns.emplace_back(name, "0");
+            }
+        },
+    };
+    return measures;
+}
+
+TCollectTally collectStudy(const TStudy& study, const TPlan& plan, const std::string& outDir) {
+    TCollectTally tally;
+    std::vector<TRunRecord> records;
+    std::vector<TCsvRow> results;
+    std::vector<TCsvRow> tasks;
+    for (const TPlannedRun& run : plan.runs) {
+        TRunRecord record;
+        record.run = &run;
+        const TRunState state = runState(outDir, run.id);
+        if (state != TRunState::done && state != TRunState::failed) {
+            ++tally.missing;
+            records.push_back(record);
+            continue;
+        }
+        record.outcome = readOutcome(outDir, run.id);
+        if (!record.outcome.ok) {
+            ++tally.failed;
+            records.push_back(record);
+            continue;
+        }
+        ++tally.done;
+        record.experimentFolder = resolvePath(runFolder(outDir, run.id) + "/", "EXP/" + study.experiment);
+        record.demography = readDemography(record.experimentFolder);
+        record.tasks = readTaskFrequencies(record.experimentFolder);
+        const TCsvRow head = runColumns(plan, run);
+        for (const TDemographyLine& line : record.demography) {
+            for (const auto& [type, count] : line.counts) {
+                TCsvRow row = head;
+                row.insert(row.end(), {std::to_string(line.cycle), figureText(static_cast<double>(line.cycle) / cyclesPerDay),
+                                       type, std::to_string(count)});
+                results.push_back(row);
+            }
+        }
+        for (const TTaskCount& count : record.tasks) {
+            TCsvRow row = head;
+            row.insert(row.end(), {std::to_string(count.cycle), std::to_string(count.agent), count.type, count.task,
+                                   std::to_string(count.count)});
+            tasks.push_back(row);
+        }
+        records.push_back(std::move(record));
+    }
+    const TCsvRow runHead = {"run", "point", "replicate", "seed"};
+    writeCsv(outDir + "/results.csv", withTargets(runHead, plan, {"cycle", "day", "type", "count"}), results);
+    writeCsv(outDir + "/tasks.csv", withTargets(runHead, plan, {"cycle", "agent", "type", "task", "count"}), tasks);
+    writeRunsTable(study, plan, outDir, records);
+    writeSummary(plan, outDir, records);
+    if (study.design == TDesignKind::morris) writeMorris(study, plan, outDir, records);
+    return tally;
+}

@@ -1,0 +1,112 @@
+#include "batch/slurm.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+
+#include "batch/claims.h"
+#include "batch/files.h"
+#include "text/errors.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The seconds one run takes: the mean of the finished runs, or the time of the first pending run carried out
+// here. 0 when every run is done.
+double secondsPerRun(const TStudy& study, const TPlan& plan, const TStudyFolders& folders, std::vector<int64_t>& pending) {
+    double total = 0;
+    int finished = 0;
+    for (const TPlannedRun& run : plan.runs) {
+        const TRunState state = runState(folders.out, run.id);
+        if (state == TRunState::done) {
+            total += readOutcome(folders.out, run.id).seconds;
+            ++finished;
+        } else if (state == TRunState::pending || state == TRunState::stale) {
+            pending.push_back(run.id);
+        }
+    }
+    if (finished > 0 || pending.empty()) return finished > 0 ? total / finished : 0;
+    double timed = 0;
+    workRuns(study, plan, folders, {pending.front()}, false,
+             [&](const TPlannedRun&, const TRunOutcome& outcome) { timed = outcome.seconds; });
+    pending.erase(pending.begin());
+    return timed;
+}
+
+}  // namespace
+
+std::string writeSlurmScript(const TStudy& study, const TPlan& plan, const TStudyFolders& folders,
+                             const TSlurmSettings& settings) {
+    std::vector<int64_t> pending;
+    const double perRun = secondsPerRun(study, plan, folders, pending);
+    if (pending.empty()) return {};
+    const std::size_t perChunk =
+        std::max<std::size_t>(1, perRun > 0 ? static_cast<std::size_t>(settings.chunkSeconds / perRun) : pending.size());
+    std::string chunks;
+    std::size_t tasks = 0;
+    for (std::size_t i = 0; i < pending.size(); i += perChunk) {
+        for (std::size_t j = i; j < std::min(pending.size(), i + perChunk); ++j) {
+            chunks += (j > i ? " " : "") + std::to_string(pending[j]);
+        }
+        chunks += "\n";
+        ++tasks;
+    }
+    const std::string out = fs::absolute(folders.out).string();
+    const std::string chunkFile = out + "/slurm-chunks.txt";
+    fs::create_directories(out + "/slurm-logs");
+    writeFileAtomically(chunkFile, chunks);
+    // The time limit: twice the chunk's work, and five minutes more.
+    const double chunkWork = perRun * static_cast<double>(perChunk);
+    const long minutes = static_cast<long>(std::ceil(2 * chunkWork / 60)) + 5;
+    std::string script = "#!/bin/bash\n";
+    script += "#SBATCH --job-name=" + shellWord("orlix-" + study.name) + "\n";
+    script += "#SBATCH --array=1-" + std::to_string(tasks) + "\n";
+    script += "#SBATCH --ntasks=1\n#SBATCH --cpus-per-task=1\n";
+    script += "#SBATCH --time=" + std::to_string(minutes) + "\n";
+    script += "#SBATCH --output=" + shellWord(out + "/slurm-logs/%A_%a.out") + "\n";
+    if (!settings.partition.empty()) script += "#SBATCH --partition=" + shellWord(settings.partition) + "\n";
+    script += "# " + std::to_string(pending.size()) + " runs in " + std::to_string(tasks) + " chunks of up to " +
+              std::to_string(perChunk) + " runs (about " + std::to_string(static_cast<long>(std::lround(perRun * 1000))) +
+              " ms each)\n";
+    script += "set -euo pipefail\n";
+    script += "runs=$(sed -n \"${SLURM_ARRAY_TASK_ID}p\" " + shellWord(chunkFile) + ")\n";
+    script += "exec " + shellWord(settings.program) + " work " + shellWord(settings.studyPath) + " --home " +
+              shellWord(fs::absolute(folders.home).string()) + " --out " + shellWord(out) + " --quiet --runs $runs\n";
+    const std::string path = out + "/slurm.sh";
+    writeFileAtomically(path, script);
+    fs::permissions(path, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec, fs::perm_options::add);
+    return path;
+}
+
+std::string submitSlurmScript(const std::string& script) {
+    int pipe[2];
+    if (::pipe(pipe) != 0) throw EInOutError(script, "cannot start sbatch");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipe[0]);
+    std::string program = "sbatch";
+    std::string parsable = "--parsable";
+    std::string path = script;
+    char* arguments[] = {program.data(), parsable.data(), path.data(), nullptr};
+    pid_t child = 0;
+    const int started = ::posix_spawnp(&child, "sbatch", &actions, nullptr, arguments, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipe[1]);
+    std::string output;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipe[0]);
+    int status = 0;
+    if (started != 0) throw EInOutError(script, "cannot start sbatch: is Slurm installed?");
+    ::waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw EInOutError(script, "sbatch refused the script");
+    return output.substr(0, output.find_first_of(";\n"));
+}

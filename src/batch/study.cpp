@@ -1,0 +1,276 @@
+#include "batch/study.h"
+
+#include <charconv>
+#include <cmath>
+#include <set>
+
+#include "text/strutils.h"
+#include "text/system.h"
+#include "text/textfile.h"
+
+namespace {
+
+constexpr const char* saveKindNames[] = {"global", "demography", "positions", "tasks", "taskfreq"};
+
+// One line of the study file: its keyword, its name and the tokens of its braced group.
+struct TLine {
+    int number = 0;
+    std::string keyword;
+    std::string name;
+    TStringList body;
+    bool hasBody = false;
+};
+
+class TParser {
+public:
+    TParser(std::string fileName) : fileName(std::move(fileName)) {}
+
+    [[noreturn]] void fail(int line, const std::string& message) const { throw EStudyError(fileName, line, message); }
+
+    template <class T>
+    T whole(const TLine& line, const std::string& key, const std::string& text, T least) const {
+        T value{};
+        const char* end = text.data() + text.size();
+        const auto [stop, failure] = std::from_chars(text.data(), end, value);
+        if (text.empty() || failure != std::errc() || stop != end || value < least) {
+            fail(line.number, key + " needs a whole number of " + std::to_string(least) + " or more, not \"" + text + "\"");
+        }
+        return value;
+    }
+
+    double real(const TLine& line, const std::string& key, const std::string& text) const {
+        double value = 0;
+        const char* end = text.data() + text.size();
+        const auto [stop, failure] = std::from_chars(text.data(), end, value);
+        if (text.empty() || failure != std::errc() || stop != end || !std::isfinite(value)) {
+            fail(line.number, key + " needs a number, not \"" + text + "\"");
+        }
+        return value;
+    }
+
+    // The key/value pairs of a braced group, keys lower-cased; `flags` are keys without a value.
+    std::vector<std::pair<std::string, std::string>> pairs(const TLine& line, const std::set<std::string>& keys,
+                                                           const std::set<std::string>& flags = {}) const {
+        std::vector<std::pair<std::string, std::string>> found;
+        std::set<std::string> seen;
+        for (std::size_t i = 0; i < line.body.size(); ++i) {
+            const std::string key = lowerCase(line.body[i]);
+            if (!seen.insert(key).second) fail(line.number, key + " is given twice");
+            if (flags.count(key)) {
+                found.emplace_back(key, "");
+                continue;
+            }
+            if (!keys.count(key)) fail(line.number, "unknown key \"" + line.body[i] + "\" in the " + line.keyword + " record");
+            if (i + 1 >= line.body.size()) fail(line.number, key + " needs a value");
+            found.emplace_back(key, line.body[++i]);
+        }
+        return found;
+    }
+
+    void readStudyRecord(const TLine& line, TStudy& study) const {
+        if (line.name.empty() || !line.hasBody) fail(line.number, "the study record is study NAME {experiment E ...}");
+        study.name = line.name;
+        study.line = line.number;
+        for (const auto& [key, value] : pairs(line, {"experiment", "file", "replicates", "seed", "duration", "crn", "max-cycles"},
+                                              {"until-extinction"})) {
+            if (key == "experiment" || key == "file") {
+                if (!isSafeName(value)) fail(line.number, key + " \"" + value + "\" is not a plain name of the program folder");
+                (key == "experiment" ? study.experiment : study.file) = value;
+            } else if (key == "replicates") {
+                study.replicates = whole<int32_t>(line, key, value, 1);
+            } else if (key == "seed") {
+                study.seed = whole<uint64_t>(line, key, value, 0);
+            } else if (key == "duration" || key == "until-extinction") {
+                if (study.duration) fail(line.number, "duration and until-extinction exclude each other");
+                study.duration = key == "duration" ? whole<int32_t>(line, key, value, 1) : -1;
+            } else if (key == "max-cycles") {
+                study.maxCycles = whole<int64_t>(line, key, value, 0);
+            } else {
+                const std::string flag = lowerCase(value);
+                if (flag != "true" && flag != "false") fail(line.number, "crn is true or false, not \"" + value + "\"");
+                study.crn = flag == "true";
+            }
+        }
+        if (study.experiment.empty()) fail(line.number, "the study record names no experiment");
+    }
+
+    TVary readVary(const TLine& line) const {
+        TVary vary;
+        vary.line = line.number;
+        std::string why;
+        vary.target = parseParameterTarget(line.name, why);
+        if (!why.empty()) fail(line.number, why);
+        if (!line.hasBody || line.body.empty()) fail(line.number, "vary TARGET {values ...} or {from A to B step S}");
+        if (lowerCase(line.body[0]) == "values") {
+            std::set<float> seen;
+            for (std::size_t i = 1; i < line.body.size(); ++i) {
+                const float value = static_cast<float>(real(line, "values", line.body[i]));
+                if (!seen.insert(value).second) fail(line.number, "the value " + line.body[i] + " is given twice");
+                vary.values.push_back(value);
+            }
+            if (vary.values.empty()) fail(line.number, "values needs at least one number");
+            return vary;
+        }
+        vary.isRange = true;
+        bool hasFrom = false;
+        bool hasTo = false;
+        for (const auto& [key, value] : pairs(line, {"from", "to", "step"})) {
+            const double number = real(line, key, value);
+            if (key == "from") {
+                vary.from = number;
+                hasFrom = true;
+            } else if (key == "to") {
+                vary.to = number;
+                hasTo = true;
+            } else {
+                vary.step = number;
+            }
+        }
+        if (!hasFrom || !hasTo) fail(line.number, "a range needs from A and to B");
+        if (vary.to < vary.from) fail(line.number, "the range ends below its start");
+        if (vary.step < 0) fail(line.number, "the step must be above 0");
+        if (vary.step > 0) {
+            const double count = std::floor((vary.to - vary.from) / vary.step + 1e-9);
+            if (count > 100000) fail(line.number, "the range has more than 100000 values");
+            for (double i = 0; i <= count; ++i) vary.values.push_back(static_cast<float>(vary.from + i * vary.step));
+        }
+        return vary;
+    }
+
+    void readSave(const TLine& line, TStudy& study) const {
+        const TStringList words = splitTokens(normalizeBlanks(line.name));
+        if (words.size() != 2 || line.hasBody) fail(line.number, "save KIND INTERVAL (or off)");
+        TSaveSetting save;
+        for (int k = 1; k <= 5; ++k) {
+            if (lowerCase(words[0]) == saveKindNames[k - 1]) save.kind = k;
+        }
+        if (save.kind == 0) fail(line.number, "unknown save kind \"" + words[0] + "\" (global, demography, positions, tasks or taskfreq)");
+        save.interval = lowerCase(words[1]) == "off" ? 0 : whole<int32_t>(line, "the interval", words[1], 1);
+        for (const TSaveSetting& earlier : study.saves) {
+            if (earlier.kind == save.kind) fail(line.number, "the kind " + words[0] + " is saved twice");
+        }
+        study.saves.push_back(save);
+    }
+
+    void readDesign(const TLine& line, TStudy& study) const {
+        const std::string kind = lowerCase(line.name);
+        if (kind == "grid" && !line.hasBody) {
+            study.design = TDesignKind::grid;
+        } else if (kind == "lhs") {
+            study.design = TDesignKind::lhs;
+            for (const auto& [key, value] : pairs(line, {"samples"})) study.samples = whole<int32_t>(line, key, value, 1);
+            if (study.samples == 0) fail(line.number, "design lhs {samples N}");
+        } else if (kind == "morris") {
+            study.design = TDesignKind::morris;
+            for (const auto& [key, value] : pairs(line, {"trajectories", "levels"})) {
+                (key == "trajectories" ? study.trajectories : study.levels) = whole<int32_t>(line, key, value, key == "levels" ? 2 : 1);
+            }
+            if (study.trajectories == 0 || study.levels == 0) fail(line.number, "design morris {trajectories R levels P}");
+            if (study.levels % 2 != 0) fail(line.number, "morris needs an even number of levels");
+        } else {
+            fail(line.number, "the design is grid, lhs {samples N} or morris {trajectories R levels P}");
+        }
+    }
+
+    std::string fileName;
+};
+
+TLine splitLine(const std::string& text, int number) {
+    TLine line;
+    line.number = number;
+    line.keyword = keywordOf(text);
+    const std::size_t open = text.find('{');
+    const std::string head = text.substr(0, open);
+    const std::size_t start = head.find_first_not_of(" \t");
+    const std::size_t afterKeyword = head.find_first_of(" \t", start);
+    line.name = afterKeyword == std::string::npos ? std::string() : normalizeBlanks(head.substr(afterKeyword));
+    if (open != std::string::npos) {
+        line.hasBody = true;
+        line.body = splitTokens(normalizeBlanks(text.substr(open + 1, text.find('}', open) - open - 1)));
+    }
+    return line;
+}
+
+}  // namespace
+
+TStudy parseStudy(const std::string& text, const std::string& fileName) {
+    const TParser parser(fileName);
+    TStudy study;
+    study.path = fileName;
+    TTextReader reader = TTextReader::fromText(text, fileName);
+    std::string raw;
+    int designLine = 0;
+    bool hasStudy = false;
+    std::set<std::string> targets;
+    while (reader.readLine(raw)) {
+        const std::string trimmed = trimSeparators(raw);
+        if (trimmed.empty() || trimmed[0] == '/') continue;
+        const int number = reader.lineNumber();
+        const std::size_t open = trimmed.find('{');
+        if (open != std::string::npos && trimmed.find('}', open) != trimmed.size() - 1) {
+            parser.fail(number, "a record's braced group ends its line");
+        }
+        const TLine line = splitLine(trimmed, number);
+        if (line.keyword != "study" && !hasStudy) parser.fail(number, "the file starts with the study record");
+        if (line.keyword == "study") {
+            if (hasStudy) parser.fail(number, "a second study record");
+            parser.readStudyRecord(line, study);
+            hasStudy = true;
+        } else if (line.keyword == "vary") {
+            TVary vary = parser.readVary(line);
+            if (!targets.insert(lowerCase(vary.target.text)).second) parser.fail(number, vary.target.text + " is varied twice");
+            study.varies.push_back(std::move(vary));
+        } else if (line.keyword == "save") {
+            parser.readSave(line, study);
+        } else if (line.keyword == "design") {
+            if (designLine != 0) parser.fail(number, "a second design");
+            parser.readDesign(line, study);
+            designLine = number;
+        } else {
+            parser.fail(number, "unknown record \"" + line.keyword + "\" (study, vary, save, design)");
+        }
+    }
+    if (!hasStudy) parser.fail(0, "no study record");
+    for (const TVary& vary : study.varies) {
+        if (study.design == TDesignKind::grid && vary.values.empty()) {
+            parser.fail(vary.line, "a grid needs the values of the range: give its step");
+        }
+        if (study.design != TDesignKind::grid && !vary.isRange) {
+            parser.fail(vary.line, "an lhs or morris design draws from ranges: give from A to B");
+        }
+    }
+    if (study.design != TDesignKind::grid && study.varies.empty()) parser.fail(designLine, "the design has nothing to vary");
+    return study;
+}
+
+TStudy readStudy(const std::string& path) {
+    if (!fileExists(path)) throw EStudyError(path, 0, "no such study file");
+    TTextReader reader = TTextReader::open(path, path);
+    return parseStudy(reader.text(), path);
+}
+
+std::string studyFingerprint(const TStudy& study) {
+    std::string text = "experiment " + study.experiment + " file " + study.file + " seed " + std::to_string(study.seed) +
+                       " crn " + (study.crn ? "true" : "false") + " duration " +
+                       (study.duration ? std::to_string(*study.duration) : std::string("file")) + " max-cycles " +
+                       std::to_string(study.maxCycles);
+    for (const TSaveSetting& save : study.saves) {
+        text += " save " + std::string(saveKindName(save.kind)) + " " + std::to_string(save.interval);
+    }
+    for (const TVary& vary : study.varies) text += " vary " + lowerCase(vary.target.text);
+    text += " design " + std::to_string(static_cast<int>(study.design)) + " " + std::to_string(study.samples) + " " +
+            std::to_string(study.trajectories) + " " + std::to_string(study.levels);
+    if (study.design != TDesignKind::grid) {
+        // The ranges of a drawn design decide its every point.
+        for (const TVary& vary : study.varies) text += " range " + std::to_string(vary.from) + " " + std::to_string(vary.to);
+    }
+    return text;
+}
+
+std::string valueText(float value) {
+    char buffer[32];
+    const auto [end, failure] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return failure == std::errc() ? std::string(buffer, end) : std::string("nan");
+}
+
+const char* saveKindName(int kind) { return kind >= 1 && kind <= 5 ? saveKindNames[kind - 1] : "?"; }

@@ -1,0 +1,220 @@
+#include "batch/work.h"
+
+#include <stdlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "experiments/expmanager.h"
+#include "experiments/startup.h"
+#include "kernel/scheduler.h"
+#include "kernel/simulation.h"
+#include "kernel/species.h"
+#include "text/system.h"
+#include "text/textfile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* linkedFolders[] = {"PRIVATE", "SPECIES", "NESTS", "IMAGES"};
+
+std::string baseFile(const TStudy& study, const std::string& home) {
+    return resolvePath(resolvePath(home + "/", "EXP/" + study.experiment) + "/", study.file);
+}
+
+// The program folder's folder `name` linked into `folder`, under the program folder's spelling of it.
+void linkFolder(const std::string& home, const char* name, const std::string& folder) {
+    const std::string source = resolvePath(home + "/", name);
+    if (directoryExists(source)) {
+        fs::create_directory_symlink(fs::absolute(source), fs::path(folder) / fs::path(source).filename());
+    }
+}
+
+void prepareRunFolder(const TStudy& study, const std::string& home, const std::string& folder) {
+    for (const char* name : linkedFolders) linkFolder(home, name, folder);
+    const std::string base = baseFile(study, home);
+    const fs::path experiment = fs::path(folder) / "EXP" / fs::path(base).parent_path().filename();
+    fs::create_directories(experiment);
+    fs::copy_file(base, experiment / fs::path(base).filename());
+}
+
+// The study's settings over those of the file: its duration, its saves, one run.
+void applyStudySettings(const TStudy& study, TExpManager& manager) {
+    if (study.duration) manager.duration = *study.duration;
+    for (const TSaveSetting& save : study.saves) {
+        manager.saves[save.kind].enabled = save.interval > 0;
+        if (save.interval > 0) manager.saves[save.kind].interval = save.interval;
+    }
+    manager.repeat = 1;
+}
+
+// Touches the claim of the run being carried out every few seconds, so that other hosts see it alive.
+class THeartbeat {
+public:
+    explicit THeartbeat(std::string outDir) : outDir(std::move(outDir)), thread([this] { beat(); }) {}
+    ~THeartbeat() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        thread.join();
+    }
+    THeartbeat(const THeartbeat&) = delete;
+    THeartbeat& operator=(const THeartbeat&) = delete;
+    void setRun(int64_t id) { current = id; }
+
+private:
+    void beat() {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!wake.wait_for(lock, std::chrono::seconds(20), [this] { return stopping; })) {
+            const int64_t id = current;
+            if (id > 0) touchClaim(outDir, id);
+        }
+    }
+    std::string outDir;
+    std::atomic<int64_t> current{0};
+    std::mutex mutex;
+    std::condition_variable wake;
+    bool stopping = false;
+    std::thread thread;
+};
+
+}  // namespace
+
+std::string defaultOutFolder(const std::string& studyPath) {
+    fs::path path(studyPath);
+    return (path.parent_path() / path.stem()).string();
+}
+
+void checkStudyBase(const TStudy& study, const std::string& home, const std::string& outDir) {
+    const std::string base = baseFile(study, home);
+    if (!fileExists(base)) {
+        throw EStudyError(study.path, study.line, "the experiment " + study.experiment + " has no file " + study.file + " (" + base + ")");
+    }
+    // The species is read in a program folder of its own, as a run's: the program folder's debug log stays.
+    fs::create_directories(outDir);
+    std::string scratch = outDir + "/check.XXXXXX";
+    if (::mkdtemp(scratch.data()) == nullptr) throw EInOutError(outDir, "cannot make a folder to check the study in");
+    std::string refusal;
+    int line = 0;
+    try {
+        for (const char* name : linkedFolders) linkFolder(home, name, scratch);
+        startUp(scratch);
+        species = std::make_unique<TSpecies>();
+        TTextReader file = TTextReader::open(base);
+        species->readFrom(file);
+        for (const TVary& vary : study.varies) {
+            refusal = parameterRefusal(vary.target, *species);
+            line = vary.line;
+            if (!refusal.empty()) {
+                refusal = vary.target.text + ": " + refusal;
+                break;
+            }
+        }
+    } catch (const EInOutError& error) {
+        refusal = error.what();
+        line = 0;
+    }
+    resetWorld();
+    std::error_code ignored;
+    fs::remove_all(scratch, ignored);
+    if (!refusal.empty()) throw EStudyError(study.path, line, refusal);
+}
+
+TRunOutcome executeRun(const TStudy& study, uint64_t seed, const std::vector<TParameter>& parameters,
+                       const std::string& home, const std::string& folder) {
+    TRunOutcome outcome;
+    const auto start = std::chrono::steady_clock::now();
+    try {
+        prepareRunFolder(study, home, folder);
+        startUp(folder);
+        seedRandom(seed);
+        TExpManager manager;
+        {
+            TTextReader file = TTextReader::open(resolvePath(TExpManager::experimentFolder(study.experiment) + "/", study.file));
+            manager.fileInManager(file);
+        }
+        applyStudySettings(study, manager);
+        manager.name = study.experiment;
+        manager.agentsRead = [&parameters] { applyParameters(parameters); };
+        expManager = &manager;
+        species = std::make_unique<TSpecies>();
+        manager.loadExperiment(study.experiment, study.file);
+        int64_t ran = 0;
+        while (!manager.seriesOver && (study.maxCycles < 0 || ran < study.maxCycles)) {
+            headlessStep();
+            ++ran;
+        }
+        outcome.ok = true;
+        outcome.ending = !manager.seriesOver ? "max-cycles" : manager.duration == -1 ? "extinction" : "duration";
+        outcome.cycles = ran;
+        outcome.population = scheduler->countByType();
+    } catch (const std::exception& error) {
+        outcome.ok = false;
+        outcome.ending = "failure";
+        outcome.message = error.what();
+    }
+    resetWorld();
+    outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return outcome;
+}
+
+std::string shellWord(const std::string& word) {
+    const bool plain = !word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                               "0123456789_-./=:,+@%") == std::string::npos;
+    if (plain) return word;
+    std::string quoted = "'";
+    for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+std::string orlixRunCommand(const TStudy& study, const TPlannedRun& run, const std::vector<TParameter>& parameters,
+                            const std::string& folder) {
+    std::string command = "orlix-run --home " + shellWord(folder) + " --seed " + std::to_string(run.seed) + " --quiet";
+    if (study.maxCycles >= 0) command += " --max-cycles " + std::to_string(study.maxCycles);
+    command += " load " + shellWord(study.experiment) + " --file " + shellWord(study.file) + " --repeat 1";
+    if (study.duration) command += *study.duration == -1 ? " --until-extinction" : " --duration " + std::to_string(*study.duration);
+    for (const TSaveSetting& save : study.saves) {
+        command += save.interval > 0 ? " --save " + std::string(saveKindName(save.kind)) + "=" + std::to_string(save.interval)
+                                     : " --no-save " + std::string(saveKindName(save.kind));
+    }
+    for (const TParameter& parameter : parameters) {
+        command += " --set " + shellWord(parameter.target.text + "=" + valueText(parameter.value));
+    }
+    return command;
+}
+
+TWorkTally workRuns(const TStudy& study, const TPlan& plan, const TStudyFolders& folders, const std::vector<int64_t>& ids,
+                    bool retryFailed, const std::function<void(const TPlannedRun&, const TRunOutcome&)>& afterRun) {
+    TWorkTally tally;
+    fs::create_directories(runsFolder(folders.out));
+    THeartbeat heartbeat(folders.out);
+    for (int64_t id : ids) {
+        const TPlannedRun* run = plan.runNumbered(id);
+        if (run == nullptr) throw EInOutError(planFile(folders.out), "no run " + std::to_string(id) + " in the plan");
+        if (!claimRun(folders.out, id, retryFailed)) continue;
+        heartbeat.setRun(id);
+        const std::string folder = claimFolder(folders.out, id);
+        const TRunOutcome outcome = executeRun(study, run->seed, plan.parameters(study, *run), folders.home, folder);
+        try {
+            writeOutcome(folder, outcome);
+            finishRun(folders.out, id);
+        } catch (...) {
+            abandonRun(folders.out, id);
+            throw;
+        }
+        heartbeat.setRun(0);
+        journalFinished(folders.out, id);
+        ++tally.ran;
+        tally.failed += !outcome.ok;
+        if (afterRun) afterRun(*run, outcome);
+    }
+    return tally;
+}

@@ -1,0 +1,190 @@
+// orlix-batch on the demo colony: a one-point study writes what orlix-run writes, every run's command line
+// repeats it, the executors agree, a failed run is listed and left out of the summary and retried on demand,
+// the exit statuses, and the tables' columns.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "batch/batch_support.h"
+
+namespace {
+
+using batchtest::Lines;
+using runtest::withoutDates;
+namespace fs = std::filesystem;
+
+// The words of a runs.csv command line without the program and its --home (the lines quote nothing here).
+std::vector<std::string> commandWords(const std::string& command) {
+    std::istringstream in(command);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) words.push_back(word);
+    EXPECT_EQ(words.at(0), "orlix-run");
+    EXPECT_EQ(words.at(1), "--home");
+    return {words.begin() + 3, words.end()};
+}
+
+class Studies : public batchtest::TStudyTest {
+protected:
+    // The files of a run's experiment folder are those orlix-run writes from the command line of runs.csv.
+    void expectRepeatedByOrlixRun(const std::string& outDir, std::size_t row) {
+        const Lines commands = column(outDir + "/runs.csv", "command");
+        ASSERT_LT(row, commands.size());
+        const std::string runDir = outDir + "/runs/" + column(outDir + "/runs.csv", "run")[row] + "/EXP/demo/";
+        const runtest::TRun single = run(commandWords(commands[row]));
+        ASSERT_EQ(single.status, 0) << single.err;
+        Lines names;
+        for (const auto& entry : fs::directory_iterator(runDir)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, filesOf("demo"));
+        for (const std::string& name : names) {
+            EXPECT_EQ(withoutDates(linesOf(runDir + name)), withoutDates(linesOf(experimentFile("demo", name)))) << name;
+        }
+    }
+};
+
+TEST_F(Studies, AStudyOfOnePointAndOneReplicateWritesWhatOrlixRunWrites) {
+    const std::string path = study("one", "study one {experiment demo seed 3 duration 6000}\n"
+                                          "save demography 1000\nsave taskfreq 3000\nsave positions 500\n");
+    const runtest::TRun result = batch({"run", path, "--quiet"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(column(home + "one/runs.csv", "seed"), Lines{"2872476060193302"});
+    EXPECT_EQ(column(home + "one/runs.csv", "ending"), Lines{"duration"});
+    expectRepeatedByOrlixRun(home + "one", 0);
+}
+
+TEST_F(Studies, EveryRunsCommandLineRepeatsItWithItsParameters) {
+    // Run 3 is carried out in the worker's process after two others: nothing of them is left in its world.
+    const std::string path = study("two", "study two {experiment demo seed 5 duration 3000 replicates 2}\n"
+                                          "vary Worker.foodLevel.increment {values -0.002 -0.01}\n"
+                                          "vary Queen.lay.threshold {values 4}\n"
+                                          "save demography 500\n");
+    ASSERT_EQ(batch({"run", path, "-j", "1", "--quiet"}).status, 0);
+    EXPECT_EQ(column(home + "two/runs.csv", "Worker.foodLevel.increment"), (Lines{"-0.002", "-0.002", "-0.01", "-0.01"}));
+    expectRepeatedByOrlixRun(home + "two", 2);
+    // The parameters are in the starting state: the class and each of its agents.
+    const Lines snapshot = linesOf(home + "two/runs/3/EXP/demo/simul001.exp");
+    EXPECT_NE(std::find(snapshot.begin(), snapshot.end(),
+                        "var foodLevel {min 0.000 max 20.000 init 14.000 value -1.000 increment -0.010 delta 6.000}"),
+              snapshot.end());
+    const auto queenTask = std::find_if(snapshot.begin(), snapshot.end(), [](const std::string& line) {
+        return line.rfind("agent Queen ", 0) == 0;
+    });
+    ASSERT_NE(queenTask, snapshot.end());
+    const auto lay = std::find_if(queenTask, snapshot.end(), [](const std::string& line) { return line.rfind("task lay ", 0) == 0; });
+    ASSERT_NE(lay, snapshot.end());
+    EXPECT_NE(lay->find("threshold 4 initialthreshold 4.000"), std::string::npos) << *lay;
+}
+
+TEST_F(Studies, OneWorkerOrFourGiveTheSameTables) {
+    const std::string text = "study grid {experiment demo seed 9 duration 3000 replicates 3}\n"
+                             "vary Worker.foodLevel.increment {values -0.002 -0.02}\n"
+                             "save demography 1000\nsave taskfreq 3000\n";
+    const std::string path = study("grid", text);
+    ASSERT_EQ(batch({"run", path, "-j", "1", "--quiet", "--out", home + "one"}).status, 0);
+    const runtest::TRun four = batch({"run", path, "-j", "4", "--out", home + "four"});
+    ASSERT_EQ(four.status, 0) << four.err;
+    EXPECT_NE(four.err.find("6 done, 0 failed, 0 running, 0 pending"), std::string::npos) << four.err;
+    for (const char* table : {"results.csv", "tasks.csv", "summary.csv"}) {
+        EXPECT_EQ(sortedTable(home + "one/" + table), sortedTable(home + "four/" + table)) << table;
+    }
+    EXPECT_EQ(linesOf(home + "one/results.csv").size(), 1u + 6u * 3u * 5u);  // runs x lines x types
+    EXPECT_EQ(linesOf(home + "one/results.csv")[0],
+              "run,point,replicate,seed,Worker.foodLevel.increment,cycle,day,type,count");
+    EXPECT_EQ(linesOf(home + "one/summary.csv")[0],
+              "point,Worker.foodLevel.increment,cycle,day,type,n,mean,sd,se,ci_low,ci_high,min,median,max");
+    EXPECT_EQ(column(home + "one/summary.csv", "n"), Lines(2 * 3 * 5, "3"));
+    EXPECT_EQ(column(home + "one/runs.csv", "status"), Lines(6, "done"));
+    // A second run finds everything done and runs nothing.
+    ASSERT_EQ(batch({"run", path, "--quiet", "--out", home + "one"}).status, 0);
+    for (const auto& [run, count] : finishes(home + "one")) EXPECT_EQ(count, 1) << "run " << run;
+}
+
+TEST_F(Studies, GnuParallelThroughPendingAndWorkGivesTheSameTables) {
+    if (std::system("command -v parallel >/dev/null 2>&1") != 0) GTEST_SKIP() << "GNU parallel is not installed";
+    const std::string path = study("par", "study par {experiment demo seed 9 duration 2000 replicates 3}\n"
+                                          "vary Worker.foodLevel.increment {values -0.002 -0.02}\nsave demography 1000\n");
+    ASSERT_EQ(batch({"run", path, "-j", "2", "--quiet", "--out", home + "local"}).status, 0);
+    const std::string work = batchCommand({"work", path, "--out", home + "par", "--quiet", "--runs"});
+    const std::string command = batchCommand({"pending", path, "--out", home + "par"}) +
+                                " | parallel --will-cite -j 3 -N 2 " + work + " {} >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    ASSERT_EQ(batch({"collect", path, "--out", home + "par"}).status, 0);
+    EXPECT_EQ(sortedTable(home + "par/results.csv"), sortedTable(home + "local/results.csv"));
+}
+
+TEST_F(Studies, AFailedRunIsListedLeftOutOfTheSummaryAndRetriedOnlyWhenAsked) {
+    const std::string path = study("fail", "study fail {experiment demo seed 1 duration 2000 replicates 2}\n"
+                                           "save demography 1000\n");
+    ASSERT_EQ(batch({"work", path, "--runs", "1", "--quiet"}).status, 0);
+    // The base file loses its nest: the species still reads, the load of run 2 fails.
+    const std::string seed = experimentFile("demo", "seed.exp");
+    const std::string kept = contentOf(seed);
+    std::ofstream(seed, std::ios::binary) << kept.substr(kept.find("global simulation"));
+    EXPECT_EQ(batch({"work", path, "--runs", "2"}).status, 1);
+    std::ofstream(seed, std::ios::binary) << kept;
+
+    const runtest::TRun again = batch({"run", path, "--quiet"});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_NE(again.err.find("run 2 (point 1, replicate 2) failed: "), std::string::npos) << again.err;
+    EXPECT_EQ(column(home + "fail/runs.csv", "status"), (Lines{"done", "failed"}));
+    EXPECT_EQ(column(home + "fail/runs.csv", "ending"), (Lines{"duration", "failure"}));
+    EXPECT_NE(column(home + "fail/runs.csv", "message")[1].find("nest"), std::string::npos);
+    EXPECT_EQ(column(home + "fail/summary.csv", "n"), Lines(2 * 5, "1"));
+    EXPECT_EQ(column(home + "fail/results.csv", "run"), Lines(2 * 5, "1"));
+
+    ASSERT_EQ(batch({"run", path, "--quiet", "--retry-failed"}).status, 0);
+    EXPECT_EQ(column(home + "fail/runs.csv", "status"), (Lines{"done", "done"}));
+    EXPECT_EQ(column(home + "fail/summary.csv", "n"), Lines(2 * 5, "2"));
+}
+
+TEST_F(Studies, BadStudiesAndArgumentsExitWithTwoAndNameTheLine) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string says;
+    };
+    const std::string good = study("good", "study good {experiment demo duration 100}\n");
+    const std::vector<Case> cases = {
+        {{"run", study("bad1", "study bad {experiment demo}\nvary Worker.nothing.value {values 1}\n")},
+         "bad1.swp:2: Worker.nothing.value: the class Worker has no variable nothing"},
+        {{"run", study("bad2", "study bad {experiment demo}\nvary Drone.lay.weight {values 1}\n")},
+         "bad2.swp:2: Drone.lay.weight: the species has no class Drone"},
+        {{"plan", study("bad3", "study bad {experiment demo}\nvary Worker.x.y {values 1}\n")}, "bad3.swp:2: \"y\" is neither"},
+        {{"plan", study("bad4", "study bad {experiment nowhere}\n")}, "bad4.swp:1: the experiment nowhere has no file seed.exp"},
+        {{"plan", home + "missing.swp"}, "missing.swp: no such study file"},
+        {{"launch", good}, "unknown command launch"},
+        {{"run", good, "-j", "0"}, "-j needs a whole number of 1 or more"},
+        {{"run", good, "--colour"}, "unknown option --colour"},
+        {{"work", good}, "work takes --runs ID... or --all"},
+        {{"run"}, "run needs the study file"},
+    };
+    for (const Case& c : cases) {
+        const runtest::TRun result = batch(c.arguments);
+        EXPECT_EQ(result.status, 2) << c.says;
+        EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
+    }
+    EXPECT_FALSE(fs::exists(home + "bad1/runs"));
+}
+
+TEST_F(Studies, StatusPendingAndAPlanGrownByAReplicate) {
+    const std::string head = "study grow {experiment demo seed 2 duration 1000 replicates ";
+    const std::string path = study("grow", head + "1}\nvary Worker.foodLevel.increment {values -0.002 -0.004}\n");
+    ASSERT_EQ(batch({"run", path, "--quiet"}).status, 0);
+    study("grow", head + "2}\nvary Worker.foodLevel.increment {values -0.002 -0.004 -0.008}\n");
+    const runtest::TRun pending = batch({"pending", path});
+    EXPECT_EQ(pending.out, "3\n4\n5\n6\n");
+    EXPECT_EQ(batch({"status", path}).out, "runs 6\ndone 2\nfailed 0\nrunning 0\npending 4\n");
+    ASSERT_EQ(batch({"run", path, "--quiet"}).status, 0);
+    EXPECT_EQ(finishes(home + "grow"), (std::map<std::string, int>{{"1", 1}, {"2", 1}, {"3", 1}, {"4", 1}, {"5", 1}, {"6", 1}}));
+    EXPECT_EQ(column(home + "grow/runs.csv", "replicate"), (Lines{"1", "2", "1", "2", "1", "2"}));
+    // Values taken away are refused: the finished runs would no longer belong to the study.
+    study("grow", head + "2}\nvary Worker.foodLevel.increment {values -0.002}\n");
+    const runtest::TRun refused = batch({"run", path});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("leaves out runs that were planned"), std::string::npos) << refused.err;
+}
+
+}  // namespace

@@ -1,0 +1,217 @@
+// The study file, its designs, its seeds and its plan: valid files, refusals naming their line, the sizes and
+// properties of the designs, the seeds against fixed values, and planning again after the study changed.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "batch/designs.h"
+#include "batch/plan.h"
+#include "batch/seeds.h"
+#include "batch/study.h"
+
+namespace {
+
+const std::string forage =
+    "/ the example of the README\n"
+    "study forage {experiment demo file seed.exp replicates 10 seed 7 duration 12000}\n"
+    "vary Worker.foodLevel.increment {values -0.002 -0.004 -0.008}\n"
+    "\n"
+    "vary Worker.feedme.threshold {from 6 to 14 step 4}\r\n"
+    "vary Simulation.feedingTime.value {values 1500 3000}\n"
+    "save demography 1000\n"
+    "save taskfreq 12000\n"
+    "design grid\n";
+
+TEST(StudyFile, TheExampleReadsAsWritten) {
+    const TStudy study = parseStudy(forage, "forage.swp");
+    EXPECT_EQ(study.name, "forage");
+    EXPECT_EQ(study.experiment, "demo");
+    EXPECT_EQ(study.file, "seed.exp");
+    EXPECT_EQ(study.replicates, 10);
+    EXPECT_EQ(study.seed, 7u);
+    EXPECT_TRUE(study.crn);
+    ASSERT_TRUE(study.duration.has_value());
+    EXPECT_EQ(*study.duration, 12000);
+    ASSERT_EQ(study.varies.size(), 3u);
+    EXPECT_EQ(study.varies[0].values, (std::vector<float>{-0.002f, -0.004f, -0.008f}));
+    EXPECT_EQ(study.varies[1].values, (std::vector<float>{6, 10, 14}));
+    EXPECT_EQ(study.varies[1].target.className, "Worker");
+    EXPECT_EQ(study.varies[1].target.member, "feedme");
+    EXPECT_TRUE(study.varies[1].target.isTask);
+    EXPECT_FALSE(study.varies[2].target.isTask);
+    EXPECT_EQ(study.varies[2].line, 6);
+    ASSERT_EQ(study.saves.size(), 2u);
+    EXPECT_EQ(study.saves[0].kind, 2);
+    EXPECT_EQ(study.saves[0].interval, 1000);
+    EXPECT_EQ(makeDesign(study).points.size(), 18u);
+}
+
+TEST(StudyFile, OtherValidForms) {
+    TStudy study = parseStudy("study s {experiment demo until-extinction crn false max-cycles 50000}\n"
+                              "save positions off\n"
+                              "vary Queen.lay.weight {from 0.5 to 1.5}\n"
+                              "vary Worker.foodLevel.init {from 10 to 20}\n"
+                              "design lhs {samples 8}\n",
+                              "s.swp");
+    EXPECT_EQ(*study.duration, -1);
+    EXPECT_FALSE(study.crn);
+    EXPECT_EQ(study.maxCycles, 50000);
+    EXPECT_EQ(study.saves[0].interval, 0);
+    EXPECT_EQ(study.design, TDesignKind::lhs);
+    EXPECT_EQ(study.samples, 8);
+    EXPECT_EQ(study.replicates, 1);
+    study = parseStudy("study s {experiment demo}\n", "s.swp");
+    EXPECT_FALSE(study.duration.has_value());
+    EXPECT_EQ(makeDesign(study).points, (std::vector<TPoint>{{}}));
+}
+
+TEST(StudyFile, RefusalsNameTheLine) {
+    struct Case {
+        std::string text;
+        int line;
+        std::string says;
+    };
+    const std::string head = "study s {experiment demo}\n";
+    const std::vector<Case> cases = {
+        {"", 0, "no study record"},
+        {"vary A.b.value {values 1}\n", 1, "starts with the study record"},
+        {"study s {file seed.exp}\n", 1, "names no experiment"},
+        {"study s {experiment ../x}\n", 1, "not a plain name"},
+        {"study s {experiment demo replicates 0}\n", 1, "replicates needs a whole number of 1 or more"},
+        {"study s {experiment demo seed -1}\n", 1, "seed needs a whole number"},
+        {"study s {experiment demo duration 10 until-extinction}\n", 1, "exclude each other"},
+        {"study s {experiment demo colour red}\n", 1, "unknown key"},
+        {"study s {experiment demo crn maybe}\n", 1, "crn is true or false"},
+        {"study s {experiment demo seed}\n", 1, "seed needs a value"},
+        {head + head, 2, "a second study record"},
+        {head + "vary Worker.foodLevel {values 1}\n", 2, "is not CLASS.VARIABLE.FACET"},
+        {head + "vary Worker.foodLevel.colour {values 1}\n", 2, "neither a facet"},
+        {head + "vary Worker.foodLevel.value {values 1 x}\n", 2, "needs a number"},
+        {head + "vary Worker.foodLevel.value {values 1 1}\n", 2, "given twice"},
+        {head + "vary Worker.foodLevel.value {values}\n", 2, "at least one number"},
+        {head + "vary Worker.foodLevel.value {from 5 to 1 step 1}\n", 2, "ends below its start"},
+        {head + "vary Worker.foodLevel.value {from 1 step 1}\n", 2, "needs from A and to B"},
+        {head + "\n/ comment\nvary Worker.foodLevel.value {from 1 to 5}\n", 4, "give its step"},
+        {head + "vary W.a.value {values 1}\nvary w.A.VALUE {values 2}\n", 3, "varied twice"},
+        {head + "vary W.a.value {values 1} more\n", 2, "braced group ends its line"},
+        {head + "save pictures 100\n", 2, "unknown save kind"},
+        {head + "save demography 0\n", 2, "1 or more"},
+        {head + "save demography 10\nsave demography 20\n", 3, "saved twice"},
+        {head + "design grid\ndesign grid\n", 3, "a second design"},
+        {head + "design sobol\n", 2, "the design is grid"},
+        {head + "vary W.a.value {values 1 2}\ndesign lhs {samples 4}\n", 2, "draws from ranges"},
+        {head + "design morris {trajectories 4 levels 4}\n", 2, "nothing to vary"},
+        {head + "vary W.a.value {from 0 to 1}\ndesign morris {trajectories 4 levels 5}\n", 3, "even number of levels"},
+        {head + "vary W.a.value {from 0 to 1}\ndesign lhs {}\n", 3, "design lhs {samples N}"},
+        {head + "repeat 3\n", 2, "unknown record"},
+    };
+    for (const Case& c : cases) {
+        try {
+            parseStudy(c.text, "bad.swp");
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const EStudyError& error) {
+            EXPECT_EQ(error.file, "bad.swp");
+            EXPECT_EQ(error.line, c.line) << c.text << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos) << c.text << " gave " << error.what();
+        }
+    }
+}
+
+TEST(Seeds, SplitMixAndTheRunSeedsAreFixed) {
+    // The reference splitmix64: its first output from the state 0.
+    EXPECT_EQ(splitmix64(0), 0xE220A8397B1DCDAFULL);
+    EXPECT_EQ(runSeed(7, 1, 1, true), 8677100917786336ULL);
+    EXPECT_EQ(runSeed(7, 1, 2, true), 2635896789999826ULL);
+    EXPECT_EQ(runSeed(7, 5, 1, true), runSeed(7, 1, 1, true));  // common random numbers
+    EXPECT_EQ(runSeed(7, 1, 1, false), 7116649149189062ULL);
+    EXPECT_NE(runSeed(7, 2, 1, false), runSeed(7, 1, 1, false));
+    EXPECT_EQ(runSeed(0, 1, 1, true) >> 53, 0u);
+}
+
+TEST(Designs, GridLhsAndMorrisHaveTheirSizesAndProperties) {
+    const TDesign grid = makeDesign(parseStudy(forage, "f.swp"));
+    EXPECT_EQ(grid.points.front(), (TPoint{-0.002f, 6, 1500}));
+    EXPECT_EQ(grid.points[1], (TPoint{-0.002f, 6, 3000}));  // the last target changes fastest
+    EXPECT_EQ(grid.points.back(), (TPoint{-0.008f, 14, 3000}));
+    EXPECT_EQ(std::set<TPoint>(grid.points.begin(), grid.points.end()).size(), 18u);
+
+    const std::string ranges = "study s {experiment demo seed 11}\nvary A.a.value {from 0 to 10}\nvary A.b.min {from -1 to 1}\n";
+    const TDesign lhs = makeDesign(parseStudy(ranges + "design lhs {samples 20}\n", "l.swp"));
+    ASSERT_EQ(lhs.points.size(), 20u);
+    // Every stratum of every range holds exactly one sample.
+    for (std::size_t j = 0; j < 2; ++j) {
+        const double from = j == 0 ? 0 : -1;
+        const double width = j == 0 ? 10 : 2;
+        std::set<int> strata;
+        for (const TPoint& point : lhs.points) {
+            ASSERT_GE(point[j], from);
+            ASSERT_LE(point[j], from + width);
+            strata.insert(std::min(19, static_cast<int>((point[j] - from) / width * 20)));
+        }
+        EXPECT_EQ(strata.size(), 20u) << "target " << j;
+    }
+    EXPECT_EQ(makeDesign(parseStudy(ranges + "design lhs {samples 20}\n", "l.swp")).points, lhs.points);
+
+    const TDesign morris = makeDesign(parseStudy(ranges + "design morris {trajectories 6 levels 4}\n", "m.swp"));
+    ASSERT_EQ(morris.points.size(), 6u * 3u);
+    ASSERT_EQ(morris.steps.size(), 6u * 2u);
+    for (std::size_t t = 0; t < 6; ++t) {
+        std::set<std::size_t> moved;
+        for (std::size_t m = 0; m < 2; ++m) {
+            const TMorrisStep& step = morris.steps[t * 2 + m];
+            moved.insert(step.factor);
+            EXPECT_EQ(step.after, step.before + 1);
+            EXPECT_NEAR(std::abs(step.delta), 4.0 / 6.0, 1e-12);
+            const TPoint& a = morris.points[step.before];
+            const TPoint& b = morris.points[step.after];
+            const double width = step.factor == 0 ? 10 : 2;
+            // One target moves by delta of its range, the other stays.
+            EXPECT_NEAR(b[step.factor] - a[step.factor], step.delta * width, 1e-5);
+            EXPECT_EQ(a[1 - step.factor], b[1 - step.factor]);
+        }
+        EXPECT_EQ(moved.size(), 2u);  // each target once per trajectory
+    }
+}
+
+TEST(Plans, AChangedStudyKeepsItsRunsOnlyWhenItAddsReplicatesOrValues) {
+    const std::string head = "study s {experiment demo seed 3 replicates 2 duration 100}\n";
+    const TStudy first = parseStudy(head + "vary W.a.value {values 1 2}\n", "s.swp");
+    const TPlan plan = makePlan(first, {}, "");
+    ASSERT_EQ(plan.runs.size(), 4u);
+    EXPECT_EQ(plan.runs[3].id, 4);
+    EXPECT_EQ(plan.runs[3].point, 2);
+    EXPECT_EQ(plan.runs[3].replicate, 2);
+    EXPECT_EQ(plan.runs[3].seed, runSeed(3, 2, 2, true));
+
+    // A value in front and a replicate more: the former runs keep their numbers, the new come after.
+    const TStudy more = parseStudy("study s {experiment demo seed 3 replicates 3 duration 100}\nvary W.a.value {values 0 1 2}\n", "s.swp");
+    const TPlan grown = makePlan(more, plan, studyFingerprint(first));
+    ASSERT_EQ(grown.runs.size(), 9u);
+    const auto idOf = [&](float value, int64_t replicate) {
+        for (const TPlannedRun& run : grown.runs) {
+            if (grown.pointNumbered(run.point).values == TPoint{value} && run.replicate == replicate) return run.id;
+        }
+        return int64_t{-1};
+    };
+    EXPECT_EQ(idOf(1, 1), 1);
+    EXPECT_EQ(idOf(2, 2), 4);
+    EXPECT_EQ(idOf(0, 1), 5);
+    EXPECT_EQ(grown.pointNumbered(3).values, TPoint{0});
+
+    const std::vector<std::string> refused = {
+        "study s {experiment demo seed 4 replicates 2 duration 100}\nvary W.a.value {values 1 2}\n",
+        "study s {experiment demo seed 3 replicates 2 duration 200}\nvary W.a.value {values 1 2}\n",
+        "study s {experiment demo seed 3 replicates 1 duration 100}\nvary W.a.value {values 1 2}\n",
+        "study s {experiment demo seed 3 replicates 2 duration 100}\nvary W.a.value {values 1 3}\n",
+        "study s {experiment demo seed 3 replicates 2 duration 100}\nvary W.b.value {values 1 2}\n",
+    };
+    for (const std::string& text : refused) {
+        EXPECT_THROW(makePlan(parseStudy(text, "s.swp"), plan, studyFingerprint(first)), EStudyError) << text;
+    }
+}
+
+}  // namespace
