@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Takes the screenshots of the desktop program under a virtual display: the launcher's pages, the nest
-# editor and the simulation window running the bundled demo. They are written to docs/screenshots/ (or
+# editor and the simulation window running the bundled demo, and the picture of a study (docs/hunger.swp)
+# drawn by orlix-plot. They are written to docs/screenshots/ (or
 # the folder given), after CYCLES cycles of the demo (6000 unless given).
 #
 #   scripts/screenshots.sh [OUTPUT_FOLDER] [CYCLES]
@@ -19,3 +20,10 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target orlix_screenshots
 mkdir -p "$output"
 xvfb-run -a -s "-screen 0 1600x1000x24" "$build/tools/orlix_screenshots" "$build/orlix" "$output" "$cycles"
+
+# The study picture of the README: docs/hunger.swp run and its summary drawn, offscreen.
+cmake --build "$build" --target orlix-batch orlix-plot
+study_out="$(mktemp -d)"
+trap 'rm -rf "$study_out"' EXIT
+"$build/orlix/orlix-batch" run docs/hunger.swp --out "$study_out" --quiet
+"$build/orlix/orlix-plot" "$study_out/summary.csv" --type worker --out "$output/study-summary.png"

@@ -7,7 +7,8 @@ packages=(
   g++ cmake ninja-build pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libstb-dev libjemalloc-dev
-  qt6-base-dev qt6-charts-dev libqt6opengl6-dev libgl-dev
+  qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl-dev
+  slurm-wlm munge parallel
   xvfb xauth
   clang libclang-rt-14-dev
   time nodejs

@@ -226,7 +226,6 @@ int runCommand(const TCommandLine& line) {
     const int jobs = line.has("--jobs") ? wholeNumber<int>("-j", line.value("--jobs"), 1)
                                         : std::max(1u, std::thread::hardware_concurrency());
     TContext context = openStudy(line);
-    releaseStaleClaims(context.folders.out);
     if (line.has("--retry-failed")) {
         // The coordinator takes the failures away; its workers then find those runs pending.
         for (const TPlannedRun& run : context.plan.runs) {
@@ -235,11 +234,8 @@ int runCommand(const TCommandLine& line) {
     }
     std::map<int64_t, TRunState> known;
     const TCounts before = countRuns(context, known);
-    const int workers = std::min(jobs, std::max(1, before.pending));
     std::vector<pid_t> children;
-    if (before.pending > 0) {
-        for (int i = 0; i < workers; ++i) children.push_back(startWorker(line, context));
-    }
+    int finishedAtStart = -1;  // the runs finished when the workers were last started
     const bool quiet = line.has("--quiet");
     const bool terminal = !quiet && ::isatty(STDERR_FILENO);
     const auto start = std::chrono::steady_clock::now();
@@ -249,7 +245,20 @@ int runCommand(const TCommandLine& line) {
             int status = 0;
             child = ::waitpid(*child, &status, WNOHANG) == *child ? children.erase(child) : child + 1;
         }
-        const TCounts counts = countRuns(context, known);
+        TCounts counts = countRuns(context, known);
+        if (children.empty()) {
+            // Workers for what is pending: at the start, and again when claims of workers that died were
+            // released since, as long as the last workers got on.
+            const int released = releaseStaleClaims(context.folders.out);
+            if (released > 0) counts = countRuns(context, known);
+            const int finished = counts.done + counts.failed;
+            if (counts.pending > 0 && (finishedAtStart < 0 || finished > finishedAtStart || released > 0)) {
+                finishedAtStart = finished;
+                for (int i = 0; i < std::min(jobs, counts.pending); ++i) children.push_back(startWorker(line, context));
+            } else if (counts.running == 0) {
+                break;  // nothing left that this coordinator can do, and no other worker holds a run
+            }
+        }
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const int finishedHere = counts.done + counts.failed - before.done - before.failed;
         const auto now = std::chrono::steady_clock::now();
@@ -263,9 +272,7 @@ int runCommand(const TCommandLine& line) {
             std::cerr << progressText(counts, finishedHere, seconds) << std::endl;
             lastLine = now;
         }
-        // Done when this coordinator's workers have ended and no other worker still holds a run.
-        if (children.empty() && counts.running == 0) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(children.empty() ? 1000 : 200));
+        std::this_thread::sleep_for(std::chrono::milliseconds(children.empty() ? 500 : 100));
     }
     if (terminal) std::cerr << "\r\033[K" << std::flush;
     if (!quiet) {

@@ -25,7 +25,7 @@ namespace {
 constexpr auto staleAfter = std::chrono::minutes(10);
 
 // The start time of a process in clock ticks since the boot (the 22nd field of /proc/PID/stat), or "" when
-// no such process runs.
+// no such process runs (a process that has ended but was not yet reaped runs no more).
 std::string processStart(long pid) {
     std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
     std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
@@ -34,6 +34,7 @@ std::string processStart(long pid) {
     std::istringstream fields(text.substr(close + 2));
     std::string field;
     for (int i = 3; i <= 22 && fields >> field; ++i) {
+        if (i == 3 && (field == "Z" || field == "X")) return {};
         if (i == 22) return field;
     }
     return {};
