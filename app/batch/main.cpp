@@ -51,6 +51,7 @@ const char* const usage =
     "  --runs ID...         work: the runs to carry out\n"
     "  --all                work: every run not done yet\n"
     "  --chunk-seconds N    slurm: the work of one array task, in seconds (default 600)\n"
+    "  --runs-per-chunk N   slurm: the runs of one array task, in place of --chunk-seconds\n"
     "  --partition P        slurm: the partition\n"
     "  --submit             slurm: submit the script with sbatch\n"
     "\n"
@@ -84,7 +85,8 @@ T wholeNumber(const std::string& option, const std::string& text, T least) {
 }
 
 TCommandLine parseCommandLine(int argc, char** argv) {
-    static const std::set<std::string> withValue = {"--home", "--out", "--jobs", "--chunk-seconds", "--partition"};
+    static const std::set<std::string> withValue = {"--home", "--out", "--jobs", "--chunk-seconds", "--runs-per-chunk",
+                                                    "--partition"};
     static const std::set<std::string> flags = {"--quiet", "--retry-failed", "--all", "--submit", "--help", "--runs"};
     TCommandLine line;
     for (int i = 1; i < argc; ++i) {
@@ -335,10 +337,15 @@ int slurmCommand(const TCommandLine& line) {
     TContext context = openStudy(line);
     TSlurmSettings settings;
     if (line.has("--chunk-seconds")) settings.chunkSeconds = wholeNumber<int>("--chunk-seconds", line.value("--chunk-seconds"), 0);
+    if (line.has("--runs-per-chunk")) settings.runsPerChunk = wholeNumber<int>("--runs-per-chunk", line.value("--runs-per-chunk"), 1);
     settings.partition = line.value("--partition");
     settings.program = fs::canonical("/proc/self/exe").string();
     settings.studyPath = fs::absolute(line.study).string();
     const std::string script = writeSlurmScript(context.study, context.plan, context.folders, settings);
+    if (script.empty()) {
+        std::cout << "every run is done\n";
+        return 0;
+    }
     std::cout << script << "\n";
     if (!line.has("--submit")) return 0;
     const std::string job = submitSlurmScript(script);

@@ -20,7 +20,8 @@ namespace {
 
 // The seconds one run takes: the mean of the finished runs, or the time of the first pending run carried out
 // here. 0 when every run is done.
-double secondsPerRun(const TStudy& study, const TPlan& plan, const TStudyFolders& folders, std::vector<int64_t>& pending) {
+double secondsPerRun(const TStudy& study, const TPlan& plan, const TStudyFolders& folders, bool mayTime,
+                     std::vector<int64_t>& pending) {
     double total = 0;
     int finished = 0;
     for (const TPlannedRun& run : plan.runs) {
@@ -32,7 +33,7 @@ double secondsPerRun(const TStudy& study, const TPlan& plan, const TStudyFolders
             pending.push_back(run.id);
         }
     }
-    if (finished > 0 || pending.empty()) return finished > 0 ? total / finished : 0;
+    if (finished > 0 || pending.empty() || !mayTime) return finished > 0 ? total / finished : 0;
     double timed = 0;
     workRuns(study, plan, folders, {pending.front()}, false,
              [&](const TPlannedRun&, const TRunOutcome& outcome) { timed = outcome.seconds; });
@@ -45,10 +46,11 @@ double secondsPerRun(const TStudy& study, const TPlan& plan, const TStudyFolders
 std::string writeSlurmScript(const TStudy& study, const TPlan& plan, const TStudyFolders& folders,
                              const TSlurmSettings& settings) {
     std::vector<int64_t> pending;
-    const double perRun = secondsPerRun(study, plan, folders, pending);
+    const double perRun = secondsPerRun(study, plan, folders, settings.runsPerChunk == 0, pending);
     if (pending.empty()) return {};
-    const std::size_t perChunk =
-        std::max<std::size_t>(1, perRun > 0 ? static_cast<std::size_t>(settings.chunkSeconds / perRun) : pending.size());
+    std::size_t perChunk = static_cast<std::size_t>(settings.runsPerChunk);
+    if (perChunk == 0) perChunk = perRun > 0 ? static_cast<std::size_t>(settings.chunkSeconds / perRun) : pending.size();
+    perChunk = std::max<std::size_t>(1, perChunk);
     std::string chunks;
     std::size_t tasks = 0;
     for (std::size_t i = 0; i < pending.size(); i += perChunk) {
@@ -62,8 +64,8 @@ std::string writeSlurmScript(const TStudy& study, const TPlan& plan, const TStud
     const std::string chunkFile = out + "/slurm-chunks.txt";
     fs::create_directories(out + "/slurm-logs");
     writeFileAtomically(chunkFile, chunks);
-    // The time limit: twice the chunk's work, and five minutes more.
-    const double chunkWork = perRun * static_cast<double>(perChunk);
+    // The time limit: twice the chunk's work (as timed, else as asked for), and five minutes more.
+    const double chunkWork = perRun > 0 ? perRun * static_cast<double>(perChunk) : settings.chunkSeconds;
     const long minutes = static_cast<long>(std::ceil(2 * chunkWork / 60)) + 5;
     std::string script = "#!/bin/bash\n";
     script += "#SBATCH --job-name=" + shellWord("orlix-" + study.name) + "\n";

@@ -2,7 +2,7 @@
 // A study on a Slurm cluster: a job array whose every task calls `orlix-batch work` on a chunk of the runs not
 // done yet. Slurm starts only a few tasks a second, so each chunk carries about `chunkSeconds` of work: as
 // many runs as the runs finished so far took on average (when none is finished, the first pending run is
-// carried out here to time it).
+// carried out here to time it), unless `runsPerChunk` says how many.
 
 #include <string>
 
@@ -12,6 +12,7 @@
 
 struct TSlurmSettings {
     int chunkSeconds = 600;
+    int runsPerChunk = 0;   // 0: from chunkSeconds
     std::string partition;  // none: the cluster's default
     std::string program;    // orlix-batch, with its full path
     std::string studyPath;  // the study file, with its full path

@@ -1,0 +1,78 @@
+#!/usr/bin/env bash
+# Starts a single-node Slurm cluster for tests under DIR: munged (as the munge user), slurmctld and slurmd,
+# with a minimal slurm.conf for this machine (no accounting, no cgroups). Every file of the cluster lives in
+# DIR; scripts/slurm-down.sh DIR stops the daemons by their pid files. Needs root. The cluster's commands
+# read DIR/slurm.conf through SLURM_CONF:
+#
+#   scripts/slurm-up.sh DIR && export SLURM_CONF=DIR/slurm.conf
+set -euo pipefail
+
+if [ $# -ne 1 ]; then
+  echo "usage: scripts/slurm-up.sh DIR" >&2
+  exit 2
+fi
+dir="$(mkdir -p "$1" && cd "$1" && pwd)"
+for command in munged mungekey slurmctld slurmd sinfo; do
+  command -v "$command" >/dev/null || { echo "slurm-up.sh: $command is missing (scripts/setup.sh installs slurm-wlm and munge)" >&2; exit 1; }
+done
+if [ "$(id -u)" -ne 0 ]; then
+  echo "slurm-up.sh: the daemons are started as root (munged as the munge user)" >&2
+  exit 1
+fi
+
+node="$(hostname -s)"
+mkdir -p "$dir/munge" "$dir/state" "$dir/spool" /run/munge
+chown munge:munge "$dir/munge" /run/munge
+chmod 700 "$dir/munge"
+chmod 755 "$dir" /run/munge
+mungekey --create --keyfile="$dir/munge/munge.key" --force
+chown munge:munge "$dir/munge/munge.key"
+chmod 400 "$dir/munge/munge.key"
+runuser -u munge -- munged --force --key-file="$dir/munge/munge.key" --socket="$dir/munge/munge.socket" \
+  --pid-file="$dir/munge/munged.pid" --log-file="$dir/munge/munged.log" --seed-file="$dir/munge/munged.seed"
+
+# The node as slurmd sees this machine, under the short host name.
+hardware="$(slurmd -C | head -n 1 | sed -e "s/^NodeName=[^ ]*//" -e "s/ UpTime=.*//")"
+cat > "$dir/slurm.conf" <<CONF
+ClusterName=orlixtest
+SlurmctldHost=$node
+SlurmUser=root
+SlurmdUser=root
+AuthType=auth/munge
+AuthInfo=socket=$dir/munge/munge.socket
+CredType=cred/munge
+SlurmctldPort=${ORLIX_SLURMCTLD_PORT:-6817}
+SlurmdPort=${ORLIX_SLURMD_PORT:-6818}
+StateSaveLocation=$dir/state
+SlurmdSpoolDir=$dir/spool
+SlurmctldPidFile=$dir/slurmctld.pid
+SlurmdPidFile=$dir/slurmd.pid
+SlurmctldLogFile=$dir/slurmctld.log
+SlurmdLogFile=$dir/slurmd.log
+ProctrackType=proctrack/linuxproc
+TaskPlugin=task/none
+SelectType=select/cons_tres
+SelectTypeParameters=CR_Core
+AccountingStorageType=accounting_storage/none
+JobAcctGatherType=jobacct_gather/none
+JobCompType=jobcomp/none
+MpiDefault=none
+ReturnToService=2
+SchedulerType=sched/backfill
+NodeName=$node$hardware State=UNKNOWN
+PartitionName=test Nodes=$node Default=YES MaxTime=INFINITE State=UP
+CONF
+export SLURM_CONF="$dir/slurm.conf"
+slurmctld -f "$dir/slurm.conf"
+slurmd -f "$dir/slurm.conf" -N "$node"
+
+# Ready when the node takes work.
+for _ in $(seq 1 60); do
+  state="$(sinfo -h -n "$node" -o %T 2>/dev/null || true)"
+  if [ "$state" = "idle" ]; then
+    exit 0
+  fi
+  sleep 0.5
+done
+echo "slurm-up.sh: the node $node did not become idle (state: ${state:-none}); see $dir/*.log" >&2
+exit 1
