@@ -2,7 +2,8 @@
 # The benchmark suite: builds Orlix in Release and prints one table of figures, each the median of 5 runs
 # pinned to one core: the start-up in the arena and in the colony nest, the demo over one simulated day,
 # the stress scenario at 250, 1,000 and 4,000 workers, the desktop program under xvfb-run with graphics
-# every 9 cycles, and the peer (the stock ants model of agentscript under Node), with the targets.
+# every 9 cycles, the peer (the stock ants model of agentscript under Node), and the throughput of studies
+# (orlix-batch with one worker and with one per core, and the overhead of work per run), with the targets.
 #
 #   bench/run.sh [--runs N] [--core N] [--build DIR] [--stress-cycles N] [--quick]
 #
@@ -87,6 +88,37 @@ if [ -x "$bench/orlix_bench_desktop_demo" ] && command -v xvfb-run > /dev/null; 
   desktop=$(median < "$work/desktop.cps")
 fi
 
+echo "Studies..." >&2
+# Demo-days per second of orlix-batch run with one worker and with one worker per core (8 one-day runs per
+# worker), and the per-run overhead of work: its time over 200 runs of one cycle, less the runs' own loads
+# and cycles (run.txt), per run.
+cores=$(nproc)
+batch="$build/orlix/orlix-batch"
+studyFile() { printf 'study %s {experiment demo seed 1 replicates %s duration %s}\nsave demography 1000\n' "$1" "$2" "$3" > "$work/$1.swp"; }
+nanos() { date +%s%N; }
+studyFile days1 8 12000
+studyFile daysN $((8 * cores)) 12000
+studyFile tiny 200 1
+for ((i = 0; i < runs; i++)); do
+  for case in "days1 1 8" "daysN $cores $((8 * cores))"; do
+    set -- $case
+    rm -rf "$work/$1"
+    start=$(nanos)
+    "$batch" run "$work/$1.swp" -j "$2" --quiet --home "$build/orlix" > /dev/null
+    echo "$3 $start $(nanos)" | awk '{ print $1 / (($3 - $2) / 1e9) }' >> "$work/study.$1"
+  done
+  rm -rf "$work/tiny"
+  "$batch" plan "$work/tiny.swp" --home "$build/orlix" > /dev/null
+  start=$(nanos)
+  "$batch" work "$work/tiny.swp" --all --quiet --home "$build/orlix"
+  end=$(nanos)
+  cat "$work"/tiny/runs/*/run.txt | sed -n 's/^seconds=//p' |
+    awk -v wall="$(( end - start ))" '{ own += $1; n++ } END { print (wall / 1e9 - own) / n * 1000 }' >> "$work/study.overhead"
+done
+days1=$(median < "$work/study.days1")
+daysN=$(median < "$work/study.daysN")
+overhead=$(median < "$work/study.overhead")
+
 peer=nan
 if command -v node > /dev/null; then
   echo "The peer..." >&2
@@ -102,13 +134,13 @@ python3 - "$runs" "$core" "$stressCycles" \
   "$(figure stress_250 agent_cycles_per_second)" "$(figure stress_250 peak_kb)" \
   "$(figure stress_1000 agent_cycles_per_second)" "$(figure stress_1000 peak_kb)" \
   "$(figure stress_4000 agent_cycles_per_second)" "$(figure stress_4000 peak_kb)" \
-  "$desktop" "$peer" <<'PY'
+  "$desktop" "$peer" "$cores" "$days1" "$daysN" "$overhead" <<'PY'
 import math, sys
 a = sys.argv[1:]
 runs, core, cycles = a[0], a[1], a[2]
 f = [float(x) for x in a[3:]]
 (su_a, su_a_kb, su_c, su_c_kb, d_cps, d_acps, d_day, d_kb,
- s250, s250_kb, s1000, s1000_kb, s4000, s4000_kb, desktop, peer) = f
+ s250, s250_kb, s1000, s1000_kb, s4000, s4000_kb, desktop, peer, cores, days1, daysN, overhead) = f
 
 def num(x, unit=""):
     if math.isnan(x):
@@ -125,6 +157,7 @@ def check(x, test):
 
 ratio = s1000 / peer if peer and not math.isnan(peer) else float("nan")
 growth = s250 / s4000
+efficiency = daysN / (cores * days1)
 rows = [
     ("start-up, arena: createExperiment", num(su_a * 1000, " ms"), "< 50 ms", check(su_a, lambda x: x < 0.05)),
     ("start-up, arena: peak memory", num(su_a_kb / 1024, " MB"), "< 50 MB", check(su_a_kb, lambda x: x < 50 * 1024)),
@@ -144,6 +177,10 @@ rows = [
     ("desktop, graphics every 9 cycles: cycles/s", num(desktop), ">= 3,000", check(desktop, lambda x: x >= 3000)),
     ("peer (agentscript ants): ant-updates/s", num(peer), "", None),
     ("stress at 1,000 workers / peer", num(ratio, "x"), ">= 15x", check(ratio, lambda x: x >= 15)),
+    ("study, -j 1: demo-days/s", num(days1), "", None),
+    (f"study, -j {int(cores)}: demo-days/s", num(daysN), "", None),
+    (f"study: scaling efficiency on {int(cores)} cores", num(efficiency), ">= 0.85", check(efficiency, lambda x: x >= 0.85)),
+    ("study: overhead of work per run", num(overhead, " ms"), "< 2 ms", check(overhead, lambda x: x < 2)),
 ]
 print(f"Orlix benchmarks: median of {runs} runs on core {core}; stress over {int(cycles):,} cycles")
 print()

@@ -134,7 +134,7 @@ void writeOutcome(const std::string& folder, const TRunOutcome& outcome) {
     std::string population;
     for (const std::string& entry : outcome.population) population += (population.empty() ? "" : " ") + entry;
     char seconds[32];
-    const auto written = std::to_chars(seconds, seconds + sizeof seconds - 1, outcome.seconds, std::chars_format::fixed, 3);
+    const auto written = std::to_chars(seconds, seconds + sizeof seconds - 1, outcome.seconds, std::chars_format::fixed, 6);
     *written.ptr = '\0';
     writeFileAtomically(folder + "/run.txt", std::string("status=") + (outcome.ok ? "ok" : "failed") + "\nending=" +
                                                  outcome.ending + "\nmessage=" + message + "\ncycles=" +

@@ -20,7 +20,7 @@ struct TRunOutcome {
     std::string ending;   // "duration", "extinction", "max-cycles" or "failure"
     std::string message;  // the failure's message
     int64_t cycles = 0;
-    double seconds = 0;
+    double seconds = 0;  // the load and the cycles, in the worker's process
     std::vector<std::string> population;  // "type=count", as the scheduler counts them at the end
 };
 

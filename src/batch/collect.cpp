@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <tuple>
 
@@ -151,32 +152,23 @@ void writeMorris(const TStudy& study, const TPlan& plan, const std::string& outD
     }
     std::sort(types.begin(), types.end());
     std::vector<TCsvRow> rows;
-    for (std::size_t factor = 0; factor < study.varies.size(); ++factor) {
-        for (const std::string& type : types) {
-            const auto response = [&](std::size_t pointIndex, double& value) {
-                double sum = 0;
-                int n = 0;
-                for (const TRunRecord& record : records) {
-                    if (!record.outcome.ok || record.run->point != plan.points[pointIndex].number) continue;
-                    sum += static_cast<double>(finalCount(record.outcome, type));
-                    ++n;
-                }
-                value = n > 0 ? sum / n : 0;
-                return n > 0;
-            };
-            std::vector<double> effects;
-            for (const TMorrisStep& step : plan.steps) {
-                double before = 0;
-                double after = 0;
-                if (step.factor != factor || !response(step.before, before) || !response(step.after, after)) continue;
-                effects.push_back((after - before) / step.delta);
+    for (const std::string& type : types) {
+        std::vector<double> responses;
+        for (const TPlanPoint& point : plan.points) {
+            double sum = 0;
+            int n = 0;
+            for (const TRunRecord& record : records) {
+                if (!record.outcome.ok || record.run->point != point.number) continue;
+                sum += static_cast<double>(finalCount(record.outcome, type));
+                ++n;
             }
-            if (effects.empty()) continue;
-            std::vector<double> magnitudes;
-            for (double effect : effects) magnitudes.push_back(std::fabs(effect));
-            const TSummary plain = summarize(effects);
-            rows.push_back({study.varies[factor].target.text, type, std::to_string(effects.size()),
-                            figureText(summarize(magnitudes).mean), figureText(plain.mean), figureText(plain.sd)});
+            responses.push_back(n > 0 ? sum / n : std::numeric_limits<double>::quiet_NaN());
+        }
+        for (std::size_t factor = 0; factor < study.varies.size(); ++factor) {
+            const TMorrisIndex index = morrisIndex(plan.steps, factor, responses);
+            if (index.r == 0) continue;
+            rows.push_back({study.varies[factor].target.text, type, std::to_string(index.r), figureText(index.muStar),
+                            figureText(index.mu), figureText(index.sigma)});
         }
     }
     writeCsv(outDir + "/morris.csv", {"target", "type", "r", "mu_star", "mu", "sigma"}, rows);

@@ -1,9 +1,11 @@
 #include "batch/designs.h"
 
+#include <cmath>
 #include <numeric>
 #include <utility>
 
 #include "batch/seeds.h"
+#include "batch/stats.h"
 
 namespace {
 
@@ -81,4 +83,22 @@ TDesign makeDesign(const TStudy& study) {
             break;
     }
     return gridDesign(study);
+}
+
+TMorrisIndex morrisIndex(const std::vector<TMorrisStep>& steps, std::size_t factor, const std::vector<double>& responses) {
+    std::vector<double> effects;
+    std::vector<double> magnitudes;
+    for (const TMorrisStep& step : steps) {
+        if (step.factor != factor || std::isnan(responses[step.before]) || std::isnan(responses[step.after])) continue;
+        effects.push_back((responses[step.after] - responses[step.before]) / step.delta);
+        magnitudes.push_back(std::fabs(effects.back()));
+    }
+    TMorrisIndex index;
+    index.r = effects.size();
+    if (effects.empty()) return index;
+    const TSummary plain = summarize(effects);
+    index.mu = plain.mean;
+    index.sigma = plain.sd;
+    index.muStar = summarize(magnitudes).mean;
+    return index;
 }

@@ -32,3 +32,15 @@ struct TDesign {
 
 // A study without vary lines has one point without values.
 TDesign makeDesign(const TStudy& study);
+
+// The Morris indexes of one target: over the r steps that move it between two points with a response, the
+// elementary effects (after - before) / delta, their mean mu, the mean of their magnitudes mu_star and their
+// standard deviation sigma (NaN with fewer than two).
+struct TMorrisIndex {
+    std::size_t r = 0;
+    double muStar = 0;
+    double mu = 0;
+    double sigma = 0;
+};
+// `responses[i]` is the response of point i, or NaN when it has none.
+TMorrisIndex morrisIndex(const std::vector<TMorrisStep>& steps, std::size_t factor, const std::vector<double>& responses);

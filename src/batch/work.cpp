@@ -131,9 +131,10 @@ void checkStudyBase(const TStudy& study, const std::string& home, const std::str
 TRunOutcome executeRun(const TStudy& study, uint64_t seed, const std::vector<TParameter>& parameters,
                        const std::string& home, const std::string& folder) {
     TRunOutcome outcome;
-    const auto start = std::chrono::steady_clock::now();
+    auto start = std::chrono::steady_clock::now();
     try {
         prepareRunFolder(study, home, folder);
+        start = std::chrono::steady_clock::now();
         startUp(folder);
         seedRandom(seed);
         TExpManager manager;
@@ -161,8 +162,8 @@ TRunOutcome executeRun(const TStudy& study, uint64_t seed, const std::vector<TPa
         outcome.ending = "failure";
         outcome.message = error.what();
     }
-    resetWorld();
     outcome.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    resetWorld();
     return outcome;
 }
 

@@ -27,7 +27,8 @@ std::string defaultOutFolder(const std::string& studyPath);
 // output folder, removed afterwards; the world is reset.
 void checkStudyBase(const TStudy& study, const std::string& home, const std::string& outDir);
 
-// Makes the run's program folder in `folder` and runs it; a run that fails gives a failed outcome.
+// Makes the run's program folder in `folder` and runs it; a run that fails gives a failed outcome. Its
+// seconds are those of the load and the cycles.
 TRunOutcome executeRun(const TStudy& study, uint64_t seed, const std::vector<TParameter>& parameters,
                        const std::string& home, const std::string& folder);
 

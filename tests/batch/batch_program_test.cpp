@@ -187,4 +187,31 @@ TEST_F(Studies, StatusPendingAndAPlanGrownByAReplicate) {
     EXPECT_NE(refused.err.find("leaves out runs that were planned"), std::string::npos) << refused.err;
 }
 
+TEST_F(Studies, DrawnDesignsRunAndMorrisGivesTheEffectsOfEachTarget) {
+    const std::string ranges = "vary Worker.foodLevel.increment {from -0.02 to -0.002}\n"
+                               "vary Worker.feedme.threshold {from 4 to 16}\nsave demography 1000\n";
+    const std::string lhs = study("lhs", "study lhs {experiment demo seed 8 duration 2000}\n" + ranges + "design lhs {samples 4}\n");
+    ASSERT_EQ(batch({"run", lhs, "--quiet"}).status, 0);
+    const Lines thresholds = column(home + "lhs/runs.csv", "Worker.feedme.threshold");
+    ASSERT_EQ(thresholds.size(), 4u);
+    for (const std::string& value : thresholds) {
+        EXPECT_GE(std::stod(value), 4);
+        EXPECT_LE(std::stod(value), 16);
+    }
+    EXPECT_FALSE(fs::exists(home + "lhs/morris.csv"));
+
+    const std::string morris = study("morris", "study morris {experiment demo seed 8 duration 2000 replicates 2}\n" + ranges +
+                                                   "design morris {trajectories 3 levels 4}\n");
+    ASSERT_EQ(batch({"run", morris, "--quiet"}).status, 0);
+    EXPECT_EQ(column(home + "morris/runs.csv", "run").size(), 3u * 3u * 2u);
+    const Lines lines = linesOf(home + "morris/morris.csv");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "target,type,r,mu_star,mu,sigma");
+    // Each target has its three effects for every type of the final counts.
+    EXPECT_EQ(column(home + "morris/morris.csv", "r"), Lines(lines.size() - 1, "3"));
+    const Lines targets = column(home + "morris/morris.csv", "target");
+    EXPECT_EQ(std::count(targets.begin(), targets.end(), "Worker.feedme.threshold"), static_cast<long>(targets.size() / 2));
+    for (const std::string& value : column(home + "morris/morris.csv", "mu_star")) EXPECT_GE(std::stod(value), 0);
+}
+
 }  // namespace

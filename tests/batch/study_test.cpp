@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -175,6 +176,27 @@ TEST(Designs, GridLhsAndMorrisHaveTheirSizesAndProperties) {
         }
         EXPECT_EQ(moved.size(), 2u);  // each target once per trajectory
     }
+}
+
+TEST(Designs, MorrisIndexesOfALinearResponse) {
+    // y = 3 a - 2 b over a in [0, 10] and b in [-1, 1]: the effect of a is 3 x 10 per unit share, of b -2 x 2.
+    const TStudy study = parseStudy("study s {experiment demo seed 5}\nvary A.a.value {from 0 to 10}\n"
+                                    "vary A.b.value {from -1 to 1}\ndesign morris {trajectories 5 levels 6}\n",
+                                    "m.swp");
+    const TDesign design = makeDesign(study);
+    std::vector<double> responses;
+    for (const TPoint& point : design.points) responses.push_back(3.0 * point[0] - 2.0 * point[1]);
+    const TMorrisIndex a = morrisIndex(design.steps, 0, responses);
+    EXPECT_EQ(a.r, 5u);
+    EXPECT_NEAR(a.mu, 30, 1e-4);
+    EXPECT_NEAR(a.muStar, 30, 1e-4);
+    EXPECT_NEAR(a.sigma, 0, 1e-4);
+    const TMorrisIndex b = morrisIndex(design.steps, 1, responses);
+    EXPECT_NEAR(b.mu, -4, 1e-4);
+    EXPECT_NEAR(b.muStar, 4, 1e-4);
+    // A point without a response takes its steps out.
+    responses[design.steps.front().after] = std::numeric_limits<double>::quiet_NaN();
+    EXPECT_EQ(morrisIndex(design.steps, design.steps.front().factor, responses).r, 4u);
 }
 
 TEST(Plans, AChangedStudyKeepsItsRunsOnlyWhenItAddsReplicatesOrValues) {
