@@ -315,6 +315,9 @@ int workCommand(const TCommandLine& line) {
     if (line.runs.empty() == !line.has("--all")) throw EUsage("work takes --runs ID... or --all");
     const TContext context = openStudy(line);
     std::vector<int64_t> ids = line.runs;
+    for (int64_t id : ids) {
+        if (context.plan.runNumbered(id) == nullptr) throw EUsage("the plan has no run " + std::to_string(id));
+    }
     if (line.has("--all")) {
         for (const TPlannedRun& run : context.plan.runs) ids.push_back(run.id);
     }

@@ -34,15 +34,6 @@ std::vector<std::string> dataFiles(const std::string& folder, const std::string&
 
 int64_t wholeOf(const std::string& text) { return std::atoll(text.c_str()); }
 
-std::vector<std::string> fieldsOf(const std::string& line) {
-    std::vector<std::string> fields(1);
-    for (char c : line) {
-        if (c == ';') fields.emplace_back();
-        else fields.back() += c;
-    }
-    return fields;
-}
-
 // The values of a run's point, as the tables write them.
 std::vector<std::string> pointTexts(const TPlan& plan, int64_t point) {
     std::vector<std::string> texts;
@@ -176,23 +167,29 @@ void writeMorris(const TStudy& study, const TPlan& plan, const std::string& outD
 
 }  // namespace
 
+TDemographyFile readDemographyFile(const std::string& path) {
+    TDemographyFile file;
+    for (const std::string& text : fileLines(path)) {
+        if (text.rfind("/TIME;", 0) == 0) {
+            file.types = dataFields(text.substr(6));
+            continue;
+        }
+        if (text.empty() || text[0] == '/') continue;
+        const std::vector<std::string> fields = dataFields(text);
+        TDemographyLine line{wholeOf(fields[0]), {}};
+        for (std::size_t i = 1; i < fields.size() && i - 1 < file.types.size(); ++i) {
+            line.counts.emplace_back(file.types[i - 1], wholeOf(fields[i]));
+        }
+        file.lines.push_back(line);
+    }
+    return file;
+}
+
 std::vector<TDemographyLine> readDemography(const std::string& experimentFolder) {
     std::vector<TDemographyLine> lines;
     for (const std::string& path : dataFiles(experimentFolder, "demograp.")) {
-        std::vector<std::string> types;
-        for (const std::string& text : fileLines(path)) {
-            if (text.rfind("/TIME;", 0) == 0) {
-                types = fieldsOf(text.substr(6));
-                continue;
-            }
-            if (text.empty() || text[0] == '/') continue;
-            const std::vector<std::string> fields = fieldsOf(text);
-            TDemographyLine line{wholeOf(fields[0]), {}};
-            for (std::size_t i = 1; i < fields.size() && i - 1 < types.size(); ++i) {
-                line.counts.emplace_back(types[i - 1], wholeOf(fields[i]));
-            }
-            lines.push_back(line);
-        }
+        const TDemographyFile file = readDemographyFile(path);
+        lines.insert(lines.end(), file.lines.begin(), file.lines.end());
     }
     return lines;
 }
@@ -208,14 +205,14 @@ std::vector<TTaskCount> readTaskFrequencies(const std::string& experimentFolder)
                 cycle = wholeOf(textAfter(text, " TO "));
             } else if (text.rfind("TASKS", 0) == 0) {
                 columns.clear();
-                const std::vector<std::string> fields = fieldsOf(text);
+                const std::vector<std::string> fields = dataFields(text);
                 for (std::size_t i = 1; i < fields.size(); ++i) {
                     const std::size_t digits = fields[i].find_last_not_of("0123456789") + 1;
                     const std::string type = fields[i].substr(0, digits);
                     columns.emplace_back(wholeOf(fields[i].substr(digits)), type == "dead" ? std::string() : type);
                 }
             } else {
-                const std::vector<std::string> fields = fieldsOf(text);
+                const std::vector<std::string> fields = dataFields(text);
                 for (std::size_t i = 1; i < fields.size() && i - 1 < columns.size(); ++i) {
                     const auto& [agent, type] = columns[i - 1];
                     if (!type.empty()) counts.push_back({cycle, agent, type, fields[0], wholeOf(fields[i])});

@@ -43,6 +43,12 @@ struct TRunRecord {
     std::vector<TTaskCount> tasks;
 };
 
+// A demography file: its types (those of its "/TIME;..." line, none when it has no such line) and its lines.
+struct TDemographyFile {
+    std::vector<std::string> types;
+    std::vector<TDemographyLine> lines;
+};
+TDemographyFile readDemographyFile(const std::string& path);
 // The data files of a run's experiment folder (their names without regard to case); empty without one.
 std::vector<TDemographyLine> readDemography(const std::string& experimentFolder);
 std::vector<TTaskCount> readTaskFrequencies(const std::string& experimentFolder);

@@ -47,6 +47,15 @@ TCsvRow csvFields(const std::string& line) {
     return fields;
 }
 
+TCsvRow dataFields(const std::string& line) {
+    TCsvRow fields(1);
+    for (char c : line) {
+        if (c == ';') fields.emplace_back();
+        else fields.back() += c;
+    }
+    return fields;
+}
+
 int TCsvTable::column(const std::string& name) const {
     for (std::size_t i = 0; i < header.size(); ++i) {
         if (header[i] == name) return static_cast<int>(i);

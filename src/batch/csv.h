@@ -10,6 +10,8 @@ using TCsvRow = std::vector<std::string>;
 std::string csvLine(const TCsvRow& fields);
 // The fields of one line (without its line end).
 TCsvRow csvFields(const std::string& line);
+// The fields of a line of the system's own data files, which write ";" between fields.
+TCsvRow dataFields(const std::string& line);
 
 // A whole table: its header and rows. An EInOutError names the file when it cannot be read.
 struct TCsvTable {

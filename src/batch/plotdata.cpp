@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 
+#include "batch/collect.h"
 #include "batch/csv.h"
 #include "batch/files.h"
 #include "text/errors.h"
@@ -13,15 +14,6 @@ namespace {
 constexpr double cyclesPerDay = 12000.0;
 
 double number(const std::string& text) { return std::strtod(text.c_str(), nullptr); }
-
-std::vector<std::string> semicolonFields(const std::string& line) {
-    std::vector<std::string> fields(1);
-    for (char c : line) {
-        if (c == ';') fields.emplace_back();
-        else fields.back() += c;
-    }
-    return fields;
-}
 
 TPlotData summaryPlot(const std::string& path, const std::string& wanted) {
     const TCsvTable table = readCsv(path);
@@ -68,32 +60,24 @@ TPlotData summaryPlot(const std::string& path, const std::string& wanted) {
 }
 
 TPlotData demographyPlot(const std::string& path, const std::string& wanted) {
+    const TDemographyFile file = readDemographyFile(path);
+    if (file.types.empty()) throw EInOutError(path, "not a demography file (no /TIME line)");
     TPlotData data;
     data.title = std::filesystem::path(path).filename().string() + ": the number of agents of each type";
     data.yLabel = "number of agents";
-    std::vector<std::string> types;
-    std::vector<std::size_t> shown;  // the columns drawn, from 1
-    for (const std::string& line : fileLines(path)) {
-        if (line.rfind("/TIME;", 0) == 0) {
-            types = semicolonFields(line.substr(6));
-            for (std::size_t i = 0; i < types.size(); ++i) {
-                if (wanted.empty() || types[i] == wanted) {
-                    shown.push_back(i + 1);
-                    data.series.push_back({types[i], {}, {}, {}, {}});
-                }
+    for (const std::string& type : file.types) {
+        if (!wanted.empty() && type != wanted) continue;
+        TPlotSeries series{type, {}, {}, {}, {}};
+        for (const TDemographyLine& line : file.lines) {
+            for (const auto& [lineType, count] : line.counts) {
+                if (lineType != type) continue;
+                series.x.push_back(static_cast<double>(line.cycle) / cyclesPerDay);
+                series.y.push_back(static_cast<double>(count));
             }
-            if (shown.empty()) throw EInOutError(path, "no type \"" + wanted + "\" in the file");
-            continue;
         }
-        if (line.empty() || line[0] == '/' || types.empty()) continue;
-        const std::vector<std::string> fields = semicolonFields(line);
-        for (std::size_t s = 0; s < shown.size(); ++s) {
-            if (shown[s] >= fields.size()) continue;
-            data.series[s].x.push_back(number(fields[0]) / cyclesPerDay);
-            data.series[s].y.push_back(number(fields[shown[s]]));
-        }
+        data.series.push_back(series);
     }
-    if (types.empty()) throw EInOutError(path, "not a demography file (no /TIME line)");
+    if (data.series.empty()) throw EInOutError(path, "no type \"" + wanted + "\" in the file");
     return data;
 }
 

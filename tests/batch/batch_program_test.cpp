@@ -159,6 +159,7 @@ TEST_F(Studies, BadStudiesAndArgumentsExitWithTwoAndNameTheLine) {
         {{"run", good, "-j", "0"}, "-j needs a whole number of 1 or more"},
         {{"run", good, "--colour"}, "unknown option --colour"},
         {{"work", good}, "work takes --runs ID... or --all"},
+        {{"work", good, "--runs", "2"}, "the plan has no run 2"},
         {{"run"}, "run needs the study file"},
     };
     for (const Case& c : cases) {

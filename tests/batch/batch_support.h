@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/csv.h"
 #include "e2e/run_support.h"
 
 namespace batchtest {
@@ -76,20 +77,10 @@ protected:
         const Lines lines = linesOf(path);
         Lines values;
         if (lines.empty()) return values;
-        const auto fields = [](const std::string& line) {
-            Lines out(1);
-            bool quoted = false;
-            for (char c : line) {
-                if (c == '"') quoted = !quoted;
-                else if (c == ',' && !quoted) out.emplace_back();
-                else out.back() += c;
-            }
-            return out;
-        };
-        const Lines header = fields(lines[0]);
+        const Lines header = csvFields(lines[0]);
         const std::size_t at = static_cast<std::size_t>(std::find(header.begin(), header.end(), name) - header.begin());
         for (std::size_t i = 1; i < lines.size(); ++i) {
-            const Lines row = fields(lines[i]);
+            const Lines row = csvFields(lines[i]);
             values.push_back(at < row.size() ? row[at] : std::string("(none)"));
         }
         return values;
