@@ -1,5 +1,6 @@
-// Draws data/IMAGES/harvesters.bmp, the pictures of the demo species (data/SPECIES/harvesters.spc): one row
-// of 20 × 20 pictures per image set, in the order of the species' graphics block. Moving agents have one
+// Draws data/IMAGES/harvesters.bmp, the pictures of the demo species (data/SPECIES/harvesters.spc), and the
+// sheets of the species of the model library (division.bmp, ...): one row of 20 × 20 pictures per image set,
+// in the order of each species' graphics block. Moving agents have one
 // picture per heading (column k faces direction k: 0 up, then clockwise in steps of 45°); brood has one
 // small picture, drawn in the middle of its square so that brood of one place stands scattered in the cell.
 // White is the transparent colour, so the drawings keep clear of pure white.
@@ -116,6 +117,12 @@ Shape larva() {
                    segment(11.8, 8.8, 11.8, 11.2, 0.5, 0xE2CFA4), ellipse(13, 10, 0.9, 0.9, 0x9C7B4A)});
 }
 
+// A heap of refuse: grey crumbs.
+Shape refuse() {
+    return layers({ellipse(10, 11, 4.2, 3.0, 0x6E6A64), ellipse(8.4, 10.2, 1.4, 1.1, 0x9A958C),
+                   ellipse(11.6, 11.8, 1.3, 1.0, 0x9A958C), ellipse(10.6, 9.4, 0.9, 0.8, 0x4A4640)});
+}
+
 Shape pupa() {
     return layers({ellipse(10, 10, 2.5, 3.6, 0x8C6A3E), ellipse(10, 10, 2.0, 3.1, 0xD8B27A),
                    segment(10, 7.4, 10, 12.6, 0.5, 0xB8925C)});
@@ -173,5 +180,10 @@ int main(int argc, char** argv) {
         carrying("larva"),                               // worker+larva
         carrying("pupa"),                                // worker+pupa
     };
-    return writeSheet(std::string(argv[1]) + "/harvesters.bmp", rows) ? 0 : 1;
+    // division.spc: queen, the brood pile, the refuse pile, worker.
+    const std::vector<std::vector<Pixels>> division = {
+        rows[0], {render(egg())}, {render(refuse())}, rows[4],
+    };
+    const std::string folder = argv[1];
+    return writeSheet(folder + "/harvesters.bmp", rows) && writeSheet(folder + "/division.bmp", division) ? 0 : 1;
 }

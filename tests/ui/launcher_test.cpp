@@ -84,6 +84,7 @@ private slots:
 
 void TLauncherTest::opensOnItsPictureWithSortedLists() {
     TOrlixFixture orlix(false);
+    const qsizetype bundled = QDir(QString::fromStdString(orlix.path("SPECIES"))).entryList({"*.spc"}, QDir::Files).size();
     orlix.writeFile("SPECIES/zeta.SPC", "species Zeta {polygyny false}\n");
     orlix.writeFile("SPECIES/Alpha.spc", "species Alpha {polygyny false}\n");
     orlix.writeFile("SPECIES/notes.txt", "");
@@ -100,7 +101,7 @@ void TLauncherTest::opensOnItsPictureWithSortedLists() {
     QVERIFY(!named<QLabel>(Launcher, "AboutPicture")->pixmap().isNull());
 
     QStringList species = entries(Launcher->Create_SpeciesList);
-    QCOMPARE(species.size(), 3);
+    QCOMPARE(species.size(), bundled + 2);
     QCOMPARE(species.first(), QStringLiteral("Alpha.spc"));
     QCOMPARE(species.last(), QStringLiteral("zeta.SPC"));
     QStringList nests = entries(Launcher->Create_NestList);

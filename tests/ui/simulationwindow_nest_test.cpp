@@ -174,17 +174,19 @@ void TNestEditorTest::savingWritesTheEditedNest() {
 
 void TNestEditorTest::cancellingTheDialogSavesNothing() {
     TOrlixFixture orlix;
+    const size_t bundled = Launcher->listFiles("NESTS\\*.nst").size();
     Launcher->BitBtn2Click();
     tool("ObstacleBtn")->click();
     press(4, 2);
     answerSaveDialog(QString());
     SimulationWindow->SaveNestBtnClick();
     QVERIFY(SimulationWindow->nestModified);
-    QCOMPARE(Launcher->listFiles("NESTS\\*.nst").size(), size_t(2));
+    QCOMPARE(Launcher->listFiles("NESTS\\*.nst").size(), bundled);
 }
 
 void TNestEditorTest::choosingAnotherNestAsksFirst() {
     TOrlixFixture orlix;
+    const size_t bundled = Launcher->listFiles("NESTS\\*.nst").size();
     Launcher->BitBtn2Click();
     tool("ObstacleBtn")->click();
     press(4, 2);
@@ -194,7 +196,7 @@ void TNestEditorTest::choosingAnotherNestAsksFirst() {
     QCOMPARE(orlix.boxes.questions, std::vector<std::string>{question});
     QVERIFY(!SimulationWindow->nestModified);
     QCOMPARE(Launcher->nestFileName, std::string("arena.nst"));
-    QCOMPARE(Launcher->listFiles("NESTS\\*.nst").size(), size_t(2));
+    QCOMPARE(Launcher->listFiles("NESTS\\*.nst").size(), bundled);
 
     // Yes: saved first, through the dialog.
     press(4, 2);
@@ -202,7 +204,7 @@ void TNestEditorTest::choosingAnotherNestAsksFirst() {
     answerSaveDialog(QString::fromStdString(orlix.path("NESTS/kept.nst")));
     QVERIFY(choose(SimulationWindow->Create_NestList, QStringLiteral("colony.nst")));
     QCOMPARE(orlix.boxes.questions.size(), size_t(2));
-    QCOMPARE(Launcher->listFiles("NESTS\\*.nst").size(), size_t(3));
+    QCOMPARE(Launcher->listFiles("NESTS\\*.nst").size(), bundled + 1);
     QCOMPARE(Launcher->nestFileName, std::string("colony.nst"));
     QCOMPARE(displayManager.nestWidth, 40);
 

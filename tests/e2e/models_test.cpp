@@ -1,0 +1,49 @@
+// The bundled experiments of the model library (data/EXP/NAME/seed.exp) are the system's own writing: each
+// is what orlix-run create writes with the arguments below, dates aside. Changing a model's species or nest
+// means writing its seed again with these arguments.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/run_support.h"
+
+namespace {
+
+using runtest::withoutDates;
+namespace fs = std::filesystem;
+
+struct TBundled {
+    std::string name;
+    std::vector<std::string> arguments;  // after "create NAME"
+};
+
+const std::vector<TBundled>& bundledModels() {
+    static const std::vector<TBundled> models = {
+        {"division",
+         {"--species", "division.spc", "--nest", "workroom.nst", "--agent", "BroodPile@2,5", "--agent",
+          "RefusePile@24,5", "--agent", "Queen@13,5", "--save", "global=12000", "--save", "demography=1000", "--save",
+          "taskfreq=12000", "--duration", "36000", "--repeat", "1", "--comment",
+          "Division of labour: a queen lays 16 workers between a brood pile and a refuse pile, and the workers "
+          "learn"}},
+    };
+    return models;
+}
+
+class BundledModels : public runtest::TRunnerTest {};
+
+TEST_F(BundledModels, EachSeedIsWhatCreateWrites) {
+    for (const TBundled& model : bundledModels()) {
+        SCOPED_TRACE(model.name);
+        fs::remove_all(home + "EXP/" + model.name);
+        std::vector<std::string> arguments = {"--seed", "1", "--quiet", "--max-cycles", "0", "create", model.name};
+        arguments.insert(arguments.end(), model.arguments.begin(), model.arguments.end());
+        const runtest::TRun result = run(arguments);
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(withoutDates(linesOf(experimentFile(model.name, "seed.exp"))),
+                  withoutDates(linesOf(std::string(ORLIX_SOURCE_DIR) + "data/EXP/" + model.name + "/seed.exp")));
+    }
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+// Model "division": with learning, workers specialise and a larger colony divides its labour more; without
+// learning they do not (data/SPECIES/division.spc, docs/models/division.md).
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "experiments/division.h"
+#include "science/model_support.h"
+
+namespace {
+
+using science::spreadOf;
+using science::TSpread;
+
+constexpr int replicates = 8;
+constexpr int days = 3;
+
+class Division : public science::TModelTest {
+protected:
+    // The division-of-labour index of the last day of one run: a colony of `size` workers, with or
+    // without learning, on the seed given.
+    double indexOf(int size, bool learning, int seed) {
+        const std::string species = "division-" + std::to_string(size) + (learning ? "" : "-fixed") + ".spc";
+        std::vector<std::pair<std::string, std::string>> changes = {
+            {"colonySize {min 0.000 max 255.000 init 16.000", "colonySize {min 0.000 max 255.000 init " +
+                                                                  std::to_string(size) + ".000"}};
+        if (!learning) {
+            changes.push_back({"weightincrement 0.500 thresholdincrement 0.000 thresholddecrement -20.000",
+                               "weightincrement 0.000 thresholdincrement 0.000 thresholddecrement 0.000"});
+        }
+        writeVariant("division.spc", species, changes);
+        const std::string name = "run" + std::to_string(size) + (learning ? "l" : "f") + std::to_string(seed);
+        runOk({"--seed", std::to_string(seed), "--quiet", "create", name, "--species", species, "--nest",
+               "workroom.nst", "--agent", "BroodPile@2,5", "--agent", "RefusePile@24,5", "--agent", "Queen@13,5",
+               "--save", "taskfreq=12000", "--no-save", "global", "--repeat", "1", "--duration",
+               std::to_string(days * 12000)});
+        return divisionOfLabour(lastPeriodTaskCounts(linesOf(experimentFile(name, "taskfreq.001")))).index;
+    }
+    TSpread indexes(int size, bool learning) {
+        std::vector<double> values;
+        for (int seed = 1; seed <= replicates; ++seed) values.push_back(indexOf(size, learning, seed));
+        return spreadOf(values);
+    }
+};
+
+TEST_F(Division, LearningWorkersSpecialiseAndMoreSoInALargerColony) {
+    std::map<std::pair<int, bool>, TSpread> figures;
+    for (int size : {2, 32}) {
+        for (bool learning : {true, false}) figures[{size, learning}] = indexes(size, learning);
+    }
+    if (HasFatalFailure()) return;
+    for (const auto& [key, spread] : figures) {
+        RecordProperty("index_" + std::to_string(key.first) + (key.second ? "_learning" : "_fixed"),
+                       std::to_string(spread.mean) + " sd " + std::to_string(spread.sd));
+    }
+    for (int size : {2, 32}) {
+        SCOPED_TRACE("colony of " + std::to_string(size));
+        const TSpread& with = figures[{size, true}];
+        const TSpread& without = figures[{size, false}];
+        EXPECT_TRUE(science::clearlyAbove(with, without, 3, 0.2))
+            << "with learning " << with.mean << " sd " << with.sd << ", without " << without.mean << " sd "
+            << without.sd;
+        EXPECT_LT(without.mean, 0.05) << "without learning every worker does the same mix";
+    }
+    const TSpread& small = figures[{2, true}];
+    const TSpread& large = figures[{32, true}];
+    EXPECT_TRUE(science::clearlyAbove(large, small, 2, 0.1))
+        << "32 workers " << large.mean << " sd " << large.sd << ", 2 workers " << small.mean << " sd " << small.sd;
+}
+
+}  // namespace
