@@ -184,6 +184,11 @@ int main(int argc, char** argv) {
     const std::vector<std::vector<Pixels>> division = {
         rows[0], {render(egg())}, {render(refuse())}, rows[4],
     };
+    // broodcare.spc: larva, worker, worker+larva.
+    const std::vector<std::vector<Pixels>> broodcare = {rows[2], rows[4], rows[7]};
     const std::string folder = argv[1];
-    return writeSheet(folder + "/harvesters.bmp", rows) && writeSheet(folder + "/division.bmp", division) ? 0 : 1;
+    return writeSheet(folder + "/harvesters.bmp", rows) && writeSheet(folder + "/division.bmp", division) &&
+                   writeSheet(folder + "/broodcare.bmp", broodcare)
+               ? 0
+               : 1;
 }

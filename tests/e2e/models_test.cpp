@@ -19,6 +19,21 @@ struct TBundled {
     std::vector<std::string> arguments;  // after "create NAME"
 };
 
+// broodcare: 24 larvae on a grid over the nest (columns 6 to 26 by 4, rows 3 to 15 by 4), four workers in
+// the middle.
+std::vector<std::string> broodcareArguments() {
+    std::vector<std::string> arguments = {"--species", "broodcare.spc", "--nest", "broodroom.nst"};
+    for (int x = 6; x <= 26; x += 4) {
+        for (int y = 3; y <= 15; y += 4) arguments.insert(arguments.end(), {"--agent", "Larva@" + std::to_string(x) + "," + std::to_string(y)});
+    }
+    for (int worker = 0; worker < 4; ++worker) arguments.insert(arguments.end(), {"--agent", "Worker@16,9"});
+    arguments.insert(arguments.end(), {"--save", "global=1000", "--save", "demography=1000", "--save", "taskfreq=12000",
+                                       "--duration", "48000", "--repeat", "1", "--comment",
+                                       "Brood care and sorting: four workers gather 24 scattered larvae by the "
+                                       "sources of humidity"});
+    return arguments;
+}
+
 const std::vector<TBundled>& bundledModels() {
     static const std::vector<TBundled> models = {
         {"division",
@@ -27,6 +42,7 @@ const std::vector<TBundled>& bundledModels() {
           "taskfreq=12000", "--duration", "36000", "--repeat", "1", "--comment",
           "Division of labour: a queen lays 16 workers between a brood pile and a refuse pile, and the workers "
           "learn"}},
+        {"broodcare", broodcareArguments()},
     };
     return models;
 }
