@@ -123,6 +123,12 @@ Shape refuse() {
                    ellipse(11.6, 11.8, 1.3, 1.0, 0x9A958C), ellipse(10.6, 9.4, 0.9, 0.8, 0x4A4640)});
 }
 
+// A patch of food: a golden heap in the middle of its square.
+Shape patch() {
+    return layers({ellipse(10, 11, 6.5, 4.8, 0x7A4E12), ellipse(10, 10.6, 5.2, 3.6, 0xD9A441),
+                   ellipse(8.2, 9.6, 1.4, 1.0, 0xF0CF7A), ellipse(12.2, 11.6, 1.2, 0.9, 0xF0CF7A)});
+}
+
 Shape pupa() {
     return layers({ellipse(10, 10, 2.5, 3.6, 0x8C6A3E), ellipse(10, 10, 2.0, 3.1, 0xD8B27A),
                    segment(10, 7.4, 10, 12.6, 0.5, 0xB8925C)});
@@ -186,9 +192,11 @@ int main(int argc, char** argv) {
     };
     // broodcare.spc: larva, worker, worker+larva.
     const std::vector<std::vector<Pixels>> broodcare = {rows[2], rows[4], rows[7]};
+    // foraging.spc: queen, the patch of food, forager.
+    const std::vector<std::vector<Pixels>> foraging = {rows[0], {render(patch())}, rows[4]};
     const std::string folder = argv[1];
     return writeSheet(folder + "/harvesters.bmp", rows) && writeSheet(folder + "/division.bmp", division) &&
-                   writeSheet(folder + "/broodcare.bmp", broodcare)
+                   writeSheet(folder + "/broodcare.bmp", broodcare) && writeSheet(folder + "/foraging.bmp", foraging)
                ? 0
                : 1;
 }

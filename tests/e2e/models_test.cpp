@@ -43,6 +43,11 @@ const std::vector<TBundled>& bundledModels() {
           "Division of labour: a queen lays 16 workers between a brood pile and a refuse pile, and the workers "
           "learn"}},
         {"broodcare", broodcareArguments()},
+        {"foraging",
+         {"--species", "foraging.spc", "--nest", "trail.nst", "--agent", "Patch@2,3", "--agent", "Queen@2,3",
+          "--save", "global=1000", "--save", "demography=1000", "--save", "taskfreq=12000", "--duration", "48000",
+          "--repeat", "1", "--comment",
+          "Foraging: four foragers bring food from a patch fifteen steps down a corridor to their queen"}},
     };
     return models;
 }

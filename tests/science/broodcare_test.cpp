@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "experiments/broodplaces.h"
+#include "experiments/savedstate.h"
 #include "science/model_support.h"
 
 namespace {

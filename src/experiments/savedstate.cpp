@@ -1,4 +1,4 @@
-#include "experiments/broodplaces.h"
+#include "experiments/savedstate.h"
 
 #include <set>
 #include <utility>
@@ -54,4 +54,21 @@ TBroodPlaces broodNearHumidity(const TStringList& lines) {
         if (near) ++places.nearHumidity;
     }
     return places;
+}
+
+double variableTotal(const TStringList& lines, const std::string& className, const std::string& variable) {
+    double total = 0;
+    bool ofTheClass = false;  // the var lines that follow belong to an agent of the class
+    for (const std::string& line : lines) {
+        const std::string keyword = keywordOf(line);
+        if (keyword == "agent") {
+            ofTheClass = sameText(recordName(line), className);
+        } else if (keyword == "class") {
+            ofTheClass = false;
+        } else if (keyword == "var" && ofTheClass && sameText(recordName(line), variable)) {
+            const TStringList body = splitTokens(textBetween(line, '{', '}'));
+            if (body.size() >= 2) total += textToReal(body[1]);
+        }
+    }
+    return total;
 }

@@ -1,0 +1,22 @@
+#pragma once
+// Figures of a saved state, read from an experiment file (a seed or a snapshot "simul" + NNN + ".exp") as
+// text: its nest section, its species section and its agent records. The measures of the model library that
+// no data file of a run gives are taken here, from the snapshot a run writes.
+
+#include <string>
+
+#include "text/strutils.h"
+
+// How many brood agents (agents of classes bound to "TBroodAgent") stand on a source of humidity or on one of
+// the eight places around one. Carried brood (written "x 0 y 0") counts as brood that is not near humidity.
+struct TBroodPlaces {
+    int brood = 0;
+    int nearHumidity = 0;
+    double share() const { return brood == 0 ? 0.0 : static_cast<double>(nearHumidity) / brood; }
+};
+
+TBroodPlaces broodNearHumidity(const TStringList& experimentLines);
+
+// The sum of the values of the variable `variable` over the agents of the class `className` (both compared
+// without regard to case), carried agents included; 0 when there is none.
+double variableTotal(const TStringList& experimentLines, const std::string& className, const std::string& variable);

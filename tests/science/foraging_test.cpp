@@ -1,0 +1,74 @@
+// Model "foraging": the food brought in per day falls with the distance to the food and rises with the
+// number of foragers up to a plateau (data/SPECIES/foraging.spc, docs/models/foraging.md).
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "experiments/savedstate.h"
+#include "science/model_support.h"
+
+namespace {
+
+using science::spreadOf;
+using science::TSpread;
+
+constexpr int replicates = 3;
+constexpr double patchGrowthPerDay = 0.2 * 12000;
+
+class Foraging : public science::TModelTest {
+protected:
+    // The food brought in during one day by `foragers` foragers whose nest lies `distance` steps from the
+    // patch: the queen's foodLevel in the snapshot at the end of the day.
+    double foodOfOneDay(int distance, int foragers, int seed) {
+        const std::string species = "foraging-" + std::to_string(distance) + "-" + std::to_string(foragers) + ".spc";
+        writeVariant("foraging.spc", species,
+                     {{"distance {min 0.000 max 37.000 init 15.000",
+                       "distance {min 0.000 max 37.000 init " + std::to_string(distance) + ".000"},
+                      {"foragers {min 0.000 max 200.000 init 4.000",
+                       "foragers {min 0.000 max 200.000 init " + std::to_string(foragers) + ".000"}});
+        const std::string name = "run" + std::to_string(distance) + "x" + std::to_string(foragers) + "s" + std::to_string(seed);
+        runOk({"--seed", std::to_string(seed), "--quiet", "create", name, "--species", species, "--nest",
+               "trail.nst", "--agent", "Patch@2,3", "--agent", "Queen@2,3", "--save", "global=12000", "--no-save",
+               "demography", "--repeat", "1", "--duration", "12000"});
+        return variableTotal(linesOf(experimentFile(name, "simul001.exp")), "Queen", "foodLevel");
+    }
+    TSpread food(int distance, int foragers) {
+        std::vector<double> values;
+        for (int seed = 1; seed <= replicates; ++seed) values.push_back(foodOfOneDay(distance, foragers, seed));
+        const TSpread spread = spreadOf(values);
+        RecordProperty("food_d" + std::to_string(distance) + "_f" + std::to_string(foragers),
+                       std::to_string(spread.mean) + " sd " + std::to_string(spread.sd));
+        return spread;
+    }
+};
+
+TEST_F(Foraging, FoodFallsWithTheDistance) {
+    // One forager, far below the plateau: a trip of 8 units takes about 8 x distance + 16 cycles.
+    const TSpread near = food(5, 1);
+    const TSpread middle = food(15, 1);
+    const TSpread far = food(30, 1);
+    if (HasFatalFailure()) return;
+    EXPECT_TRUE(science::clearlyAbove(near, middle, 3, 500)) << near.mean << " at 5 steps, " << middle.mean << " at 15";
+    EXPECT_TRUE(science::clearlyAbove(middle, far, 3, 200)) << middle.mean << " at 15 steps, " << far.mean << " at 30";
+}
+
+TEST_F(Foraging, FoodRisesWithTheForagersUpToAPlateau) {
+    std::map<int, TSpread> figures;
+    for (int foragers : {1, 2, 4, 8, 16}) figures[foragers] = food(15, foragers);
+    if (HasFatalFailure()) return;
+    // Below the plateau each forager adds its trips: two bring in nearly twice what one brings in.
+    EXPECT_GT(figures[2].mean, 1.8 * figures[1].mean);
+    EXPECT_TRUE(science::clearlyAbove(figures[4], figures[2], 3, 500));
+    // At the plateau the patch's growth is all there is: eight and sixteen foragers bring in the same.
+    for (int foragers : {8, 16}) {
+        SCOPED_TRACE(std::to_string(foragers) + " foragers");
+        EXPECT_LT(figures[foragers].mean, patchGrowthPerDay);
+        EXPECT_GT(figures[foragers].mean, 0.9 * patchGrowthPerDay);
+    }
+    EXPECT_LT(figures[16].mean - figures[8].mean, 0.02 * patchGrowthPerDay);
+}
+
+}  // namespace
