@@ -48,6 +48,10 @@ const std::vector<TBundled>& bundledModels() {
           "--save", "global=1000", "--save", "demography=1000", "--save", "taskfreq=12000", "--duration", "48000",
           "--repeat", "1", "--comment",
           "Foraging: four foragers bring food from a patch fifteen steps down a corridor to their queen"}},
+        {"founding",
+         {"--species", "founding.spc", "--nest", "founding.nst", "--agent", "Queen@4,7", "--save", "global=12000",
+          "--save", "demography=1000", "--save", "taskfreq=12000", "--duration", "72000", "--repeat", "1", "--comment",
+          "Colony founding: a lone queen in her chamber raises her first workers, if the food comes often enough"}},
     };
     return models;
 }
