@@ -9,6 +9,7 @@
 
 #include "batch/csv.h"
 #include "batch/files.h"
+#include "batch/modelmeasures.h"
 #include "batch/stats.h"
 #include "batch/work.h"
 #include "text/strutils.h"
@@ -237,6 +238,8 @@ const std::vector<TRunMeasure>& runMeasures() {
                 if (!given) columns.emplace_back(name, "0");
             }
         },
+        divisionColumns,
+        savedStateColumns,
     };
     return measures;
 }

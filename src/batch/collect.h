@@ -56,7 +56,8 @@ std::vector<TTaskCount> readTaskFrequencies(const std::string& experimentFolder)
 // A per-run measure: it adds its columns (name, value) to the run's row of runs.csv. Columns that only some
 // runs give are empty in the others.
 using TRunMeasure = std::function<void(const TRunRecord& record, std::vector<std::pair<std::string, std::string>>& columns)>;
-// The measures of runs.csv, in their order: the final count of each type ("final_TYPE").
+// The measures of runs.csv, in their order: the final count of each type ("final_TYPE"), then those of the
+// model library (modelmeasures.h: the division of labour, the brood by humidity, the food held by each type).
 const std::vector<TRunMeasure>& runMeasures();
 
 struct TCollectTally {

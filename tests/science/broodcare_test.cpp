@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "experiments/savedstate.h"
+#include "batch/savedstate.h"
 #include "science/model_support.h"
 
 namespace {

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "experiments/division.h"
+#include "batch/collect.h"
+#include "batch/division.h"
+#include "batch/modelmeasures.h"
 #include "science/model_support.h"
 
 namespace {
@@ -37,7 +39,7 @@ protected:
                "workroom.nst", "--agent", "BroodPile@2,5", "--agent", "RefusePile@24,5", "--agent", "Queen@13,5",
                "--save", "taskfreq=12000", "--no-save", "global", "--repeat", "1", "--duration",
                std::to_string(days * 12000)});
-        return divisionOfLabour(lastPeriodTaskCounts(linesOf(experimentFile(name, "taskfreq.001")))).index;
+        return divisionOfLabour(lastPeriodTaskCounts(readTaskFrequencies(home + "EXP/" + name))).index;
     }
     TSpread indexes(int size, bool learning) {
         std::vector<double> values;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "experiments/savedstate.h"
+#include "batch/savedstate.h"
 #include "science/model_support.h"
 
 namespace {
@@ -33,7 +33,11 @@ protected:
         runOk({"--seed", std::to_string(seed), "--quiet", "create", name, "--species", species, "--nest",
                "trail.nst", "--agent", "Patch@2,3", "--agent", "Queen@2,3", "--save", "global=12000", "--no-save",
                "demography", "--repeat", "1", "--duration", "12000"});
-        return variableTotal(linesOf(experimentFile(name, "simul001.exp")), "Queen", "foodLevel");
+        for (const auto& [type, food] : foodByType(linesOf(experimentFile(name, "simul001.exp")))) {
+            if (type == "queen") return food;
+        }
+        ADD_FAILURE() << "no queen in the snapshot of " << name;
+        return 0;
     }
     TSpread food(int distance, int foragers) {
         std::vector<double> values;

@@ -12,10 +12,7 @@
 //   worker that does one task only, 1/k for one that shares its time evenly among k tasks).
 // Workers without any count take no part.
 
-#include <string>
 #include <vector>
-
-#include "text/strutils.h"
 
 struct TDivisionOfLabour {
     double index = 0;
@@ -25,9 +22,3 @@ struct TDivisionOfLabour {
 
 // counts[w][t]: the count of worker w for task t (every row as long as the first).
 TDivisionOfLabour divisionOfLabour(const std::vector<std::vector<double>>& counts);
-
-// The counts of the last period of a task-frequency file ("taskfreq." + NNN), as lines: one row per agent
-// column of that period's "TASKS" line, one column per task row below it (every task row of the file,
-// "default" included). Columns of agents that were gone ("dead") give rows of zeros. Empty when the file
-// holds no period.
-std::vector<std::vector<double>> lastPeriodTaskCounts(const TStringList& lines);

@@ -1,7 +1,7 @@
-// Figures of a saved state: the brood that lies on or next to a source of humidity, and the total of a
-// variable over the agents of a class.
+// Figures of a saved state: the brood that lies on or next to a source of humidity, and the food that the
+// agents of each type hold.
 
-#include "experiments/savedstate.h"
+#include "batch/savedstate.h"
 
 #include <gtest/gtest.h>
 
@@ -41,11 +41,14 @@ TEST(SavedState, BroodOnOrNextToHumidityAmongAllBrood) {
     EXPECT_EQ(broodNearHumidity({"nest definition {height 1 width 1}", "{", "3 ", "}"}).share(), 0.0);
 }
 
-TEST(SavedState, TheTotalOfAVariableOverTheAgentsOfAClass) {
-    // The carried egg's 4 counts; the worker's 2.5 and the class's own record do not.
-    EXPECT_DOUBLE_EQ(variableTotal(lines, "EGG", "foodlevel"), 4.0);
-    EXPECT_DOUBLE_EQ(variableTotal(lines, "Worker", "foodLevel"), 2.5);
-    EXPECT_DOUBLE_EQ(variableTotal(lines, "Queen", "foodLevel"), 0.0);
+TEST(SavedState, TheFoodThatTheAgentsOfEachTypeHold) {
+    // The eggs: 4 (the carried one; the others wrote no variable); the worker: 2.5; the class's own record of
+    // the variable is no agent's; the kernel's food, not defined in the file, is left out.
+    TStringList withFood = lines;
+    withFood.insert(withFood.end() - 1, {"agent Food {x 3 y 2 activationLevel 1.000 wait 0 vars 3 tasks 0 lineage 0 }",
+                                         "var foodLevel {value 40.000}"});
+    EXPECT_EQ(foodByType(withFood), (std::vector<std::pair<std::string, double>>{{"egg", 4.0}, {"worker", 2.5}}));
+    EXPECT_TRUE(foodByType({"agent Egg {x 1 y 1 }"}).empty());
 }
 
 }  // namespace

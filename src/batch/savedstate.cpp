@@ -1,5 +1,6 @@
-#include "experiments/savedstate.h"
+#include "batch/savedstate.h"
 
+#include <map>
 #include <set>
 #include <utility>
 
@@ -56,19 +57,26 @@ TBroodPlaces broodNearHumidity(const TStringList& lines) {
     return places;
 }
 
-double variableTotal(const TStringList& lines, const std::string& className, const std::string& variable) {
-    double total = 0;
-    bool ofTheClass = false;  // the var lines that follow belong to an agent of the class
+std::vector<std::pair<std::string, double>> foodByType(const TStringList& lines) {
+    std::map<std::string, std::string> typeOfClass;  // lower-case class name -> type
+    const auto byText = [](const std::string& a, const std::string& b) { return compareText(a, b) < 0; };
+    std::map<std::string, double, decltype(byText)> food(byText);
+    std::string current;  // the type of the agent whose variables follow, "" when none
     for (const std::string& line : lines) {
         const std::string keyword = keywordOf(line);
-        if (keyword == "agent") {
-            ofTheClass = sameText(recordName(line), className);
-        } else if (keyword == "class") {
-            ofTheClass = false;
-        } else if (keyword == "var" && ofTheClass && sameText(recordName(line), variable)) {
+        if (keyword == "class") {
+            scanKeyValues(splitTokens(textBetween(line, '{', '}')), [&](const std::string& k, const std::string& v) {
+                if (k == "type") typeOfClass[lowerCase(recordName(line))] = v;
+            });
+            current.clear();
+        } else if (keyword == "agent") {
+            const auto found = typeOfClass.find(lowerCase(recordName(line)));
+            current = found == typeOfClass.end() ? std::string() : found->second;
+            if (!current.empty()) food.emplace(current, 0.0);
+        } else if (keyword == "var" && !current.empty() && sameText(recordName(line), "foodLevel")) {
             const TStringList body = splitTokens(textBetween(line, '{', '}'));
-            if (body.size() >= 2) total += textToReal(body[1]);
+            if (body.size() >= 2) food[current] += textToReal(body[1]);
         }
     }
-    return total;
+    return {food.begin(), food.end()};
 }

@@ -1,7 +1,6 @@
-// The division-of-labour index and the workers' specialisation, on matrices worked out by hand, and the
-// counts of the last period of a task-frequency file.
+// The division-of-labour index and the workers' specialisation, on matrices worked out by hand.
 
-#include "experiments/division.h"
+#include "batch/division.h"
 
 #include <gtest/gtest.h>
 
@@ -44,32 +43,6 @@ TEST(DivisionOfLabour, MeanSpecialisationOverTheWorkersWithCounts) {
     const TDivisionOfLabour result = divisionOfLabour({{4, 1, 0}, {0, 0, 0}, {2, 0, 2}, {0, 7, 0}});
     EXPECT_NEAR(result.meanSpecialisation(), (0.8 + 0.5 + 1.0) / 3, 1e-12);
     EXPECT_EQ(divisionOfLabour({}).meanSpecialisation(), 0.0);
-}
-
-TEST(DivisionOfLabour, TheLastPeriodOfATaskFrequencyFile) {
-    const TStringList lines = {
-        "/Experiment:x",
-        "",
-        "PERIOD FROM 0 TO 100",
-        "TASKS;queen1;worker2",
-        "lay;5;0",
-        "nurse;0;40",
-        "",
-        "PERIOD FROM 100 TO 200",
-        "TASKS;dead1;worker2;worker3",
-        "clean;0;10;2",
-        "default;0;30;1",
-        "nurse;0;60;",
-    };
-    const std::vector<std::vector<double>> counts = lastPeriodTaskCounts(lines);
-    ASSERT_EQ(counts.size(), 3u);
-    EXPECT_EQ(counts[0], (std::vector<double>{0, 0, 0}));
-    EXPECT_EQ(counts[1], (std::vector<double>{10, 30, 60}));
-    EXPECT_EQ(counts[2], (std::vector<double>{2, 1, 0}));  // a short row counts 0
-    EXPECT_TRUE(lastPeriodTaskCounts({"/Experiment:x", "/Format of the File:"}).empty());
-    // A period whose TASKS line is the last line: its agents, without tasks.
-    EXPECT_EQ(lastPeriodTaskCounts({"PERIOD FROM 0 TO 100", "TASKS;worker1"}),
-              (std::vector<std::vector<double>>{{}}));
 }
 
 }  // namespace

@@ -1,8 +1,7 @@
-#include "experiments/division.h"
+#include "batch/division.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 double TDivisionOfLabour::meanSpecialisation() const {
     if (specialisation.empty()) return 0;
@@ -42,36 +41,4 @@ TDivisionOfLabour divisionOfLabour(const std::vector<std::vector<double>>& count
     }
     result.index = std::clamp(information / taskEntropy, 0.0, 1.0);
     return result;
-}
-
-namespace {
-
-TStringList fields(const std::string& line) {
-    TStringList parts;
-    std::size_t at = 0;
-    while (true) {
-        const std::size_t next = line.find(';', at);
-        parts.push_back(line.substr(at, next == std::string::npos ? next : next - at));
-        if (next == std::string::npos) return parts;
-        at = next + 1;
-    }
-}
-
-}  // namespace
-
-std::vector<std::vector<double>> lastPeriodTaskCounts(const TStringList& lines) {
-    std::size_t heading = lines.size();
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].rfind("TASKS", 0) == 0) heading = i;
-    }
-    if (heading == lines.size()) return {};
-    const std::size_t agents = fields(lines[heading]).size() - 1;
-    std::vector<std::vector<double>> counts(agents);
-    for (std::size_t i = heading + 1; i < lines.size() && !lines[i].empty(); ++i) {
-        const TStringList row = fields(lines[i]);
-        for (std::size_t a = 0; a < agents; ++a) {
-            counts[a].push_back(a + 1 < row.size() ? std::strtod(row[a + 1].c_str(), nullptr) : 0.0);
-        }
-    }
-    return counts;
 }

@@ -4,6 +4,8 @@
 // no data file of a run gives are taken here, from the snapshot a run writes.
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "text/strutils.h"
 
@@ -17,6 +19,7 @@ struct TBroodPlaces {
 
 TBroodPlaces broodNearHumidity(const TStringList& experimentLines);
 
-// The sum of the values of the variable `variable` over the agents of the class `className` (both compared
-// without regard to case), carried agents included; 0 when there is none.
-double variableTotal(const TStringList& experimentLines, const std::string& className, const std::string& variable);
+// The food that the agents of each type hold: the sum of their variables "foodLevel", carried agents included,
+// for each type of the species' classes that has agents, in ascending type order. Agents of the kernel's
+// classes (food, sources), which the file does not define, take no part.
+std::vector<std::pair<std::string, double>> foodByType(const TStringList& experimentLines);
