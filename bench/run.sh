@@ -82,7 +82,7 @@ if [ -x "$bench/orlix_bench_desktop_demo" ] && command -v xvfb-run > /dev/null; 
   echo "The desktop program under xvfb-run..." >&2
   for ((i = 0; i < runs; i++)); do
     taskset -c "$core" xvfb-run -a -s "-screen 0 1600x1000x24" "$bench/orlix_bench_desktop_demo" \
-      --benchmark_filter=DesktopDemoGraphicsEvery9 --benchmark_out="$work/desktop.json" --benchmark_out_format=json > /dev/null 2>&1
+      --benchmark_filter=DesktopDemoGraphics --benchmark_out="$work/desktop.json" --benchmark_out_format=json > /dev/null 2>&1
     python3 -c 'import json,sys; print(json.load(open(sys.argv[1]))["benchmarks"][0]["cycles_per_second"])' "$work/desktop.json" >> "$work/desktop.cps"
   done
   desktop=$(median < "$work/desktop.cps")

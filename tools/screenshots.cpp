@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPixmap>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -84,6 +86,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     QApplication application(argc, argv);
+    // The windows as a first start shows them: nothing remembered from the user's sessions.
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings().clear();
     QTemporaryDir folder;
     for (const char* part : {"PRIVATE", "SPECIES", "NESTS", "IMAGES", "EXP"}) {
         // A part the program folder lacks is left empty.
@@ -133,7 +138,7 @@ int main(int argc, char** argv) {
     browser->close();
 
     Launcher->BitBtn2Click();
-    SimulationWindow->resize(1440, 900);
+    SimulationWindow->resize(1280, 800);
     choose(SimulationWindow->Create_NestList, QStringLiteral("colony.nst"));
     settle();
     shoot(SimulationWindow, "nest-editor.png");
@@ -149,8 +154,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "the demo did not start\n");
         return 1;
     }
-    // Without a window manager the window is not maximised: it gets the size of a common screen.
-    SimulationWindow->resize(1440, 900);
+    // Without a window manager the window is not maximised: it gets the size of a small laptop screen.
+    SimulationWindow->resize(1280, 800);
     settle(500);
     runUntil(cycles);
     shoot(SimulationWindow, "simulation-window.png");

@@ -20,6 +20,8 @@ TOrlixApplication::TOrlixApplication(const std::string& folder) {
     registerPictures();
     startUp(folder);
     QApplication::setApplicationName(QStringLiteral("Orlix"));
+    // Where the windows remember their places and the user's choices (tests give a name of their own).
+    if (QApplication::organizationName().isEmpty()) QApplication::setOrganizationName(QStringLiteral("Orlix"));
     QApplication::setApplicationDisplayName(QStringLiteral("Orlix"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/orlix/images/orlix.png")));
     installQtMessageBoxes();

@@ -19,6 +19,8 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSettings>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QToolButton>
@@ -42,12 +44,15 @@
 #include "ui/controls.h"
 #include "ui/qtsinks.h"
 #include "ui/simulationwindow.h"
+#include "ui/windowmenus.h"
 
 TLauncher* Launcher = nullptr;
 
 namespace {
 
 const char* const noName = "(Name)";
+const char* const positionKey = "launcher/position";
+const char* const experimentKey = "launcher/experiment";
 
 // The extension of a file name, from its last "." on, lower-cased; empty when it has none.
 std::string extensionOf(const std::string& fileName) {
@@ -139,6 +144,7 @@ TLauncher::TLauncher(QWidget* parent) : QWidget(parent) {
                    Qt::MSWindowsFixedSizeDialogHint);
 
     ExitBtn = flatButton(QStringLiteral("ExitBtn"), QStringLiteral("Exit"), QStringLiteral(":/orlix/images/exit.png"));
+    ExitBtn->setToolTip(QStringLiteral("End Orlix (Ctrl+Q)"));
     AboutBtn = flatButton(QStringLiteral("AboutBtn"), QStringLiteral("Orlix"), QStringLiteral(":/orlix/images/orlix.png"));
     AboutBtn->setToolTip(QStringLiteral("Back to the first page"));
     connect(ExitBtn, &QToolButton::clicked, this, &TLauncher::LauncherBtnClick);
@@ -186,8 +192,15 @@ TLauncher::TLauncher(QWidget* parent) : QWidget(parent) {
     setFixedSize(sizeHint().expandedTo(QSize(900, 680)));
     if (QScreen* screen = QApplication::primaryScreen()) {
         QRect area = screen->availableGeometry();
-        move(area.center() - rect().center());
+        move(QSettings().value(positionKey, area.center() - rect().center()).toPoint());
     }
+
+    auto key = [this](const QKeySequence& keys, auto action) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, action);
+    };
+    key(QKeySequence::Open, [this] { showPage(1); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { close(); });
+    key(QKeySequence::HelpContents, [this] { showAboutBox(this); });
 }
 
 TLauncher::~TLauncher() = default;
@@ -200,6 +213,10 @@ QWidget* TLauncher::buildAboutPage() {
     picture->setPixmap(QPixmap(QStringLiteral(":/orlix/images/about.png")));
     picture->setAlignment(Qt::AlignCenter);
     picture->setFrameShape(QFrame::StyledPanel);
+    auto* about = flatButton(QStringLiteral("AboutBoxBtn"), QStringLiteral("About Orlix..."),
+                             QStringLiteral(":/orlix/images/orlix.png"));
+    about->setToolTip(QStringLiteral("The version, the licence and the program folder in use (F1)"));
+    connect(about, &QToolButton::clicked, this, [this] { showAboutBox(this); });
     VersionLabel = new QLabel(QStringLiteral("Current Version: 2.0b2 - July 1997"));
     VersionLabel->setObjectName(QStringLiteral("VersionLabel"));
     VersionLabel->setAlignment(Qt::AlignCenter);
@@ -217,6 +234,8 @@ QWidget* TLauncher::buildAboutPage() {
     layout->addWidget(VersionLabel);
     layout->addSpacing(6);
     layout->addWidget(hint);
+    layout->addSpacing(6);
+    layout->addWidget(about, 0, Qt::AlignHCenter);
     layout->addStretch(1);
     return AboutTab;
 }
@@ -338,6 +357,7 @@ QWidget* TLauncher::buildLoadPage() {
     QScrollArea* preview = previewArea(QStringLiteral("Launch_NestScroll"), Launch_NestBitmap, 230);
 
     Load_RunBtn = flatButton(QStringLiteral("Load_RunBtn"), QStringLiteral("Start"), QStringLiteral(":/orlix/images/start.png"));
+    Load_RunBtn->setToolTip(QStringLiteral("Open the experiment at the chosen file, with these settings"));
     connect(Load_RunBtn, &QToolButton::clicked, this, &TLauncher::closeAndRunLoading);
 
     auto* choice = new QGroupBox(QStringLiteral("Experiment"));
@@ -391,6 +411,7 @@ QWidget* TLauncher::buildCreatePage() {
 
     Create_RunBtn =
         flatButton(QStringLiteral("Create_RunBtn"), QStringLiteral("Start"), QStringLiteral(":/orlix/images/start.png"));
+    Create_RunBtn->setToolTip(QStringLiteral("Build the new experiment's world and drop its first agents"));
     Create_RunBtn->hide();
     connect(Create_RunBtn, &QToolButton::clicked, this, &TLauncher::closeAndRunCreation);
 
@@ -429,6 +450,8 @@ QWidget* TLauncher::buildEditPage() {
     EditTab->setObjectName(QStringLiteral("EditTab"));
     BitBtn1 = flatButton(QStringLiteral("BitBtn1"), QStringLiteral("Edit a species"), QStringLiteral(":/orlix/images/species.png"));
     BitBtn2 = flatButton(QStringLiteral("BitBtn2"), QStringLiteral("Edit a nest"), QStringLiteral(":/orlix/images/nest.png"));
+    BitBtn1->setToolTip(QStringLiteral("Open, change and save species in the species browser"));
+    BitBtn2->setToolTip(QStringLiteral("Draw a nest in the nest editor"));
     BitBtn1->setIconSize(QSize(32, 32));
     BitBtn2->setIconSize(QSize(32, 32));
     connect(BitBtn1, &QToolButton::clicked, this, &TLauncher::BitBtn1Click);
@@ -489,6 +512,12 @@ void TLauncher::FormCreate() {
         if (SimulationWindow != nullptr) SimulationWindow->attachPicture();
     };
     settingsToPages();
+    // The experiment chosen last time is chosen again, as the user chooses it, and its files are listed.
+    const int remembered = Load_ExpList->findText(QSettings().value(experimentKey).toString());
+    if (remembered >= 0) {
+        Load_ExpList->setCurrentIndex(remembered);
+        Load_ExpListChange();
+    }
     QString species = q(programPath("SPECIES"));
     browseFolder(QDir(species).exists() ? species : q(programDir));
 }
@@ -502,6 +531,11 @@ void TLauncher::LauncherBtnClick() {
 }
 
 void TLauncher::Button1Click() { close(); }
+
+void TLauncher::hideEvent(QHideEvent* event) {
+    QSettings().setValue(positionKey, pos());
+    QWidget::hideEvent(event);
+}
 
 void TLauncher::closeEvent(QCloseEvent* event) {
     // Closing the launcher ends the program; a colony still running is paused first.
@@ -685,6 +719,7 @@ void TLauncher::dataButtonClicked() {
 
 void TLauncher::Load_ExpListChange() {
     expName = s(Load_ExpList->currentText());
+    QSettings().setValue(experimentKey, Load_ExpList->currentText());
     if (experimentExists()) fillFileList();
 }
 
@@ -822,7 +857,7 @@ void TLauncher::closeAndRunCreation() {
             SimulationWindow->enterCreation();
         }
         hide();
-        SimulationWindow->showMaximized();
+        SimulationWindow->present();
     } catch (const std::exception& error) {
         CreateProgress->close();
         showErrorBox(error);
@@ -867,7 +902,7 @@ void TLauncher::closeAndRunLoading() {
             SimulationWindow->enterRunMode();
         }
         hide();
-        SimulationWindow->showMaximized();
+        SimulationWindow->present();
     } catch (const std::exception& error) {
         CreateProgress->close();
         showErrorBox(error);
@@ -889,5 +924,5 @@ void TLauncher::BitBtn2Click() {
         return;
     }
     hide();
-    SimulationWindow->showMaximized();
+    SimulationWindow->present();
 }

@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QSettings>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTableWidget>
@@ -47,6 +48,8 @@
 #include "ui/nestcanvas.h"
 #include "ui/plotpage.h"
 #include "ui/qtsinks.h"
+#include "ui/speedcontrol.h"
+#include "ui/windowmenus.h"
 
 TSimulationWindow* SimulationWindow = nullptr;
 
@@ -60,6 +63,8 @@ TStimulus& stimulusOf(const std::unique_ptr<TStimulus>& stimulus) { return *stim
 TStimulus& stimulusOf(TStimulus& stimulus) { return stimulus; }
 
 const char* const nothingYet = "(nothing yet)";
+const char* const geometryKey = "simulationWindow/geometry";
+const char* const stateKey = "simulationWindow/state";
 const char* const nestModifiedQuestion = "The nest has been modified. Would you like to save it ?";
 
 constexpr QRgb navy = qRgb(0, 0, 128);
@@ -175,12 +180,13 @@ TSimulationWindow::TSimulationWindow(QWidget* parent) : QMainWindow(parent) {
     buildCreationControls();
     buildNestCreationControls();
     buildEventsControls();
+    buildMenus(*this);
 
     SaveNestDlg = new QFileDialog(this, QStringLiteral("Save the nest"));
     SaveNestDlg->setObjectName(QStringLiteral("SaveNestDlg"));
     SaveNestDlg->setAcceptMode(QFileDialog::AcceptSave);
     SaveNestDlg->setDefaultSuffix(QStringLiteral("nst"));
-    SaveNestDlg->setNameFilter(QStringLiteral("Nest files (*.nst)"));
+    SaveNestDlg->setNameFilter(QStringLiteral("Orlix nest (*.nst)"));
     SaveNestDlg->setOption(QFileDialog::DontUseNativeDialog);
 
     // The pages also follow one another from the keyboard; the page shown then runs its enter handler.
@@ -403,16 +409,25 @@ QWidget* TSimulationWindow::buildInspectorPage() {
     updating->addWidget(new QLabel(QStringLiteral("cycles")));
     updating->addStretch(1);
 
-    auto* details = new QHBoxLayout;
+    // The four groups scroll sideways in a window too narrow for them.
+    auto* detailsPanel = new QWidget;
+    auto* details = new QHBoxLayout(detailsPanel);
+    details->setContentsMargins(0, 0, 0, 0);
     details->addWidget(agents);
     details->addWidget(variables);
     details->addWidget(tasks);
     details->addWidget(stimuli);
     details->addStretch(1);
+    auto* detailsArea = new QScrollArea;
+    detailsArea->setObjectName(QStringLiteral("InspectorScroll"));
+    detailsArea->setFrameShape(QFrame::NoFrame);
+    detailsArea->setWidgetResizable(true);
+    detailsArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    detailsArea->setWidget(detailsPanel);
 
     auto* layout = new QVBoxLayout(TasksView);
     layout->addLayout(updating);
-    layout->addLayout(details, 1);
+    layout->addWidget(detailsArea, 1);
     return TasksView;
 }
 
@@ -431,11 +446,18 @@ void TSimulationWindow::buildRunControls() {
     StartBtn->setIcon(StartImages[0]);
     PauseBtn = toolButton(QStringLiteral("PauseBtn"), QStringLiteral("Pause"), QStringLiteral(":/orlix/images/pause.png"));
     StepBtn = toolButton(QStringLiteral("StepBtn"), QStringLiteral("Step"), QStringLiteral(":/orlix/images/step.png"));
-    StepBtn->setToolTip(QStringLiteral("One cycle"));
     GraphicsBtn = toolButton(QStringLiteral("GraphicsBtn"), QStringLiteral("Graphics"), QStringLiteral(":/orlix/images/graphics.png"));
     InspectBtn = toolButton(QStringLiteral("InspectBtn"), QStringLiteral("Inspect"), QStringLiteral(":/orlix/images/inspect.png"));
     PopulationBtn = toolButton(QStringLiteral("PopulationBtn"), QStringLiteral("Population"), QStringLiteral(":/orlix/images/population.png"));
     PlotBtn = toolButton(QStringLiteral("PlotBtn"), QStringLiteral("Plot"), QStringLiteral(":/orlix/images/plot.png"));
+    StartBtn->setToolTip(QStringLiteral("Run the colony cycle after cycle"));
+    PauseBtn->setToolTip(QStringLiteral("Stop between two cycles"));
+    StepBtn->setToolTip(QStringLiteral("Run one cycle"));
+    GraphicsBtn->setToolTip(QStringLiteral("The nest picture"));
+    InspectBtn->setToolTip(QStringLiteral("The agents with their tasks, variables and stimuli"));
+    PopulationBtn->setToolTip(QStringLiteral("The population table"));
+    PlotBtn->setToolTip(QStringLiteral("The population against the simulated days"));
+    SpeedControl = new TSpeedControl;
     PauseBtn->setEnabled(false);
     RunControls->addWidget(StartBtn);
     RunControls->addWidget(PauseBtn);
@@ -445,6 +467,8 @@ void TSimulationWindow::buildRunControls() {
     RunControls->addWidget(InspectBtn);
     RunControls->addWidget(PopulationBtn);
     RunControls->addWidget(PlotBtn);
+    RunControls->addSeparator();
+    RunControls->addWidget(SpeedControl);
     connect(StartBtn, &QToolButton::clicked, this, &TSimulationWindow::StartSimulationBtnClick);
     connect(PauseBtn, &QToolButton::clicked, this, &TSimulationWindow::PauseBtnClick);
     connect(StepBtn, &QToolButton::clicked, this, &TSimulationWindow::StepBtnClick);
@@ -496,6 +520,8 @@ void TSimulationWindow::buildCreationControls() {
 
     ExitCreationBtn = toolButton(QStringLiteral("ExitCreationBtn"), QStringLiteral("Exit"), QStringLiteral(":/orlix/images/exit.png"));
     ExpCreationBtn = toolButton(QStringLiteral("ExpCreationBtn"), QStringLiteral("Start"), QStringLiteral(":/orlix/images/start.png"));
+    ExitCreationBtn->setToolTip(QStringLiteral("Abandon the new experiment and go back to the launcher"));
+    ExpCreationBtn->setToolTip(QStringLiteral("Write the experiment's files and start running it"));
     connect(ExitCreationBtn, &QToolButton::clicked, this, &TSimulationWindow::ExitNestBtnClick);
     connect(ExpCreationBtn, &QToolButton::clicked, this, &TSimulationWindow::ExpCreationBtnClick);
 
@@ -522,12 +548,17 @@ void TSimulationWindow::buildNestCreationControls() {
         const char* caption;
         const char* name;
         const char* icon;
-    } tools[] = {{"Obstacle", "ObstacleBtn", "obstacle"},       {"Blank", "BlankBtn", "blank"},
-                 {"Food Location", "FoodLocationBtn", "foodlocation"}, {"Humidity", "HumidityBtn", "humidity"},
-                 {"Light", "LightBtn", "light"},                {"Outside", "OutsideBtn", "outside"}};
+        const char* tip;
+    } tools[] = {{"Obstacle", "ObstacleBtn", "obstacle", "Click places to wall them"},
+                 {"Blank", "BlankBtn", "blank", "Click places to make them free"},
+                 {"Food Location", "FoodLocationBtn", "foodlocation", "Click places to put food sources there"},
+                 {"Humidity", "HumidityBtn", "humidity", "Click places to put humidity sources there"},
+                 {"Light", "LightBtn", "light", "Click places to put light sources there"},
+                 {"Outside", "OutsideBtn", "outside", "Click places to open them to the outside"}};
     for (const auto& tool : tools) {
         QToolButton* button = toolButton(QLatin1String(tool.name), QLatin1String(tool.caption),
                                          QStringLiteral(":/orlix/images/%1.png").arg(QLatin1String(tool.icon)));
+        button->setToolTip(QLatin1String(tool.tip));
         button->setCheckable(true);
         nestToolGroup->addButton(button);
         NestCreationControls->addWidget(button);
@@ -536,6 +567,8 @@ void TSimulationWindow::buildNestCreationControls() {
     NestCreationControls->addSeparator();
     SaveNestBtn = toolButton(QStringLiteral("SaveNestBtn"), QStringLiteral("Save"), QStringLiteral(":/orlix/images/save.png"));
     ExitNestBtn = toolButton(QStringLiteral("ExitNestBtn"), QStringLiteral("Exit"), QStringLiteral(":/orlix/images/exit.png"));
+    SaveNestBtn->setToolTip(QStringLiteral("Save the nest in a file of NESTS"));
+    ExitNestBtn->setToolTip(QStringLiteral("Leave the nest editor for the launcher"));
     NestCreationControls->addWidget(SaveNestBtn);
     NestCreationControls->addWidget(ExitNestBtn);
     connect(SaveNestBtn, &QToolButton::clicked, this, &TSimulationWindow::SaveNestBtnClick);
@@ -1004,7 +1037,8 @@ void TSimulationWindow::fillNestList() {
     Create_NestList->setCurrentIndex(-1);
 }
 
-void TSimulationWindow::showModeBars(std::initializer_list<QToolBar*> shown) {
+void TSimulationWindow::showModeBars(const std::vector<QToolBar*>& shown) {
+    modeBars = shown;
     for (QToolBar* bar : {RunControls, CreationControls, NestCreationControls, EventsControls}) {
         const bool ofMode = std::find(shown.begin(), shown.end(), bar) != shown.end();
         bar->setVisible(ofMode);
@@ -1012,8 +1046,13 @@ void TSimulationWindow::showModeBars(std::initializer_list<QToolBar*> shown) {
     }
 }
 
+void TSimulationWindow::showTitle(const std::string& shown) {
+    setWindowTitle(QStringLiteral("Simulation Window \u2014 %1").arg(q(shown)));
+}
+
 void TSimulationWindow::enterNestEditor() {
     showModeBars({NestCreationControls});
+    showTitle("nest editor");
     nestTool.clear();
     nestModified = false;
     nestToolGroup->setExclusive(false);
@@ -1035,6 +1074,7 @@ void TSimulationWindow::editNestInForce() {
 
 void TSimulationWindow::enterCreation() {
     showModeBars({CreationControls});
+    showTitle((expManager != nullptr ? expManager->name : std::string()) + " (new experiment)");
     ExperimentName->setText(q(expManager != nullptr ? expManager->name : std::string()));
     SpeciesName->setText(q(species ? species->name : std::string()));
     ListView1->clear();
@@ -1058,6 +1098,7 @@ void TSimulationWindow::enterCreation() {
 
 void TSimulationWindow::enterRunMode() {
     showModeBars({RunControls, EventsControls});
+    showTitle(expManager != nullptr ? expManager->name : std::string());
     graphicsPeriod = 9;
     inspectorPeriod = 9;
     resetPlot();
@@ -1230,9 +1271,11 @@ void TSimulationWindow::runCycles(bool single) {
         if (cycleCount % std::max(1, graphicsPeriod) == 0) samplePlot();
         if (stepping && simulation) simulation->paused = true;
         QCoreApplication::processEvents();
+        if (!stepping) SpeedControl->pace([this] { return !simulation || simulation->paused; });
         syncLoop(loop);
     };
     if (PopulationPlot->lastCycle() < 0) samplePlot();
+    SpeedControl->restart();
     runLoop(loop);
     frame = loop.frame;
     if (single) {
@@ -1267,6 +1310,40 @@ void TSimulationWindow::finishStopping() {
     std::vector<std::function<void()>> actions;
     actions.swap(afterStop);
     for (auto& action : actions) action();
+}
+
+void TSimulationWindow::openExperimentPage() {
+    stopAndThen([this] {
+        if (editingNest || creating) {
+            ExitNestBtnClick();
+        } else {
+            hide();
+            Launcher->show();
+        }
+        Launcher->showPage(1);
+    });
+}
+
+void TSimulationWindow::present() {
+    if (!restored) {
+        restored = true;
+        QSettings settings;
+        // The places of the tool bars come back; which of them show is the mode's.
+        restoreState(settings.value(stateKey).toByteArray());
+        showModeBars(modeBars);
+        if (restoreGeometry(settings.value(geometryKey).toByteArray())) {
+            show();
+            return;
+        }
+    }
+    if (!isVisible()) showMaximized();
+}
+
+void TSimulationWindow::hideEvent(QHideEvent* event) {
+    QSettings settings;
+    settings.setValue(geometryKey, saveGeometry());
+    settings.setValue(stateKey, saveState());
+    QMainWindow::hideEvent(event);
 }
 
 bool TSimulationWindow::FormClose() {

@@ -7,7 +7,6 @@
 #include <QMainWindow>
 #include <QStyledItemDelegate>
 #include <functional>
-#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +32,7 @@ class TAgent;
 class TNestCanvas;
 class TNestView;
 class TPlotPage;
+class TSpeedControl;
 
 // The cell painting of the window's grids.
 class TGridDelegate : public QStyledItemDelegate {
@@ -129,6 +129,7 @@ public:
     QToolButton* InspectBtn;
     QToolButton* PopulationBtn;
     QToolButton* PlotBtn;
+    TSpeedControl* SpeedControl;
 
     QToolBar* CreationControls;
     QLineEdit* SpeciesName;
@@ -187,9 +188,15 @@ public slots:
     void ExitNestBtnClick();
     void zoomBy(int steps);
     void zoomToFit();
+    // File > Open an Experiment: the run is paused (a nest or a creation is left as by its Exit) and the
+    // launcher shows its page "Open an Experiment".
+    void openExperimentPage();
+    // Shows the window as it was last left (its place, size and tool bars), maximised the first time.
+    void present();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -212,7 +219,7 @@ private:
     // The time of a cycle count in the Events tool bar.
     void showTime(int32_t cycles);
     // Shows the tool bars of a mode and hides the others; the tool bar menu offers only those shown.
-    void showModeBars(std::initializer_list<QToolBar*> shown);
+    void showModeBars(const std::vector<QToolBar*>& shown);
     // When the nest in the editor has changes, asks whether to save them, and saves on Yes.
     void offerToSaveNest();
     void showZoom();
@@ -227,6 +234,8 @@ private:
     // A world of the nest in force (nestCodes) for the nest editor, without a simulation class, with the
     // source agents on its sources, drawn in a new picture.
     void editNestInForce();
+    // The title: the window's caption and what it shows.
+    void showTitle(const std::string& shown);
 
     std::unique_ptr<TNestCanvas> picture;
     std::vector<TAgent*> rowAgents;  // the agent of each row of CurrentTasksMatrix; row 0 refers to none
@@ -234,6 +243,8 @@ private:
     bool running = false;
     bool stepping = false;
     bool autoZoom = true;
+    bool restored = false;            // the remembered place of the window was applied
+    std::vector<QToolBar*> modeBars;  // the tool bars of the mode in force
     std::vector<std::function<void()>> afterStop;
 };
 

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSettings>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -50,6 +51,7 @@ const char* const primitiveIcons[] = {"carry=0", "carryOne=0", "cure=1",   "eat=
                                       "kill=5",  "mature=6",   "move=7",   "putDown=8",    "reproduce=9", "(none)=10"};
 constexpr int iconSide = 18;
 const char* const noPrimitive = "(none)";
+const char* const geometryKey = "speciesBrowser/geometry";
 
 QPixmap primitiveIcon(int index) {
     const QPixmap strip(":/browser/primitives.png");  // the pixmap cache keeps it after the first load
@@ -258,7 +260,7 @@ TSpeciesBrowser::TSpeciesBrowser(QWidget* parent) : QWidget(parent) {
     OpenDialog->setAcceptMode(QFileDialog::AcceptOpen);
     OpenDialog->setFileMode(QFileDialog::ExistingFile);
     OpenDialog->setDefaultSuffix("spc");
-    OpenDialog->setNameFilters({"Species files (*.spc)", "All files (*.*)"});
+    OpenDialog->setNameFilters({"Orlix species (*.spc)", "All files (*.*)"});
 
     SaveDialog = new QFileDialog(this, "Save Species...");
     SaveDialog->setObjectName("SaveDialog");
@@ -266,7 +268,7 @@ TSpeciesBrowser::TSpeciesBrowser(QWidget* parent) : QWidget(parent) {
     SaveDialog->setAcceptMode(QFileDialog::AcceptSave);
     SaveDialog->setFileMode(QFileDialog::AnyFile);
     SaveDialog->setDefaultSuffix("spc");
-    SaveDialog->setNameFilters({"Species files (*.spc)"});
+    SaveDialog->setNameFilters({"Orlix species (*.spc)"});
 
     NameDialog = new QInputDialog(this);
     NameDialog->setObjectName("NameDialog");
@@ -292,6 +294,7 @@ TSpeciesBrowser::TSpeciesBrowser(QWidget* parent) : QWidget(parent) {
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         move(screen->availableGeometry().center() - QPoint(400, 262));
     }
+    restoreGeometry(QSettings().value(geometryKey).toByteArray());
 }
 
 TSpeciesBrowser::~TSpeciesBrowser() {
@@ -580,6 +583,7 @@ QWidget* TSpeciesBrowser::buildPrimitiveRow(int row, QToolButton*& loop, QComboB
     glyph.addFile(":/browser/do.png", QSize(), QIcon::Normal, QIcon::Off);
     glyph.addFile(":/browser/repeat.png", QSize(), QIcon::Normal, QIcon::On);
     loop->setIcon(glyph);
+    loop->setToolTip("Down: repeat the primitive while it succeeds; up: do it once");
     loop->setIconSize(QSize(16, 16));
     loop->setToolTip("down: repeat the primitive while it succeeds; up: do it once");
     loop->setEnabled(false);
@@ -896,6 +900,7 @@ void TSpeciesBrowser::hideItemGroups() {
 
 void TSpeciesBrowser::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
+    QSettings().setValue(geometryKey, saveGeometry());
     hiddenSelection = {selectedClass ? selectedClass->name : std::string(),
                        selectedVariable ? selectedVariable->name : std::string(),
                        selectedStimulus ? selectedStimulus->name : std::string(),

@@ -61,7 +61,7 @@ private slots:
             auto* dialog = qobject_cast<QFileDialog*>(modal);
             QVERIFY(dialog);
             QCOMPARE(dialog->windowTitle(), QString("Open Species..."));
-            QCOMPARE(dialog->nameFilters(), QStringList({"Species files (*.spc)", "All files (*.*)"}));
+            QCOMPARE(dialog->nameFilters(), QStringList({"Orlix species (*.spc)", "All files (*.*)"}));
             startFolder = dialog->directory().absolutePath();
             chooseFile(dialog, folder->path("SPECIES/colony.spc"));
         });
@@ -286,7 +286,7 @@ private slots:
             auto* dialog = qobject_cast<QFileDialog*>(modal);
             QVERIFY(dialog);
             QCOMPARE(dialog->windowTitle(), QString("Save Species..."));
-            QCOMPARE(dialog->nameFilters(), QStringList({"Species files (*.spc)"}));
+            QCOMPARE(dialog->nameFilters(), QStringList({"Orlix species (*.spc)"}));
             QCOMPARE(dialog->defaultSuffix(), QString("spc"));
             startFolder = dialog->directory().absolutePath();
             chooseFile(dialog, folder->path("SPECIES/saved.spc"));

@@ -82,6 +82,7 @@ void TBrowserTestCase::runClassDialog(const std::function<void(TClassDefinitionD
 }
 
 void TBrowserTestCase::initTestCase() {
+    useTestSettings();
     folder = std::make_unique<TProgramFolder>();
     messages.install();
 }

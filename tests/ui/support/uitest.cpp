@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTableWidget>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +27,12 @@ void copyFolder(const QString& from, const QString& to) {
              fs::copy_options::recursive | fs::copy_options::overwrite_existing, ignored);
 }
 
+void useTestSettings() {
+    QStandardPaths::setTestModeEnabled(true);
+    QCoreApplication::setOrganizationName(QStringLiteral("OrlixTests"));
+    QSettings().clear();
+}
+
 void TBoxes::install() {
     TMessageHandler handler;
     handler.warning = [this](const std::string& message) { warnings.push_back(message); };
@@ -40,6 +48,7 @@ void TBoxes::install() {
 }
 
 TOrlixFixture::TOrlixFixture(bool startNow) {
+    useTestSettings();
     const QString source = QStringLiteral(ORLIX_PROGRAM_DIR);
     for (const char* part : {"PRIVATE", "SPECIES", "NESTS", "IMAGES", "EXP"}) {
         if (QDir(source + part).exists()) copyFolder(source + part, directory.path() + "/" + part);

@@ -17,6 +17,10 @@ class QListWidget;
 class QTableWidget;
 class TOrlixApplication;
 
+// The settings the windows remember go to the test location of the toolkit, never to the user's, and start
+// empty.
+void useTestSettings();
+
 // Copies a folder with everything in it; files already at the target are replaced.
 void copyFolder(const QString& from, const QString& to);
 
