@@ -28,8 +28,11 @@ void copyFolder(const QString& from, const QString& to) {
 }
 
 void useTestSettings() {
+    // A folder of this test program's own, so that test programs run side by side do not share them.
+    static QTemporaryDir folder;
     QStandardPaths::setTestModeEnabled(true);
     QCoreApplication::setOrganizationName(QStringLiteral("OrlixTests"));
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
     QSettings().clear();
 }
 

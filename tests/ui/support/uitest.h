@@ -17,8 +17,8 @@ class QListWidget;
 class QTableWidget;
 class TOrlixApplication;
 
-// The settings the windows remember go to the test location of the toolkit, never to the user's, and start
-// empty.
+// The settings the windows remember go to a temporary folder of the test program, never to the user's,
+// and start empty.
 void useTestSettings();
 
 // Copies a folder with everything in it; files already at the target are replaced.
