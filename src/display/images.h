@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -42,9 +43,13 @@ public:
     // The picture's width and height less its blank columns (left half) and rows (top half).
     static std::pair<int32_t, int32_t> visibleSize(const TBitmap& bitmap);
     // Draws picture `number` of the set `name` (or, when there is no such set, of the set named by the
-    // part of `name` before its first "+") at pixel (px, py), white transparent. Draws nothing when
-    // there is no such picture.
+    // part of `name` before its first "+") at pixel (px, py), white transparent. A name of neither set
+    // (a class made without pictures) draws its stand-in, of a size that stays inside the cell wherever
+    // the agent's draw offset puts it; a number beyond its set draws nothing.
     void drawPicture(TCanvas& canvas, const std::string& name, int32_t number, int32_t px, int32_t py) const;
+    // The picture that shows a set name in a list: picture `number` of its set (or of the set of its part
+    // before "+"), or its stand-in of the image size when it has no set.
+    TBitmap shownPicture(const std::string& name, int32_t number) const;
     // The graphics section; only the count lines of the species' own types (`ownTypes`, compared
     // without regard to case with the name or its part before "+") are written.
     void fileOutGraphics(TTextWriter& file, const TStringList& ownTypes) const;
@@ -52,4 +57,9 @@ public:
 private:
     const TPictureList* setFor(const std::string& name) const;
     std::vector<std::unique_ptr<TPictureList>> ownedLists;
+    mutable std::unordered_map<std::string, TBitmap> drawnStandIns;  // by name, as drawPicture draws them
 };
+
+// The stand-in picture of a name that has no pictures: on white, a disc of a colour chosen by the name
+// with the first letter or digit of the name (upper case) in white, `side` pixels square.
+TBitmap standInPicture(const std::string& name, int32_t side);

@@ -2,11 +2,15 @@
 
 #include <QComboBox>
 #include <QIcon>
+#include <QImage>
+#include <QPixmap>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QToolButton>
 
+#include "display/images.h"
+#include "kernel/species.h"
 #include "text/system.h"
 
 QToolButton* flatButton(const QString& name, const QString& caption, const QString& icon, Qt::ToolButtonStyle style) {
@@ -25,6 +29,19 @@ QComboBox* choiceList(const QString& name, const QString& placeholder) {
     list->setObjectName(name);
     list->setPlaceholderText(placeholder);
     return list;
+}
+
+QPixmap classPicture(const TClassDescriptor& classDescriptor, int side) {
+    const TBitmap bitmap = species && species->images ? species->images->shownPicture(classDescriptor.type, 1)
+                                                      : standInPicture(classDescriptor.type, side);
+    QImage image(bitmap.width(), bitmap.height(), QImage::Format_ARGB32);
+    for (int y = 0; y < bitmap.height(); ++y) {
+        for (int x = 0; x < bitmap.width(); ++x) {
+            TColour colour = bitmap.pixel(x, y);
+            image.setPixel(x, y, colour == clWhite ? qRgba(0, 0, 0, 0) : (0xFF000000u | colour));
+        }
+    }
+    return QPixmap::fromImage(image.scaled(side, side, Qt::IgnoreAspectRatio, Qt::FastTransformation));
 }
 
 QLineEdit* editBox(const QString& name, const QString& hint) {

@@ -6,6 +6,8 @@
 #include <initializer_list>
 
 class QComboBox;
+class QPixmap;
+class TClassDescriptor;
 class QLineEdit;
 class QToolButton;
 
@@ -15,6 +17,10 @@ QToolButton* flatButton(const QString& name, const QString& caption, const QStri
 
 // A drop-down list to choose an entry from, which shows `placeholder` while none is chosen.
 QComboBox* choiceList(const QString& name, const QString& placeholder);
+
+// Picture number 1 of the image set of the class's type (its stand-in when the set has none), white
+// transparent, scaled to `side` pixels.
+QPixmap classPicture(const TClassDescriptor& classDescriptor, int side);
 
 // An edit box, with `hint` as its tool tip when there is one.
 QLineEdit* editBox(const QString& name, const QString& hint = {});

@@ -3,6 +3,7 @@
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
 #include <QDropEvent>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -154,6 +155,32 @@ void TNestView::paintEvent(QPaintEvent* event) {
         QRect target(source.left() * factor, source.top() * factor, source.width() * factor,
                      source.height() * factor);
         painter.drawImage(target, *shown, source);
+    }
+    if (stackedAt && placeSide > 0) paintCounts(painter, event->rect());
+}
+
+void TNestView::paintCounts(QPainter& painter, const QRect& exposed) {
+    const int side = placeSide * factor;
+    auto placeOf = [this, side](int pixel, int origin) { return (pixel - origin * factor) / side + 1; };
+    QFont font = painter.font();
+    font.setPixelSize(std::max(8, side * 2 / 5));
+    font.setBold(true);
+    painter.setFont(font);
+    const QFontMetrics metrics(font);
+    for (int y = std::max(1, placeOf(exposed.top(), placeOrigin.y())); y <= placeOf(exposed.bottom(), placeOrigin.y()); ++y) {
+        for (int x = std::max(1, placeOf(exposed.left(), placeOrigin.x())); x <= placeOf(exposed.right(), placeOrigin.x()); ++x) {
+            const int count = stackedAt(x, y);
+            if (count < 2) continue;
+            const QString text = QString::number(count);
+            // In the lower right corner of the place, on a light ground that keeps it readable.
+            const QRect cell((placeOrigin.x() + (x - 1) * placeSide) * factor, (placeOrigin.y() + (y - 1) * placeSide) * factor,
+                             side, side);
+            QRect label(0, 0, metrics.horizontalAdvance(text) + 2, metrics.height());
+            label.moveBottomRight(cell.bottomRight());
+            painter.fillRect(label, QColor(255, 255, 255, 210));
+            painter.setPen(QColor(0, 0, 96));
+            painter.drawText(label, Qt::AlignCenter, text);
+        }
     }
 }
 

@@ -59,6 +59,12 @@ public:
 
     QSize sizeHint() const override;
 
+    // How many agents stand together on place (x, y): 2 or more are shown as a small count over the place,
+    // whose square on the picture starts at placeOrigin + (x - 1, y - 1) * placeSide.
+    std::function<int(int32_t x, int32_t y)> stackedAt;
+    QPoint placeOrigin;
+    int placeSide = 0;
+
     // Whether a drag from `source` may be dropped at the picture pixel; the drop itself.
     std::function<bool(QObject* source, int x, int y)> acceptsDrop;
     std::function<void(QObject* source, int x, int y)> dropped;
@@ -77,6 +83,8 @@ protected:
 
 private:
     void fitSize();
+    // The counts of the places under the exposed rectangle (widget pixels).
+    void paintCounts(QPainter& painter, const QRect& exposed);
     const QImage* shown = nullptr;
     int factor = 1;
 };

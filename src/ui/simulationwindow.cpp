@@ -25,6 +25,8 @@
 #include <QTextBlock>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
+#include <QCursor>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -107,17 +109,6 @@ int gridWidth(const QTableWidget* table) {
     int width = 2 * table->frameWidth();
     for (int column = 0; column < table->columnCount(); ++column) width += table->columnWidth(column);
     return width;
-}
-
-QImage pictureImage(const TBitmap& bitmap) {
-    QImage image(bitmap.width(), bitmap.height(), QImage::Format_ARGB32);
-    for (int y = 0; y < bitmap.height(); ++y) {
-        for (int x = 0; x < bitmap.width(); ++x) {
-            TColour colour = bitmap.pixel(x, y);
-            image.setPixel(x, y, colour == clWhite ? qRgba(0, 0, 0, 0) : (0xFF000000u | colour));
-        }
-    }
-    return image;
 }
 
 }  // namespace
@@ -236,6 +227,12 @@ QWidget* TSimulationWindow::buildGraphicsPage() {
     SimulationImage->dropped = [this](QObject* source, int x, int y) { SimulationImageDragDrop(source, x, y); };
     connect(SimulationImage, &TNestView::pressed, this, &TSimulationWindow::SimulationImageMouseDown);
     connect(SimulationImage, &TNestView::zoomRequested, this, &TSimulationWindow::zoomBy);
+    SimulationImage->stackedAt = [](int32_t x, int32_t y) {
+        TAgentsPlace* place = simulation ? simulation->placeAt(x, y) : nullptr;
+        if (place == nullptr) return 0;
+        return static_cast<int>(std::count_if(place->agents.begin(), place->agents.end(),
+                                              [](const auto& agent) { return agent->isActive(); }));
+    };
 
     SimulationScroll = new QScrollArea;
     SimulationScroll->setObjectName(QStringLiteral("SimulationScroll"));
@@ -306,7 +303,8 @@ QWidget* TSimulationWindow::buildInspectorPage() {
     TasksView = new QWidget;
     TasksView->setObjectName(QStringLiteral("TasksView"));
 
-    CurrentTasksMatrix = grid(QStringLiteral("CurrentTasksMatrix"), 2, 108, 20);
+    CurrentTasksMatrix = grid(QStringLiteral("CurrentTasksMatrix"), 3, 108, 20);
+    CurrentTasksMatrix->setColumnWidth(2, 56);
     CurrentTasksMatrix->setItemDelegate(new TGridDelegate(TGridDelegate::TStyle::inspector, CurrentTasksMatrix));
     CurrentTasksMatrix->setFixedWidth(gridWidth(CurrentTasksMatrix) + 18);
     connect(CurrentTasksMatrix, &QTableWidget::cellClicked, this, &TSimulationWindow::CurrentTasksMatrixClick);
@@ -709,6 +707,7 @@ void TSimulationWindow::attachPicture() {
         setupPopulationTable();
         rowAgents.assign(1, nullptr);
         setTitleRow(CurrentTasksMatrix, "Agent", "Current Task");
+        setCell(CurrentTasksMatrix, 0, 2, "Place");
         setTitleRow(TasksMatrix, "Name", "Weight");
         setTitleRow(VariablesMatrix, "Name", "Value");
         setTitleRow(StimuliMatrix, "Name", "Intensity");
@@ -721,6 +720,8 @@ void TSimulationWindow::attachPicture() {
     auto newPicture = std::make_unique<TNestCanvas>(displayManager.nestWidth * side, displayManager.nestHeight * side);
     SimulationImage->setPicture(&newPicture->image);
     newPicture->onChange = [this] { SimulationImage->repaintPicture(picture->takeChanges()); };
+    SimulationImage->placeOrigin = QPoint(displayManager.originX, displayManager.originY);
+    SimulationImage->placeSide = displayManager.cellSize;
     displayManager.canvas = newPicture.get();
     displayManager.displayOn = true;
     picture = std::move(newPicture);
@@ -938,7 +939,10 @@ TAgent* TSimulationWindow::selectedAgent() const { return agentOfRow(CurrentTask
 
 void TSimulationWindow::refreshInspector() {
     for (int row = 1; row < static_cast<int>(rowAgents.size()); ++row) {
-        if (TAgent* agent = rowAgents[row]) setCell(CurrentTasksMatrix, row, 1, agent->currentTaskName());
+        if (TAgent* agent = rowAgents[row]) {
+            setCell(CurrentTasksMatrix, row, 1, agent->currentTaskName());
+            setCell(CurrentTasksMatrix, row, 2, agent->place != nullptr ? agent->place->name : std::string("carried"));
+        }
     }
     showVariables();
     showStimuli();
@@ -1084,10 +1088,7 @@ void TSimulationWindow::enterCreation() {
     if (species) {
         for (const auto& [name, classDescriptor] : species->classes) {
             if (classDescriptor->readOnly) continue;
-            QImage image = species->images ? pictureImage(species->images->pictureOf(classDescriptor->type, 1))
-                                           : QImage(side, side, QImage::Format_ARGB32);
-            QPixmap icon = QPixmap::fromImage(image.scaled(shown, shown, Qt::IgnoreAspectRatio, Qt::FastTransformation));
-            auto* item = new QListWidgetItem(QIcon(icon), q(name));
+            auto* item = new QListWidgetItem(QIcon(classPicture(*classDescriptor, shown)), q(name));
             item->setToolTip(QStringLiteral("%1 (%2): drag it onto the nest").arg(q(name), q(classDescriptor->type)));
             ListView1->addItem(item);
         }
@@ -1150,11 +1151,33 @@ void TSimulationWindow::SimulationImageDragDrop(QObject* source, int X, int Y) {
 
 // --- the nest editor ---
 
+void TSimulationWindow::selectAgentAt(int32_t x, int32_t y) {
+    TAgentsPlace* place = simulation ? simulation->placeAt(x, y) : nullptr;
+    if (place == nullptr) return;
+    // The agents of the place in the order of their rows; a click again takes the next of them.
+    std::vector<int> rows;
+    for (int row = 1; row < static_cast<int>(rowAgents.size()); ++row) {
+        if (rowAgents[row] != nullptr && rowAgents[row]->place == place) rows.push_back(row);
+    }
+    if (rows.empty()) return;
+    auto next = std::upper_bound(rows.begin(), rows.end(), CurrentTasksMatrix->currentRow());
+    const int row = next != rows.end() ? *next : rows.front();
+    CurrentTasksMatrix->setCurrentCell(row, 0);
+    refreshInspector();
+    QTableWidgetItem* agent = CurrentTasksMatrix->item(row, 0);
+    QToolTip::showText(QCursor::pos(), QStringLiteral("%1 at %2: chosen in the inspector")
+                                           .arg(agent != nullptr ? agent->text() : QString(), q(place->name)));
+}
+
 void TSimulationWindow::SimulationImageMouseDown(Qt::MouseButton, int X, int Y) {
-    if (!editingNest || nestTool.empty() || !simulation) return;
     int32_t x = 0;
     int32_t y = 0;
     placeOfPixel(X, Y, x, y);
+    if (!editingNest && !creating) {
+        selectAgentAt(x, y);
+        return;
+    }
+    if (!editingNest || nestTool.empty() || !simulation) return;
     if (x < 1 || x > displayManager.nestWidth || y < 1 || y > displayManager.nestHeight) return;
     nestModified = true;
     if (nestTool == "Obstacle") {

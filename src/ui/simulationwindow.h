@@ -181,6 +181,8 @@ public slots:
     // A drag from `source` over the picture pixel (X, Y): whether it may be dropped there.
     bool SimulationImageDragOver(QObject* source, int X, int Y);
     void SimulationImageDragDrop(QObject* source, int X, int Y);
+    // In the nest editor, edits the place with the chosen tool; while running, chooses an agent of the
+    // place in the inspector.
     void SimulationImageMouseDown(Qt::MouseButton button, int X, int Y);
     void NestBtnClick();
     void Create_NestListChange();
@@ -236,6 +238,9 @@ private:
     void editNestInForce();
     // The title: the window's caption and what it shows.
     void showTitle(const std::string& shown);
+    // Chooses in the inspector an agent that stands on place (x, y): after the one chosen, if it stands
+    // there too.
+    void selectAgentAt(int32_t x, int32_t y);
 
     std::unique_ptr<TNestCanvas> picture;
     std::vector<TAgent*> rowAgents;  // the agent of each row of CurrentTasksMatrix; row 0 refers to none

@@ -824,8 +824,12 @@ void TSpeciesBrowser::fillClassList() {
     if (!species) return;
     for (const std::string& entry : species->classNamesForDisplay()) {
         auto* item = new QListWidgetItem(fromText(entry), ClassListBox);
+        const bool kernel = lastWord(entry) == "(read-only)";
+        if (TClassDescriptor* shown = species->classes.atKey(kernel ? firstWord(entry) : entry)) {
+            item->setIcon(QIcon(classPicture(*shown, 16)));
+        }
         QFont font = item->font();
-        if (lastWord(entry) == "(read-only)") {
+        if (kernel) {
             font.setItalic(true);
             item->setForeground(palette().color(QPalette::PlaceholderText).darker(130));
         } else {

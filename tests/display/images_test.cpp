@@ -204,15 +204,61 @@ TEST_F(ImagesTest, DrawPictureFallsBackToTheNameBeforePlus) {
     EXPECT_EQ(origin(canvas.pictures[2].bitmap), std::make_pair(0, 0));
 }
 
-TEST_F(ImagesTest, DrawingWhatHasNoPictureDrawsNothing) {
+TEST_F(ImagesTest, ANameWithoutPicturesDrawsItsStandInAndANumberBeyondItsSetNothing) {
     TImagesDescriptor images;
     readSection(images, "cells.bmp", "4", {"worker", "3"});
+    images.imageSize = 20;
     TRecordingCanvas canvas;
-    for (auto [name, number] : {std::pair<const char*, int>{"queen", 1}, {"queen+worker", 1}, {"worker", 0},
-                                {"worker", 4}, {"worker", 255}, {"", 1}}) {
+    for (auto [name, number] : {std::pair<const char*, int>{"worker", 0}, {"worker", 4}, {"worker", 255}, {"", 1}}) {
         images.drawPicture(canvas, name, number, 0, 0);
     }
     EXPECT_TRUE(canvas.pictures.empty());
+    images.drawPicture(canvas, "queen", 1, 3, 4);
+    images.drawPicture(canvas, "queen+worker", 2, 0, 0);
+    ASSERT_EQ(canvas.pictures.size(), 2u);
+    // Half the cell, so that a draw offset of up to half the cell keeps it inside.
+    EXPECT_EQ(canvas.pictures[0].bitmap.width(), 10);
+    EXPECT_EQ(canvas.pictures[0].x, 3);
+    EXPECT_EQ(canvas.pictures[0].transparent, clWhite);
+    const TBitmap queen = standInPicture("queen", 10);
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 10; ++x) {
+            EXPECT_EQ(canvas.pictures[0].bitmap.pixel(x, y), queen.pixel(x, y));
+            EXPECT_EQ(canvas.pictures[1].bitmap.pixel(x, y), queen.pixel(x, y));  // by the name before "+"
+        }
+    }
+    // In a list the stand-in has the image size; a set's picture is its own.
+    EXPECT_EQ(images.shownPicture("queen", 1).width(), 20);
+    EXPECT_EQ(origin(images.shownPicture("worker", 2)), std::make_pair(0, 1));
+}
+
+TEST(StandInPicture, ALetterOnADiscColouredByTheName) {
+    const TBitmap ant = standInPicture("ant", 20);
+    const TBitmap bee = standInPicture("Bee", 20);
+    ASSERT_EQ(ant.width(), 20);
+    ASSERT_EQ(ant.height(), 20);
+    // White (transparent) corners, a disc of one colour, and white letter pixels that are not transparent.
+    EXPECT_EQ(ant.pixel(0, 0), clWhite);
+    EXPECT_EQ(ant.pixel(19, 19), clWhite);
+    const TColour disc = ant.pixel(10, 1);
+    EXPECT_NE(disc, clWhite);
+    EXPECT_EQ(ant.pixel(1, 10), disc);
+    EXPECT_NE(bee.pixel(10, 1), disc);  // another name, another colour
+    int letter = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) letter += ant.pixel(x, y) == 0xFEFEFE;
+    EXPECT_GT(letter, 20);
+    // The letter is the name's first letter, whatever its case: "A" differs from "B" but not from "a".
+    EXPECT_EQ(standInPicture("Ant", 20).pixel(10, 10), ant.pixel(10, 10));
+    int differing = 0;
+    const TBitmap bInAntColour = standInPicture("b", 20);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+            differing += (bInAntColour.pixel(x, y) == 0xFEFEFE) != (ant.pixel(x, y) == 0xFEFEFE);
+    EXPECT_GT(differing, 0);
+    // A name without a letter or digit shows "?"; tiny sides do not fail.
+    EXPECT_EQ(standInPicture("", 1).width(), 1);
+    EXPECT_EQ(standInPicture("+", 0).width(), 1);
 }
 
 TEST(VisibleSize, CountsBlankRowsOfTheTopHalfAndBlankColumnsOfTheLeftHalf) {

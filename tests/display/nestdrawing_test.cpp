@@ -57,8 +57,8 @@ TEST_F(NestDrawingTest, PicturesGoToTheirCellShiftedByTheOffset) {
     EXPECT_TRUE(samePicture(canvas.pictures[2].bitmap, species->images->pictureOf("humidity", 1)));
 }
 
+// (A name without a set of pictures draws its stand-in: see the image table's tests.)
 TEST_F(NestDrawingTest, NothingIsDrawnWithoutDisplayCanvasSpeciesOrPicture) {
-    drawAt("ant", 1, 1, 1);
     drawAt("obstacle", 0, 1, 1);
     drawAt("obstacle", 17, 1, 1);
     drawAt("obstacle", 255, 1, 1);

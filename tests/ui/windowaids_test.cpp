@@ -1,11 +1,14 @@
 // The aids of the windows: the speed control, the menu bar and its keys, the tool tips, the About box,
-// what the windows remember from one session to the next, the title, and the size of the windows.
+// what the windows remember from one session to the next, the title, the size of the windows, the counts
+// of stacked agents and the choice of an agent on the nest, and the stand-in of a class without pictures.
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QTableWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -17,10 +20,13 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include "display/displaymanager.h"
 #include "kernel/scheduler.h"
+#include "kernel/species.h"
 #include "kernel/simulation.h"
 #include "text/system.h"
 #include "ui/application.h"
+#include "ui/nestcanvas.h"
 #include "ui/launcher.h"
 #include "ui/simulationwindow.h"
 #include "ui/speciesbrowser.h"
@@ -69,6 +75,8 @@ private slots:
     void theAboutBoxNamesVersionLicenceAndFolder();
     void placesAndTheLastExperimentAreRemembered();
     void theWindowsFitASmallScreen();
+    void stackedAgentsShowTheirCountAndAClickChoosesThem();
+    void aClassWithoutPicturesShowsItsStandIn();
 
 private:
     std::unique_ptr<TOrlixFixture> orlix;
@@ -241,6 +249,74 @@ void TWindowAidsTest::theWindowsFitASmallScreen() {
     SimulationWindow->ExitCreationBtn->click();
     Launcher->BitBtn2Click();
     QVERIFY(fits(SimulationWindow));
+}
+
+void TWindowAidsTest::stackedAgentsShowTheirCountAndAClickChoosesThem() {
+    QVERIFY(startColony("stacked"));  // a queen and two workers on place (20, 14)
+    SimulationWindow->show();
+    TNestView* view = SimulationWindow->SimulationImage;
+    QCOMPARE(view->stackedAt(20, 14), 3);
+    QCOMPARE(view->stackedAt(21, 14), 0);
+    // The count in the lower right corner of the place.
+    view->setZoom(2);
+    const QImage shown = view->grab().toImage();
+    const int side = view->placeSide * 2;
+    const QRect corner(19 * side + side / 2, 13 * side + side / 2, side / 2, side / 2);
+    int ink = 0;
+    for (int y = corner.top(); y <= corner.bottom(); ++y) {
+        for (int x = corner.left(); x <= corner.right(); ++x) ink += shown.pixelColor(x, y) == QColor(0, 0, 96);
+    }
+    QVERIFY(ink > 0);
+
+    // The inspector shows each agent's place; a click on the place chooses its agents one after the other.
+    SimulationWindow->refreshInspector();
+    QCOMPARE(cell(SimulationWindow->CurrentTasksMatrix, 0, 2), QStringLiteral("Place"));
+    QCOMPARE(cell(SimulationWindow->CurrentTasksMatrix, 1, 2), QStringLiteral("20@14"));
+    const QPoint at = pixelOf(20, 14);
+    SimulationWindow->SimulationImageMouseDown(Qt::LeftButton, at.x(), at.y());
+    QCOMPARE(SimulationWindow->CurrentTasksMatrix->currentRow(), 1);
+    QVERIFY(cell(SimulationWindow->VariablesMatrix, 1, 0).size() > 0);
+    SimulationWindow->SimulationImageMouseDown(Qt::LeftButton, at.x(), at.y());
+    QCOMPARE(SimulationWindow->CurrentTasksMatrix->currentRow(), 2);
+    const int rows = SimulationWindow->CurrentTasksMatrix->rowCount();
+    for (int i = 2; i < rows; ++i) SimulationWindow->SimulationImageMouseDown(Qt::LeftButton, at.x(), at.y());
+    QCOMPARE(SimulationWindow->CurrentTasksMatrix->currentRow(), 1);  // round again
+    // An empty place chooses nothing else.
+    const QPoint empty = pixelOf(3, 3);
+    SimulationWindow->SimulationImageMouseDown(Qt::LeftButton, empty.x(), empty.y());
+    QCOMPARE(SimulationWindow->CurrentTasksMatrix->currentRow(), 1);
+}
+
+void TWindowAidsTest::aClassWithoutPicturesShowsItsStandIn() {
+    QVERIFY(createThroughLauncher("harvesters.spc", "colony.nst", "beetles"));
+    // A class made in the browser has no pictures of its own.
+    species->addClass("Beetle", "TMovingAgent", "beetle", "", "", nullptr);
+    SimulationWindow->enterCreation();
+    const QList<QListWidgetItem*> found = SimulationWindow->ListView1->findItems(QStringLiteral("Beetle"), Qt::MatchExactly);
+    QCOMPARE(found.size(), qsizetype(1));
+    const QImage icon = found.first()->icon().pixmap(40, 40).toImage();
+    const QColor middle = icon.pixelColor(20, 4);
+    QVERIFY(middle.alpha() == 255 && middle != QColor(Qt::white));
+
+    // On the nest: its disc inside its place.
+    SimulationWindow->ListView1->setCurrentItem(found.first());
+    const QPoint at = pixelOf(20, 14);
+    SimulationWindow->SimulationImageDragDrop(SimulationWindow->ListView1, at.x(), at.y());
+    const QImage& picture = SimulationWindow->canvas()->image;
+    const int side = displayManager.cellSize;
+    const QRgb disc = middle.rgb();
+    int discPixels = 0;
+    for (int y = 13 * side; y < 14 * side; ++y) {
+        for (int x = 19 * side; x < 20 * side; ++x) discPixels += picture.pixel(x, y) == disc;
+    }
+    QVERIFY(discPixels > 10);
+
+    // In the species browser's class list.
+    Launcher->BitBtn1Click();
+    QListWidget* classes = orlix->application->speciesBrowser->ClassListBox;
+    const QList<QListWidgetItem*> listed = classes->findItems(QStringLiteral("Beetle"), Qt::MatchExactly);
+    QCOMPARE(listed.size(), qsizetype(1));
+    QVERIFY(!listed.first()->icon().isNull());
 }
 
 QTEST_MAIN(TWindowAidsTest)
