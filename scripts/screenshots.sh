@@ -19,7 +19,7 @@ fi
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" --target orlix_screenshots
 mkdir -p "$output"
-xvfb-run -a -s "-screen 0 1600x1000x24" "$build/tools/orlix_screenshots" "$build/orlix" "$output" "$cycles"
+xvfb-run -a -s "-screen 0 1280x800x24" "$build/tools/orlix_screenshots" "$build/orlix" "$output" "$cycles"
 
 # The study picture of the README: docs/hunger.swp run and its summary drawn, offscreen.
 cmake --build "$build" --target orlix-batch orlix-plot

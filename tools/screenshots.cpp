@@ -13,7 +13,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPixmap>
+#include <QScreen>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTableWidget>
@@ -159,6 +162,23 @@ int main(int argc, char** argv) {
     settle(500);
     runUntil(cycles);
     shoot(SimulationWindow, "simulation-window.png");
+
+    // The Simulation menu open over the window: a menu is a window of its own, so the screen is taken.
+    QMenu* menu = SimulationWindow->findChild<QMenu*>(QStringLiteral("SimulationMenu"));
+    if (menu != nullptr) {
+        SimulationWindow->menuBar()->setActiveAction(menu->menuAction());
+        settle(500);
+        const QRect frame = SimulationWindow->frameGeometry();
+        QPixmap screen = SimulationWindow->screen()->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height());
+        const QString path = output + "/simulation-menu.png";
+        if (screen.save(path, "PNG")) {
+            std::printf("%s\n", qPrintable(path));
+        } else {
+            ++failures;
+        }
+        menu->hide();
+        SimulationWindow->menuBar()->setActiveAction(nullptr);
+    }
 
     SimulationWindow->TasksViewEnter();
     for (int row = 1; row < SimulationWindow->CurrentTasksMatrix->rowCount(); ++row) {
