@@ -20,8 +20,14 @@ private slots:
 
 void TApplicationTest::openingTheDemoRunsIt() {
     TOrlixFixture orlix;
-    // The run goes on until Pause, which comes through the events the run loop processes.
-    QTimer::singleShot(300, [] { SimulationWindow->PauseBtnClick(); });
+    // The run goes on until Pause, which comes through the events the run loop processes. Pause is pressed
+    // once the run has cycled, however long the loading took: a pause pressed before the run starts is
+    // undone by Start.
+    QTimer pauser;
+    QObject::connect(&pauser, &QTimer::timeout, [] {
+        if (cycleCount > 0) SimulationWindow->PauseBtnClick();
+    });
+    pauser.start(50);
     orlix.application->openExperiment("demo", "seed.exp");
     QVERIFY(SimulationWindow->isVisible());
     QVERIFY(!Launcher->isVisible());
