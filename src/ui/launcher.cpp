@@ -408,6 +408,12 @@ QWidget* TLauncher::buildCreatePage() {
     Create_ExpNameBox->setObjectName(QStringLiteral("Create_ExpNameBox"));
     Create_ExpNameBox->installEventFilter(this);
     connect(Create_ExpNameBox, &QLineEdit::textChanged, this, &TLauncher::Create_ExpNameBoxChange);
+    // What is pasted or dropped into the box keeps to the limit too: a text grown beyond it is refused.
+    connect(Create_ExpNameBox, &QLineEdit::textEdited, this, [this](const QString& text) {
+        if (text.size() <= 8) return;
+        Create_ExpNameBox->undo();
+        if (Create_ExpNameBox->text().size() < text.size()) showWarning("8 characters max. !");
+    });
 
     Create_RunBtn =
         flatButton(QStringLiteral("Create_RunBtn"), QStringLiteral("Start"), QStringLiteral(":/orlix/images/start.png"));

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <algorithm>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -312,6 +313,15 @@ void TLauncherTest::nameBoxTakesEightCharacters() {
     QTest::keyClicks(box, QStringLiteral("ABC"));
     QCOMPARE(box->text(), QStringLiteral("ABlony_2"));
     QCOMPARE(orlix.boxes.warnings.size(), size_t(1));
+    // A paste that would go beyond the limit is refused as well.
+    QApplication::clipboard()->setText(QStringLiteral("xyz"));
+    box->setCursorPosition(8);
+    box->paste();
+    QCOMPARE(box->text(), QStringLiteral("ABlony_2"));
+    QCOMPARE(orlix.boxes.warnings.size(), size_t(2));
+    box->selectAll();
+    box->paste();
+    QCOMPARE(box->text(), QStringLiteral("xyz"));
 }
 
 void TLauncherTest::creationStartChecks() {

@@ -15,6 +15,7 @@
 #include <QSlider>
 #include <QStackedWidget>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
@@ -152,6 +153,8 @@ void TWindowAidsTest::theMenusHoldEveryToolButtonWithItsKeys() {
         }
     }
     QCOMPARE(buttons, 17);
+    // The file dialogs name the types of Orlix's files.
+    QCOMPARE(SimulationWindow->SaveNestDlg->nameFilters(), QStringList{"Orlix nest (*.nst)"});
 }
 
 void TWindowAidsTest::keysOfTheModeInForceOnly() {
