@@ -170,6 +170,27 @@ TEST_F(Studies, BadStudiesAndArgumentsExitWithTwoAndNameTheLine) {
     EXPECT_FALSE(fs::exists(home + "bad1/runs"));
 }
 
+TEST_F(Studies, OrlixRunRefusesParametersItCannotSet) {
+    struct Case {
+        std::string set;
+        int status;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {"Worker.foodLevel", 2, "--set takes TARGET=VALUE"},
+        {"Worker.foodLevel=1", 2, "\"Worker.foodLevel\" is not CLASS.VARIABLE.FACET"},
+        {"Worker.foodLevel.colour=1", 2, "is neither a facet"},
+        {"Worker.foodLevel.value=much", 2, "the value must be a number"},
+        {"Drone.foodLevel.value=1", 1, "Drone.foodLevel.value: the species has no class Drone"},
+        {"Worker.flying.weight=1", 1, "Worker.flying.weight: the class Worker has no task flying"},
+    };
+    for (const Case& c : cases) {
+        const runtest::TRun result = run({"--quiet", "--max-cycles", "1", "load", "demo", "--set", c.set});
+        EXPECT_EQ(result.status, c.status) << c.set;
+        EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
+    }
+}
+
 TEST_F(Studies, StatusPendingAndAPlanGrownByAReplicate) {
     const std::string head = "study grow {experiment demo seed 2 duration 1000 replicates ";
     const std::string path = study("grow", head + "1}\nvary Worker.foodLevel.increment {values -0.002 -0.004}\n");
