@@ -20,6 +20,16 @@ if [ "$(id -u)" -ne 0 ]; then
   exit 1
 fi
 
+# Two free ports side by side (ORLIX_SLURMCTLD_PORT sets the first): other clusters may run here.
+listening() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
+port="${ORLIX_SLURMCTLD_PORT:-}"
+if [ -z "$port" ]; then
+  for _ in $(seq 1 50); do
+    port=$(( 20000 + RANDOM % 20000 ))
+    listening "$port" || listening $(( port + 1 )) || break
+  done
+fi
+
 node="$(hostname -s)"
 mkdir -p "$dir/munge" "$dir/state" "$dir/spool" /run/munge
 chown munge:munge "$dir/munge" /run/munge
@@ -41,8 +51,8 @@ SlurmdUser=root
 AuthType=auth/munge
 AuthInfo=socket=$dir/munge/munge.socket
 CredType=cred/munge
-SlurmctldPort=${ORLIX_SLURMCTLD_PORT:-6817}
-SlurmdPort=${ORLIX_SLURMD_PORT:-6818}
+SlurmctldPort=$port
+SlurmdPort=$(( port + 1 ))
 StateSaveLocation=$dir/state
 SlurmdSpoolDir=$dir/spool
 SlurmctldPidFile=$dir/slurmctld.pid
@@ -66,9 +76,9 @@ export SLURM_CONF="$dir/slurm.conf"
 slurmctld -f "$dir/slurm.conf"
 slurmd -f "$dir/slurm.conf" -N "$node"
 
-# Ready when the node takes work.
+# Ready when the node takes work (within thirty seconds).
 for _ in $(seq 1 60); do
-  state="$(sinfo -h -n "$node" -o %T 2>/dev/null || true)"
+  state="$(timeout 5 sinfo -h -n "$node" -o %T 2>/dev/null || true)"
   if [ "$state" = "idle" ]; then
     exit 0
   fi
