@@ -17,8 +17,12 @@
 // the few emitting places that can give that value. Emissions from a group of places that no step reaches
 // are felt at full strength, as the distance tables give 0 for them.
 // Names whose intensities the levels cannot follow (a fraction of exactly one half, which rounds to even,
-// values that are not finite or beyond the levels kept, emissions from obstacles) are perceived by a plain
-// pass over the cache with each place's distance table, as are perceptions at an obstacle.
+// values that are not finite or beyond the levels kept, emissions from obstacles) are perceived by the plain
+// perception over the cache with each place's distance table, as are perceptions at an obstacle.
+//
+// The plain perception, plainperception.h, states the rule all this reproduces: how a stimulus fades with
+// distance, and which copy a place perceives. The code is in parts: environment.cpp (the layout),
+// registry.cpp, emissioncache.cpp, fields.cpp and perception.cpp (environmentparts.h, what they share).
 
 #include <array>
 #include <cstdint>
@@ -38,6 +42,7 @@ class TPlace;
 class TPlaceRefs;
 class TStimDescriptor;
 class TEnvironment;
+struct TBitPlace;
 
 // The cells of the registry: (x, y) for x and y from 0 to maxNestSide + 1, row after row.
 constexpr int32_t cellStride = maxNestSide + 2;
@@ -178,6 +183,8 @@ private:
     double feltAtCell(TPlace& place, int32_t cell, bool obstacle, TNameEmissions& emissions, int32_t* winner);
     // The value felt at an open cell from other groups of places, and the first place giving it.
     int32_t elsewhereValue(const TNameEmissions& emissions, int32_t cell, int32_t* elsewhereCell) const;
+    // The value felt at an open cell through the levels, whose bit lies at `bits`.
+    int32_t feltThroughLevels(const TNameEmissions& emissions, int32_t cell, TBitPlace bits) const;
     // perceivedIntensityAt in every case.
     float feltAnywhere(TPlace& place, int32_t nameId);
     double plainFeltAt(TPlace& place, TNameEmissions& emissions, int32_t* winner);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kernel/place.h"
+#include "kernel/plainperception.h"
 #include "kernel/simulation.h"
 #include "text/strutils.h"
 
@@ -83,16 +84,10 @@ int32_t TReferencePerception::distance(TPlace& from, TPlace& to) {
 TStimulusList TReferencePerception::perceivedStimuli(TPlace& place) {
     rebuildWhenStale();
     TStimulusList result;
+    auto steps = [this, &place](TPlace& source) { return distance(place, source); };
     for (const TCachedName& cached : cache) {
         const TStrongestEntry* best = nullptr;
-        double bestValue = 0.0;
-        for (const TStrongestEntry& s : cached.entries) {
-            double v = roundHalfEven(static_cast<double>(s.intensity) - distance(place, *s.place));
-            if (v > bestValue) {
-                best = &s;
-                bestValue = v;
-            }
-        }
+        double bestValue = plainPerception(cached.entries, steps, &best);
         if (best != nullptr) result.push_back(best->copyWithIntensity(static_cast<float>(bestValue)));
     }
     return result;
@@ -100,14 +95,11 @@ TStimulusList TReferencePerception::perceivedStimuli(TPlace& place) {
 
 float TReferencePerception::perceivedIntensity(TPlace& place, std::string_view stimulusName) {
     rebuildWhenStale();
+    auto steps = [this, &place](TPlace& source) { return distance(place, source); };
     for (const TCachedName& cached : cache) {
         if (compareText(cached.name, stimulusName) != 0) continue;
-        double result = 0.0;
-        for (const TStrongestEntry& s : cached.entries) {
-            double v = roundHalfEven(static_cast<double>(s.intensity) - distance(place, *s.place));
-            if (v > result) result = v;
-        }
-        return static_cast<float>(result);
+        const TStrongestEntry* best = nullptr;
+        return static_cast<float>(plainPerception(cached.entries, steps, &best));
     }
     return 0.0F;
 }

@@ -1,9 +1,9 @@
 #pragma once
 // Perception and distances as the world is described, step by step and without shortcuts: the cache of the
 // strongest emission of each place, rebuilt at the first request of a cycle by sorting every list of the
-// registry; each place's distance table filled ring by ring over accessible neighbours; every perception a
-// pass over the whole cache. Installed in place of the environment's own perception, it gives the results
-// the engine must reproduce exactly.
+// registry; each place's distance table filled ring by ring over accessible neighbours; every perception the
+// plain perception of the core (kernel/plainperception.h) over the whole cache with those tables. Installed
+// in place of the environment's own perception, it gives the results the engine must reproduce exactly.
 
 #include <cstdint>
 #include <map>

@@ -1,0 +1,37 @@
+#pragma once
+// How a stimulus fades with distance, stated plainly: the rule that the environment's fields (environment.h)
+// reproduce exactly, on which the environment falls back where its fields cannot answer, and with which the
+// tests compare the environment (tests/kernel/reference_perception.h gives it a cache and distance tables of
+// its own, computed step by step).
+//
+// A place feels an emission at another place as the emission's intensity less the steps between the two
+// places (stepsBetween: the distance tables, diagonal steps counting one; 0 towards places no step reaches),
+// rounded to the nearest whole number, halves to even. Of each name a place perceives the emission it feels
+// most, when that is more than 0: of the strongest emission of each emitting place, taken in the text order of
+// the places' names ("10@5" before "1@5"), the first that gives the largest value.
+
+#include <cstdint>
+
+#include "kernel/environment.h"
+#include "text/strutils.h"
+
+// The value felt of an emission of that intensity, `steps` steps away.
+inline double feltWithSteps(float intensity, int32_t steps) { return roundHalfEven(static_cast<double>(intensity) - steps); }
+
+// The perception of one name at a place: `entries`, the strongest emission of each place of the name in
+// place-name order; `steps(place)`, the steps from the perceiver to an emitting place. Returns the value felt,
+// 0 when nothing is felt, and puts the entry perceived into `perceived` (left alone when nothing is felt).
+template <class Entries, class Steps>
+double plainPerception(const Entries& entries, Steps&& steps, const TStrongestEntry** perceived) {
+    double best = 0.0;
+    for (const TStrongestEntry& entry : entries) {
+        // No place feels more of an emission than its rounded intensity: such an entry cannot do better.
+        if (entry.rounded() <= best) continue;
+        const double value = feltWithSteps(entry.intensity, steps(*entry.place));
+        if (value > best) {
+            best = value;
+            *perceived = &entry;
+        }
+    }
+    return best;
+}
