@@ -52,13 +52,13 @@ void TBioAgent::executePrimitive(TPrimitive& primitive, int32_t& mark, int succe
             }
             break;
         case primEat:
-            eat(primitive.args[0], mark, failureAdvance, successAdvance);
+            eat(primitive.args[0], mark, successAdvance, failureAdvance);
             break;
         case primKill:
             kill(primitive.args[0], mark, successAdvance, failureAdvance);
             break;
         case primMature:
-            mature(mark, failureAdvance, successAdvance);
+            mature(mark, successAdvance, failureAdvance);
             break;
         default:
             refusePrimitive(primitive, mark, failureAdvance);
@@ -99,7 +99,7 @@ TAgentPtr TBioAgent::makeNextStage() {
     return species->createAgent(classDescriptor->next, lineage);
 }
 
-void TBioAgent::die(int32_t& mark, int /*failureAdvance*/, int successAdvance) {
+void TBioAgent::die(int32_t& mark, int successAdvance, int /*failureAdvance*/) {
     if (!dead) {
         dead = true;
         if (scheduler) scheduler->markDead(this);
@@ -107,7 +107,7 @@ void TBioAgent::die(int32_t& mark, int /*failureAdvance*/, int successAdvance) {
     mark += successAdvance;
 }
 
-void TBioAgent::mature(int32_t& mark, int failureAdvance, int successAdvance) {
+void TBioAgent::mature(int32_t& mark, int successAdvance, int failureAdvance) {
     // Without a place there is nowhere to put the next stage: the stage waits until the agent stands somewhere.
     if (place == nullptr || cureLevel == nullptr || lifeTime == nullptr) {
         mark += failureAdvance;
@@ -120,7 +120,7 @@ void TBioAgent::mature(int32_t& mark, int failureAdvance, int successAdvance) {
         mark += failureAdvance;
         return;
     }
-    die(mark, failureAdvance, successAdvance);
+    die(mark, successAdvance, failureAdvance);
     bool matured = (foodLevel == nullptr || foodLevel->getMin() < foodLevel->getValue()) &&
                    cureLevel->getMin() < cureLevel->getValue() && lifeTime->getMax() == lifeTime->getValue();
     if (matured && simulation) {
@@ -131,7 +131,7 @@ void TBioAgent::mature(int32_t& mark, int failureAdvance, int successAdvance) {
     leaveWorld(*this);
 }
 
-void TBioAgent::eat(const std::string& stimulusName, int32_t& mark, int failureAdvance, int successAdvance) {
+void TBioAgent::eat(const std::string& stimulusName, int32_t& mark, int successAdvance, int failureAdvance) {
     if (!isHungry() || place == nullptr) {
         mark += failureAdvance;
         return;
@@ -218,7 +218,7 @@ void TBioAgent::kill(const std::string& type, int32_t& mark, int successAdvance,
         mark += failureAdvance;
         return;
     }
-    victim->die(mark, failureAdvance, successAdvance);
+    victim->die(mark, successAdvance, failureAdvance);
     leaveWorld(*victim);
 }
 
@@ -263,25 +263,25 @@ int32_t TBroodAgent::foodLeft() const {
     return roundToInt(roundHalfEven(share) + 8.0);
 }
 
-void TBroodAgent::die(int32_t& mark, int failureAdvance, int successAdvance) {
+void TBroodAgent::die(int32_t& mark, int successAdvance, int failureAdvance) {
     // Without a class "Food" in the species no food is made, and the death goes on.
     if (!dead && place != nullptr && species && simulation) {
         int32_t x = place->x;
         int32_t y = place->y;
         simulation->placeAgent(species->createAgent(foodClassName, foodLeft()), x, y);
     }
-    TBioAgent::die(mark, failureAdvance, successAdvance);
+    TBioAgent::die(mark, successAdvance, failureAdvance);
 }
 
-void TBroodAgent::mature(int32_t& mark, int failureAdvance, int successAdvance) {
+void TBroodAgent::mature(int32_t& mark, int successAdvance, int failureAdvance) {
     if (place == nullptr) {
         mark += failureAdvance;
         return;
     }
-    TBioAgent::mature(mark, failureAdvance, successAdvance);
+    TBioAgent::mature(mark, successAdvance, failureAdvance);
 }
 
-void TBroodAgent::eat(const std::string& stimulusName, int32_t& mark, int failureAdvance, int successAdvance) {
+void TBroodAgent::eat(const std::string& stimulusName, int32_t& mark, int successAdvance, int failureAdvance) {
     if (place == nullptr || !isHungry()) {
         mark += failureAdvance;
         return;

@@ -57,9 +57,9 @@ public:
     virtual void loseFood();
     // An agent of the class's "next" class with this agent's lineage; none when there is none.
     virtual TAgentPtr makeNextStage();
-    virtual void die(int32_t& mark, int failureAdvance, int successAdvance);
-    virtual void mature(int32_t& mark, int failureAdvance, int successAdvance);
-    virtual void eat(const std::string& stimulusName, int32_t& mark, int failureAdvance, int successAdvance);
+    virtual void die(int32_t& mark, int successAdvance, int failureAdvance);
+    virtual void mature(int32_t& mark, int successAdvance, int failureAdvance);
+    virtual void eat(const std::string& stimulusName, int32_t& mark, int successAdvance, int failureAdvance);
 
     bool isDead() const override { return dead; }
 
@@ -95,10 +95,10 @@ public:
     // Lives; every 20 cycles refreshes its emission; a starving brood agent loses 10 units of lifeTime.
     void live() override;
     // Leaves food on its place first.
-    void die(int32_t& mark, int failureAdvance, int successAdvance) override;
-    void mature(int32_t& mark, int failureAdvance, int successAdvance) override;
+    void die(int32_t& mark, int successAdvance, int failureAdvance) override;
+    void mature(int32_t& mark, int successAdvance, int failureAdvance) override;
     // Succeeds whether or not food was found, as long as the agent stands somewhere and is hungry.
-    void eat(const std::string& stimulusName, int32_t& mark, int failureAdvance, int successAdvance) override;
+    void eat(const std::string& stimulusName, int32_t& mark, int successAdvance, int failureAdvance) override;
 
     // The food a dead brood agent leaves: lifeTime x 20 / its maximum, rounded, plus 8.
     int32_t foodLeft() const;
