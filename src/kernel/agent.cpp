@@ -53,6 +53,18 @@ int32_t keySequenceNumber(const TDictionary<TVariable>& keys, uint64_t classStam
 }  // namespace
 
 TAgent::TAgent(TClassDescriptor* classDescriptor) : classDescriptor(classDescriptor) {
+    // The layout the scheduler's prefetches rely on (agent.h).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    static_assert(alignof(TAgent) == cacheLine);
+    static_assert(offsetof(TAgent, currentTask) + sizeof(currentTask) <= cycleBytes);
+    static_assert(offsetof(TAgent, place) + sizeof(place) <= cycleBytes);
+    static_assert(offsetof(TAgent, wait) + sizeof(wait) <= cycleBytes);
+    static_assert(offsetof(TAgent, variableBlock) + sizeof(variableBlock) <= cycleBytes);
+    static_assert(offsetof(TAgent, variableRoom) + sizeof(variableRoom) <= cycleBytes);
+    static_assert(offsetof(TAgent, taskRoom) + sizeof(taskRoom) == sizeof(TAgent));
+    static_assert(offsetof(TAgent, taskRoom) % cacheLine == 0 && sizeof(TTask) % cacheLine == 0);
+#pragma GCC diagnostic pop
     if (classDescriptor == nullptr) {
         keysNumber = keySequenceNumber(variables, 0);
         keysStamp = variables.contentStamp();

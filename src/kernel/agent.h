@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "kernel/agentptr.h"
+#include "kernel/cachelines.h"
 #include "kernel/stimulus.h"
 #include "kernel/task.h"
 #include "kernel/variables.h"
@@ -48,9 +49,10 @@ struct TEmission {
 constexpr std::size_t maxTaskNameLength = 30;
 
 // An agent's object starts a cache line. What every cycle reads, also while the agent waits, lies in its first
-// two lines (the fields below and the variables) and in the line after TAgent's own fields, where the kinds
-// put their first fields. The agent's first tasks are built at the end of TAgent's fields.
-class alignas(64) TAgent {
+// two lines (cycleBytes: the fields below and the variables) and in the line after TAgent's own fields, where
+// the kinds put their first fields. The agent's first tasks are built at the end of TAgent's fields, each
+// starting a line. The constructor checks all this (static_assert).
+class alignas(cacheLine) TAgent {
 public:
     // Creation, in this order: no place; the class's variables and stimuli in key order; activation 1.0; then,
     // once the constructors of the kinds have run, initialize(): buildTasks, no current task, both task names
@@ -122,8 +124,6 @@ public:
     virtual TEmission emittedStimuli();
     virtual bool isBrood() const { return false; }
     virtual const TStimulusList& stimuliToWithdraw() { return externalStimuli; }
-    // The stimuli of this perception (the agent keeps the list until its next perception).
-    virtual const TStimulusRefs& perceive();
     virtual void lowerStimulus(const std::string& name);
     virtual void live();
     virtual void act();
@@ -168,6 +168,10 @@ public:
     std::string takeLastTaskName();
     std::string takePreviousTaskName();
     void updateVariables();
+    // A perception and the stimuli applied to the tasks, as the cycle's act (actNow) does them in one pass;
+    // not virtual, since the act does not call them. perceive returns the stimuli of this perception (the
+    // agent keeps the list until its next perception).
+    const TStimulusRefs& perceive();
     void applyStimuli(const TStimulusRefs& stimuli);
     TTask* selectTask();
     TTask* continueTask();
@@ -217,6 +221,8 @@ protected:
     void actNow();
 
 public:
+    // The bytes at the start of the object that every cycle reads.
+    static constexpr std::size_t cycleBytes = 2 * cacheLine;
     // The room of the agent's first tasks (the last of TAgent's fields), where they come with the agent's object.
     static constexpr std::size_t tasksInAgent = 4;
     const std::byte* taskRoomStart() const { return taskRoom; }

@@ -32,6 +32,12 @@ TMovingAgent::TMovingAgent(int32_t lineage, TClassDescriptor* classDescriptor)
     : TBioAgent(lineage, classDescriptor),
       angle(static_cast<uint8_t>(randomInt(8))),
       carryingCapacity(variableNamed(variables, "carryingCapacity")) {
+    // The first fields of the kinds share the line after TAgent's own fields, which every cycle reads.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    static_assert(offsetof(TBioAgent, dead) + sizeof(dead) <= sizeof(TAgent) + cacheLine);
+    static_assert(offsetof(TMovingAgent, carried) + sizeof(carried) <= sizeof(TAgent) + cacheLine);
+#pragma GCC diagnostic pop
     if (!scheduler) return;
     if (scheduler->nextAgentIndex >= 1 && scheduler->nextAgentIndex <= maxAgentIndex) {
         agentIndex = static_cast<uint8_t>(scheduler->nextAgentIndex);

@@ -17,6 +17,14 @@ bool drawingPossible() { return displayManager.displayOn && displayManager.canva
 // ---------------------------------------------------------------------------------------------------- TPlace
 
 TPlace::TPlace(int32_t x, int32_t y) : x(x), y(y), name(std::to_string(x) + "@" + std::to_string(y)) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    static_assert(alignof(TPlace) == cacheLine);
+    static_assert(offsetof(TPlace, y) + sizeof(y) <= cacheLine && offsetof(TPlace, classesHere) + sizeof(classesHere) <= cacheLine);
+    static_assert(offsetof(TPlace, firstClasses) + sizeof(firstClasses) <= cacheLine);
+    static_assert(offsetof(TPlace, agents) + sizeof(agents) <= cacheLine);
+    static_assert(offsetof(TPlace, accessibleNeighbours) == cacheLine && sizeof(accessibleNeighbours) == cacheLine);
+#pragma GCC diagnostic pop
     if (!environment) environment = std::make_unique<TEnvironment>();
 }
 

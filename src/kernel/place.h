@@ -11,6 +11,7 @@
 #include "display/canvas.h"
 #include "kernel/agent.h"
 #include "kernel/agentptr.h"
+#include "kernel/cachelines.h"
 #include "kernel/nestcodes.h"
 #include "kernel/stimulus.h"
 
@@ -59,8 +60,8 @@ private:
 
 // A place starts a cache line, which holds what a look at a neighbouring place reads and what an agent's step
 // to or from it changes: the coordinates, the agents standing there and their classes; the next line holds
-// the neighbours an agent steps to.
-class alignas(64) TPlace {
+// the neighbours an agent steps to (checked by the constructor's static_asserts).
+class alignas(cacheLine) TPlace {
 public:
     // Stores the coordinates and the name "x@y"; creates the environment when there is none.
     TPlace(int32_t x, int32_t y);

@@ -28,24 +28,19 @@ void removeAll(TAgentRefs& list, TAgent* agent) { list.erase(std::remove(list.be
 // the first after TAgent's own fields, where the kinds put their first fields (a prefetch past the end of a
 // smaller agent is harmless).
 void prefetchAgent(const TAgent* agent) {
-    const auto* bytes = reinterpret_cast<const char*>(agent);
-    __builtin_prefetch(bytes);
-    __builtin_prefetch(bytes + 64);
-    __builtin_prefetch(bytes + sizeof(TAgent));
+    prefetchBytes(agent, 0, TAgent::cycleBytes);
+    prefetchBytes(agent, sizeof(TAgent), sizeof(TAgent) + 1);
 }
 
 // The next agent, when it acts in this cycle, reads the rest of its object and the first line of each of its
 // tasks, perceives at its place and moves: they come in while this agent lives.
 void prefetchActing(const TAgent* agent) {
     if (agent->wait != 0) return;
-    const auto* bytes = reinterpret_cast<const char*>(agent);
-    const auto* room = reinterpret_cast<const char*>(agent->taskRoomStart());
-    for (const char* line = bytes + 128; line < room; line += 64) __builtin_prefetch(line);
-    for (std::size_t i = 0; i < TAgent::tasksInAgent; ++i) __builtin_prefetch(room + i * sizeof(TTask));
-    for (std::size_t offset = sizeof(TAgent) + 64; offset < sizeof(TMovingAgent); offset += 64) __builtin_prefetch(bytes + offset);
-    if (agent->place == nullptr) return;
-    const auto* place = reinterpret_cast<const char*>(agent->place);
-    for (std::size_t offset = 0; offset < 256; offset += 64) __builtin_prefetch(place + offset);
+    const std::byte* room = agent->taskRoomStart();
+    prefetchBytes(agent, TAgent::cycleBytes, static_cast<std::size_t>(room - reinterpret_cast<const std::byte*>(agent)));
+    for (std::size_t i = 0; i < TAgent::tasksInAgent; ++i) prefetchLine(room + i * sizeof(TTask));
+    prefetchBytes(agent, sizeof(TAgent) + cacheLine, sizeof(TMovingAgent));
+    if (agent->place != nullptr) prefetchBytes(agent->place, 0, sizeof(TPlace));
 }
 
 }  // namespace

@@ -21,6 +21,12 @@ int primitiveIndex(const std::string& name) {
 }
 
 void TPrimitive::parsePrimitive(const std::string& text) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    static_assert(alignof(TPrimitive) == cacheLine);
+    static_assert(offsetof(TPrimitive, signs) + sizeof(signs) <= cacheLine);
+    static_assert(offsetof(TPrimitive, args) >= offsetof(TPrimitive, argumentNumbers) + sizeof(argumentNumbers));
+#pragma GCC diagnostic pop
     std::string normalized = normalizeBlanks(text);
     std::string primitiveName = trimSeparators(textBefore(normalized, "("));
     int index = primitiveIndex(primitiveName);
@@ -74,7 +80,13 @@ TTask::TTask(std::string name, float weight, float threshold)
       weight(weight),
       activityLevelDecrement(name == "default" ? 0.0f : 1.0f),
       initialThreshold(threshold),
-      name(std::move(name)) {}
+      name(std::move(name)) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    static_assert(alignof(TTask) == cacheLine);
+    static_assert(offsetof(TTask, nameNumber) + sizeof(nameNumber) <= cacheLine);
+#pragma GCC diagnostic pop
+}
 
 void TTask::takeRatesAndPrimitives(const TTask& original) {
     weightIncrement = original.weightIncrement;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/cachelines.h"
 #include "kernel/stimulus.h"
 #include "text/strutils.h"
 
@@ -26,8 +27,8 @@ void createPrimitiveNames();
 int primitiveIndex(const std::string& name);
 
 // A primitive starts a cache line, and what a step reads (the kind, the signs and the name numbers of the
-// arguments) comes before the argument texts.
-class alignas(64) TPrimitive {
+// arguments) comes before the argument texts (checked by parsePrimitive's static_asserts).
+class alignas(cacheLine) TPrimitive {
 public:
     uint8_t kind = 0;
     bool isRepeat = false;
@@ -55,8 +56,8 @@ public:
 };
 
 // A task starts a cache line, and the fields of the cycle (selection, activation, the running task) come
-// first: each task at rest costs the cycle one line.
-class alignas(64) TTask {
+// first: each task at rest costs the cycle one line (checked by the constructor's static_asserts).
+class alignas(cacheLine) TTask {
 public:
     TTask(std::string name, float weight, float threshold);
     TTask(const TTask&) = delete;
