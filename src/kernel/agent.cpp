@@ -3,7 +3,6 @@
 #include <array>
 #include <new>
 #include <string>
-#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -60,8 +59,7 @@ TAgent::TAgent(TClassDescriptor* classDescriptor) : classDescriptor(classDescrip
     static_assert(offsetof(TAgent, currentTask) + sizeof(currentTask) <= cycleBytes);
     static_assert(offsetof(TAgent, place) + sizeof(place) <= cycleBytes);
     static_assert(offsetof(TAgent, wait) + sizeof(wait) <= cycleBytes);
-    static_assert(offsetof(TAgent, variableBlock) + sizeof(variableBlock) <= cycleBytes);
-    static_assert(offsetof(TAgent, variableRoom) + sizeof(variableRoom) <= cycleBytes);
+    static_assert(offsetof(TAgent, variableItems) + decltype(variableItems)::inlineEnd() <= cycleBytes);
     static_assert(offsetof(TAgent, taskRoom) + sizeof(taskRoom) == sizeof(TAgent));
     static_assert(offsetof(TAgent, taskRoom) % cacheLine == 0 && sizeof(TTask) % cacheLine == 0);
 #pragma GCC diagnostic pop
@@ -70,19 +68,8 @@ TAgent::TAgent(TClassDescriptor* classDescriptor) : classDescriptor(classDescrip
         keysStamp = variables.contentStamp();
         return;
     }
-    static_assert(std::is_trivially_destructible_v<TVariable>, "the variables' room is given back without destructors");
-    auto count = static_cast<std::size_t>(classDescriptor->variables.count());
-    std::byte* room = variableRoom;
-    if (count > variablesInAgent) {
-        variableSpill = std::make_unique<std::byte[]>(count * sizeof(TVariable));
-        room = variableSpill.get();
-    }
-    for (const auto& [key, descriptor] : classDescriptor->variables) {
-        TVariable* variable = new (room + variableCount * sizeof(TVariable)) TVariable(descriptor);
-        if (variableCount == 0) variableBlock = variable;
-        ++variableCount;
-        variables.atKeyPut(key, variable);
-    }
+    variableItems.reserve(static_cast<std::size_t>(classDescriptor->variables.count()));
+    for (const auto& [key, descriptor] : classDescriptor->variables) variables.atKeyPut(key, &variableItems.emplace_back(descriptor));
     keysNumber = keySequenceNumber(variables, classDescriptor->variables.contentStamp());
     keysStamp = variables.contentStamp();
     for (const auto& [key, descriptor] : classDescriptor->stimuli) {
@@ -241,8 +228,8 @@ TTask* TAgent::taskNamed(const std::string& name) const {
 void TAgent::updateVariables() {
     // The variables side by side, in the key order of `variables`, which refers to them and only to them.
     // The count and the block are read once: the updates' stores could otherwise change them.
-    TVariable* const block = variableBlock;
-    const std::size_t count = variableCount;
+    TVariable* const block = variableItems.data();
+    const std::size_t count = variableItems.size();
     for (std::size_t i = 0; i < count; ++i) block[i].update();
 }
 
@@ -296,20 +283,14 @@ void TAgent::renumberTasks() {
     // The numbers are taken again (numberTasks) whenever the contents of `tasks` changed, with a mask of the
     // numbers below 64 that skips at once the stimuli no task is named after.
     // The list lies in the agent's own object when the agent has few tasks.
-    auto count = static_cast<std::size_t>(tasks->count());
-    TNumberedTask* list = numberedRoom.data();
-    if (count > numberedRoom.size()) {
-        numberedSpill.resize(count);
-        list = numberedSpill.data();
-    }
+    numberedTasks.resizeForOverwrite(static_cast<std::size_t>(tasks->count()));
+    TNumberedTask* list = numberedTasks.data();
     numberedMask = 0;
-    std::size_t n = 0;
     for (const auto& [key, task] : *tasks) {
         int32_t id = task->nameId();
-        list[n++] = {id, task};
+        *list++ = {id, task};
         if (id < 64) numberedMask |= uint64_t{1} << id;
     }
-    numberedTasks = std::span<const TNumberedTask>(list, n);
     numberedStamp = tasks->contentStamp();
 }
 

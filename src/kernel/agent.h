@@ -8,12 +8,10 @@
 // owned through a TAgentPtr by its place, its carrier, the scheduler (dead, until the purge) or the code that
 // has just created it; setPlace and takeOutOfWorld are where that ownership moves.
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <span>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -21,6 +19,7 @@
 
 #include "kernel/agentptr.h"
 #include "kernel/cachelines.h"
+#include "kernel/smallvector.h"
 #include "kernel/stimulus.h"
 #include "kernel/task.h"
 #include "kernel/variables.h"
@@ -68,19 +67,16 @@ public:
 
 private:
     bool unborn = false;
-    // The agent's variables side by side, for the update of every cycle: in the agent's own object when the
-    // class has few (so that they arrive with it), else in a block of their own. `variables` refers to them.
-    static constexpr std::size_t variablesInAgent = 5;
-    uint32_t variableCount = 0;
-    TVariable* variableBlock = nullptr;
-    alignas(TVariable) std::byte variableRoom[variablesInAgent * sizeof(TVariable)];
-    // variableKeysNumber's number, and the contents stamp of `variables` it was taken for.
+    // variableKeysNumber's number, and (keysStamp) the contents stamp of `variables` it was taken for.
     int32_t keysNumber = -1;
+    // The agent's variables side by side, for the update of every cycle: in the agent's own object when the
+    // class has few (so that they arrive with it), else in a spill block. `variables` refers to them.
+    static constexpr std::size_t variablesInAgent = 5;
+    TSmallVector<TVariable, variablesInAgent> variableItems;
     // The name number of the agent's first external stimulus as created (-1 for none): where its emission lies
     // in the registry, asked for ahead of a step (a hint only).
     int32_t emittedNameHint = -1;
     uint64_t keysStamp = 0;
-    std::unique_ptr<std::byte[]> variableSpill;
 
 public:
     int32_t drawX = 0;
@@ -95,7 +91,7 @@ public:
     // `variables` was changed after the agent's creation; while it is not, variables.objectAt(i) is
     // variableAt(i).
     int32_t variableKeysNumber() const { return variables.contentStamp() == keysStamp ? keysNumber : -1; }
-    TVariable* variableAt(int index) const { return variableBlock + index; }
+    TVariable* variableAt(int index) { return variableItems.data() + index; }
 
     std::optional<TDictionary<TTask>> tasks;  // the tasks at rest (not the current one); none for passive agents
     TClassDescriptor* classDescriptor = nullptr;
@@ -199,12 +195,9 @@ private:
     void applyToTask(TStimulus& stimulus);
     // endTask once the current task is back in `tasks`: it learns and finishes, and none is current.
     void finishCurrent();
-    // The tasks at rest in key order with the numbers of their names: in numberedRoom, or in numberedSpill
-    // for more tasks.
+    // The tasks at rest in key order with the numbers of their names: in the agent's own object for a few.
     using TNumberedTask = std::pair<int32_t, TTask*>;
-    std::span<const TNumberedTask> numberedTasks;
-    std::array<TNumberedTask, 4> numberedRoom{};
-    std::vector<TNumberedTask> numberedSpill;
+    TSmallVector<TNumberedTask, 4> numberedTasks;
     uint64_t numberedStamp = 0;                             // the contents of `tasks` they were taken from
     uint64_t numberedMask = 0;                              // bit n: a task of name number n below 64
     friend void discardUnborn(TAgentPtr agent);

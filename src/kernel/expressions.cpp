@@ -412,7 +412,7 @@ std::unique_ptr<TTree> makeOperatorNode(char op) {
 }
 
 inline TVariable* TVarNode::currentVariable() const {
-    const TAgent* agent = currentAgent;
+    TAgent* agent = currentAgent;
     if (agent == nullptr) return nullptr;
     int32_t keys = agent->variableKeysNumber();
     if (keys == keysNumber && keys >= 0) return variableIndex >= 0 ? agent->variableAt(variableIndex) : nullptr;

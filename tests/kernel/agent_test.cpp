@@ -115,6 +115,46 @@ TEST_F(AgentCore, AClassWithoutTasksGivesAnAgentThatOnlyUpdatesItsVariables) {
     EXPECT_EQ(agent->currentTask, nullptr);
 }
 
+TEST_F(AgentCore, VariablesLiveInTheAgentUpToFiveAndSideBySideInTheSpillBeyond) {
+    // Each variable grows by its own increment every cycle; the variables lie in key order wherever they are.
+    for (int count : {5, 6, 9}) {
+        TClassDescriptor* many = makeClass("Many" + std::to_string(count), "many");
+        for (int i = 1; i <= count; ++i) {
+            TVarDescriptor* v = many->addVariable("v" + std::to_string(i));
+            v->min = 0.0F;
+            v->max = 100.0F;
+            v->increment = static_cast<float>(i);
+        }
+        TAgentPtr owner;
+        TTestAgent* agent = newAgent(many, owner);
+        for (int cycle = 1; cycle <= 3; ++cycle) {
+            ++cycleCount;
+            agent->live();
+        }
+        ASSERT_EQ(agent->variables.count(), count);
+        for (int i = 1; i <= count; ++i) {
+            EXPECT_EQ(agent->variables.atKey("v" + std::to_string(i))->value, 2.0F * static_cast<float>(i)) << count << " " << i;
+        }
+        for (int k = 0; k < count; ++k) EXPECT_EQ(agent->variables.objectAt(k), agent->variableAt(k)) << count << " " << k;
+    }
+}
+
+TEST_F(AgentCore, TasksBeyondTheFourNumberedInTheAgentAreActivatedAndSelectedAlike) {
+    for (const char* name : {"a", "b", "c", "d", "e", "f"}) addTask(cls, name, 1.0F, 1.0F);
+    TAgentPtr owner;
+    TTestAgent* agent = agentWith(owner);
+    TClassDescriptor* emitters = makeClass("Emitters", "emitters");
+    TStimulus low(addFixedStimulus(emitters, "b", 0.0F), false, nullptr);
+    TStimulus high(addFixedStimulus(emitters, "f", 0.0F), false, nullptr);
+    low.setIntensity(2.0F);
+    high.setIntensity(5.0F);
+    low.isLive = high.isLive = false;
+    agent->applyStimuli({&low, &high});
+    EXPECT_EQ(task(*agent, "b")->activationLevel, 2.0F);
+    EXPECT_EQ(task(*agent, "f")->activationLevel, 5.0F);
+    EXPECT_EQ(agent->selectTask(), task(*agent, "f"));
+}
+
 TEST_F(AgentCore, AWaitingAgentSkipsPerceptionAndTasksWhileItsVariablesChange) {
     TVarDescriptor* age = cls->addVariable("age");
     age->min = 0.0F;

@@ -1,0 +1,69 @@
+#pragma once
+// TSmallVector: a vector whose first N items lie inside the object itself, so that they arrive with the object
+// that holds it; more items go to one block on the heap (the spill), all of them side by side there. Items are
+// built in place and never copied: the items stay where they were built as long as the size does not grow
+// past the capacity, which reserve sets ahead (a pointer to an item stands that long).
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
+
+template <class T, std::size_t N>
+class TSmallVector {
+    static_assert(N > 0);
+    static_assert(std::is_trivially_destructible_v<T>, "items are let go without destructors");
+
+public:
+    TSmallVector() = default;
+    TSmallVector(const TSmallVector&) = delete;
+    TSmallVector& operator=(const TSmallVector&) = delete;
+
+    // Room for `count` items: inside while they fit, else in a new spill block, which does not keep what the
+    // items held.
+    void reserve(std::size_t count) {
+        if (count <= capacity()) return;
+        spill = std::make_unique<std::byte[]>(count * sizeof(T));
+        first = reinterpret_cast<T*>(spill.get());
+        spillCapacity = static_cast<uint32_t>(count);
+    }
+    // A new last item, built from `args`; within the capacity reserved.
+    template <class... Args>
+    T& emplace_back(Args&&... args) {
+        T* item = new (first + count) T(std::forward<Args>(args)...);
+        ++count;
+        return *item;
+    }
+    // `size` items, which the caller then writes (for items without construction to speak of, such as pairs of
+    // numbers and pointers); what they held is kept only while the size stays within the capacity.
+    void resizeForOverwrite(std::size_t size) {
+        if (size > capacity()) reserve(size);
+        count = static_cast<uint32_t>(size);
+    }
+
+    // The end of the items kept inside, counted from the start of the object (for the layouts built on it).
+    static constexpr std::size_t inlineEnd() { return offsetof(TSmallVector, room) + sizeof(room); }
+
+    std::size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+    std::size_t capacity() const { return spill ? spillCapacity : N; }
+    // Whether the items lie in the spill block rather than inside the object.
+    bool spilled() const { return spill != nullptr; }
+    T* data() { return first; }
+    const T* data() const { return first; }
+    T& operator[](std::size_t i) { return first[i]; }
+    const T& operator[](std::size_t i) const { return first[i]; }
+    T* begin() { return first; }
+    T* end() { return first + count; }
+    const T* begin() const { return first; }
+    const T* end() const { return first + count; }
+
+private:
+    T* first = reinterpret_cast<T*>(room);
+    uint32_t count = 0;
+    uint32_t spillCapacity = 0;
+    alignas(T) std::byte room[N * sizeof(T)];
+    std::unique_ptr<std::byte[]> spill;
+};
