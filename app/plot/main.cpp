@@ -1,5 +1,6 @@
 // orlix-plot: draws a study's summary.csv (the mean of one type per point against the day, with its 95%
-// confidence band) or a run's demography file into a PNG or SVG picture, offscreen, without a display.
+// confidence band), a measure of its runs.csv against a varied target, or a run's demography file into a PNG
+// or SVG picture, offscreen, without a display.
 
 #include <QApplication>
 #include <QAreaSeries>
@@ -18,22 +19,27 @@
 #include <iostream>
 #include <string>
 
+#include "batch/measureplot.h"
 #include "batch/plotdata.h"
 #include "text/errors.h"
 
 namespace {
 
 const char* const usage =
-    "usage: orlix-plot FILE [--type T] [--out PICTURE.png|PICTURE.svg] [--size WxH]\n"
+    "usage: orlix-plot FILE [--type T] [--measure COLUMN [--by TARGET]] [--out PICTURE.png|PICTURE.svg]\n"
+    "                  [--size WxH]\n"
     "\n"
     "FILE is a study's summary.csv (the mean of the type T per point against the day, with its 95%\n"
-    "confidence band; T is the first type of the file by default) or a run's demography file (every type,\n"
-    "or T alone). The picture goes to --out, by default FILE with the extension .png. Exit status: 0 when\n"
+    "confidence band; T is the first type of the file by default), a study's runs.csv with --measure (the\n"
+    "mean of the column COLUMN against the varied TARGET, the first by default, one line for each value of\n"
+    "the other targets, with its 95% confidence band) or a run's demography file (every type, or T alone). The picture goes to --out, by default FILE with the extension .png. Exit status: 0 when\n"
     "the picture was written, 1 when the file could not be read or the picture written, 2 on bad arguments.\n";
 
 struct TOptions {
     std::string file;
     std::string type;
+    std::string measure;
+    std::string by;
     std::string out;
     int width = 960;
     int height = 600;
@@ -42,13 +48,17 @@ struct TOptions {
 bool parseOptions(int argc, char** argv, TOptions& options, std::string& error) {
     for (int i = 1; i < argc; ++i) {
         const std::string word = argv[i];
-        const bool valued = word == "--type" || word == "--out" || word == "--size";
+        const bool valued = word == "--type" || word == "--out" || word == "--size" || word == "--measure" || word == "--by";
         if (valued && i + 1 >= argc) {
             error = "option " + word + " needs a value";
             return false;
         }
         if (word == "--type") {
             options.type = argv[++i];
+        } else if (word == "--measure") {
+            options.measure = argv[++i];
+        } else if (word == "--by") {
+            options.by = argv[++i];
         } else if (word == "--out") {
             options.out = argv[++i];
         } else if (word == "--size") {
@@ -71,6 +81,7 @@ bool parseOptions(int argc, char** argv, TOptions& options, std::string& error) 
         }
     }
     if (options.file.empty()) error = "no file given";
+    if (!options.by.empty() && options.measure.empty()) error = "--by goes with --measure";
     return error.empty();
 }
 
@@ -78,12 +89,14 @@ QChart* makeChart(const TPlotData& data) {
     auto* chart = new QChart;
     chart->setTitle(QString::fromStdString(data.title));
     auto* xAxis = new QValueAxis;
-    xAxis->setTitleText("day");
+    xAxis->setTitleText(QString::fromStdString(data.xLabel));
     auto* yAxis = new QValueAxis;
     yAxis->setTitleText(QString::fromStdString(data.yLabel));
     chart->addAxis(xAxis, Qt::AlignBottom);
     chart->addAxis(yAxis, Qt::AlignLeft);
+    double xMin = 0;
     double xMax = 0;
+    bool anyX = false;
     double yMax = 0;
     const auto colourOf = [](std::size_t index) { return QColor::fromHsv(static_cast<int>(index * 137 % 360), 210, 200); };
     const auto attach = [&](QAbstractSeries* series) {
@@ -117,12 +130,16 @@ QChart* makeChart(const TPlotData& data) {
         line->setPen(QPen(colourOf(s), 2));
         for (std::size_t i = 0; i < series.x.size(); ++i) {
             line->append(series.x[i], series.y[i]);
-            xMax = std::max(xMax, series.x[i]);
+            xMin = anyX ? std::min(xMin, series.x[i]) : series.x[i];
+            xMax = anyX ? std::max(xMax, series.x[i]) : series.x[i];
+            anyX = true;
             yMax = std::max(yMax, series.y[i]);
         }
         attach(line);
     }
-    xAxis->setRange(0, xMax > 0 ? xMax : 1);
+    // Days start at 0; a target's axis spans its values.
+    if (data.xLabel == "day" || xMin >= xMax) xMin = std::min(0.0, xMin);
+    xAxis->setRange(xMin, xMax > xMin ? xMax : xMin + 1);
     yAxis->setRange(0, yMax > 0 ? yMax * 1.05 : 1);
     xAxis->applyNiceNumbers();
     yAxis->applyNiceNumbers();
@@ -163,7 +180,8 @@ int main(int argc, char** argv) {
                                            QFileInfo(QString::fromStdString(options.file)).completeBaseName().toStdString() + ".png";
     TPlotData data;
     try {
-        data = readPlotData(options.file, options.type);
+        data = options.measure.empty() ? readPlotData(options.file, options.type)
+                                       : measurePlot(options.file, options.measure, options.by);
     } catch (const EInOutError& failure) {
         std::cerr << "orlix-plot: " << failure.what() << "\n";
         return 1;

@@ -15,6 +15,7 @@ struct TPlotSeries {
 
 struct TPlotData {
     std::string title;
+    std::string xLabel = "day";
     std::string yLabel;
     std::vector<TPlotSeries> series;
 };
