@@ -1,6 +1,7 @@
 // The bundled experiments of the model library (data/EXP/NAME/seed.exp) are the system's own writing: each
 // is what orlix-run create writes with the arguments below, dates aside. Changing a model's species or nest
-// means writing its seed again with these arguments.
+// means writing its seed again with these arguments. And every study of data/STUDIES/ can be planned: its
+// experiment exists and its targets are in its species.
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,24 @@ TEST_F(BundledModels, EachSeedIsWhatCreateWrites) {
         EXPECT_EQ(withoutDates(linesOf(experimentFile(model.name, "seed.exp"))),
                   withoutDates(linesOf(std::string(ORLIX_SOURCE_DIR) + "data/EXP/" + model.name + "/seed.exp")));
     }
+}
+
+TEST_F(BundledModels, EveryStudyCanBePlanned) {
+    const std::string batch = testProgramDir() + "orlix-batch";
+    if (!fs::exists(batch)) GTEST_SKIP() << "orlix-batch is not built";
+    int studies = 0;
+    for (const auto& entry : fs::directory_iterator(std::string(ORLIX_SOURCE_DIR) + "data/STUDIES")) {
+        const std::string name = entry.path().stem().string();
+        SCOPED_TRACE(name);
+        ++studies;
+        const std::string command = runtest::quoted(batch) + " --home " + runtest::quoted(home) + " plan " +
+                                    runtest::quoted(entry.path().string()) + " --out " +
+                                    runtest::quoted(home + "studies/" + name) + " >/dev/null 2>" +
+                                    runtest::quoted(home + "plan.txt");
+        EXPECT_EQ(std::system(command.c_str()), 0) << contentOf(home + "plan.txt");
+        EXPECT_GT(linesOf(home + "studies/" + name + "/plan.csv").size(), 1u);
+    }
+    EXPECT_EQ(studies, 5);
 }
 
 }  // namespace
