@@ -17,9 +17,10 @@ class Broodcare : public science::TModelTest {
 protected:
     // The share of the larvae by humidity at the end of a run of the bundled experiment of `cycles` cycles.
     double shareAfter(int cycles, int seed) {
-        runOk({"--seed", std::to_string(seed), "--quiet", "load", "broodcare", "--duration", std::to_string(cycles),
-               "--save", "global=" + std::to_string(cycles)});
-        return broodNearHumidity(linesOf(experimentFile("broodcare", "simul001.exp"))).share();
+        const std::string name = "run" + std::to_string(cycles) + "s" + std::to_string(seed);
+        runBundled("broodcare", name, seed, {},
+                   {"--duration", std::to_string(cycles), "--save", "global=" + std::to_string(cycles)});
+        return broodNearHumidity(linesOf(experimentFile(name, "simul001.exp"))).share();
     }
 };
 

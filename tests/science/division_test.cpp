@@ -22,23 +22,19 @@ constexpr int days = 3;
 
 class Division : public science::TModelTest {
 protected:
-    // The division-of-labour index of the last day of one run: a colony of `size` workers, with or
-    // without learning, on the seed given.
+    // The division-of-labour index of the last day of one run of the bundled experiment: a colony of `size`
+    // workers, with or without learning, on the seed given.
     double indexOf(int size, bool learning, int seed) {
-        const std::string species = "division-" + std::to_string(size) + (learning ? "" : "-fixed") + ".spc";
-        std::vector<std::pair<std::string, std::string>> changes = {
-            {"colonySize {min 0.000 max 255.000 init 16.000", "colonySize {min 0.000 max 255.000 init " +
-                                                                  std::to_string(size) + ".000"}};
+        std::vector<std::string> parameters = {"Queen.colonySize.value=" + std::to_string(size)};
         if (!learning) {
-            changes.push_back({"weightincrement 0.500 thresholdincrement 0.000 thresholddecrement -20.000",
-                               "weightincrement 0.000 thresholdincrement 0.000 thresholddecrement 0.000"});
+            for (const char* task : {"nurse", "clean"}) {
+                parameters.push_back(std::string("Worker.") + task + ".weightincrement=0");
+                parameters.push_back(std::string("Worker.") + task + ".thresholddecrement=0");
+            }
         }
-        writeVariant("division.spc", species, changes);
         const std::string name = "run" + std::to_string(size) + (learning ? "l" : "f") + std::to_string(seed);
-        runOk({"--seed", std::to_string(seed), "--quiet", "create", name, "--species", species, "--nest",
-               "workroom.nst", "--agent", "BroodPile@2,5", "--agent", "RefusePile@24,5", "--agent", "Queen@13,5",
-               "--save", "taskfreq=12000", "--no-save", "global", "--repeat", "1", "--duration",
-               std::to_string(days * 12000)});
+        runBundled("division", name, seed, parameters,
+                   {"--save", "taskfreq=12000", "--no-save", "global", "--duration", std::to_string(days * 12000)});
         return divisionOfLabour(lastPeriodTaskCounts(readTaskFrequencies(home + "EXP/" + name))).index;
     }
     TSpread indexes(int size, bool learning) {

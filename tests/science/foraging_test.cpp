@@ -23,16 +23,10 @@ protected:
     // The food brought in during one day by `foragers` foragers whose nest lies `distance` steps from the
     // patch: the queen's foodLevel in the snapshot at the end of the day.
     double foodOfOneDay(int distance, int foragers, int seed) {
-        const std::string species = "foraging-" + std::to_string(distance) + "-" + std::to_string(foragers) + ".spc";
-        writeVariant("foraging.spc", species,
-                     {{"distance {min 0.000 max 37.000 init 15.000",
-                       "distance {min 0.000 max 37.000 init " + std::to_string(distance) + ".000"},
-                      {"foragers {min 0.000 max 200.000 init 4.000",
-                       "foragers {min 0.000 max 200.000 init " + std::to_string(foragers) + ".000"}});
         const std::string name = "run" + std::to_string(distance) + "x" + std::to_string(foragers) + "s" + std::to_string(seed);
-        runOk({"--seed", std::to_string(seed), "--quiet", "create", name, "--species", species, "--nest",
-               "trail.nst", "--agent", "Patch@2,3", "--agent", "Queen@2,3", "--save", "global=12000", "--no-save",
-               "demography", "--repeat", "1", "--duration", "12000"});
+        runBundled("foraging", name, seed,
+                   {"Queen.distance.value=" + std::to_string(distance), "Queen.foragers.value=" + std::to_string(foragers)},
+                   {"--save", "global=12000", "--no-save", "demography", "--no-save", "taskfreq", "--duration", "12000"});
         for (const auto& [type, food] : foodByType(linesOf(experimentFile(name, "simul001.exp")))) {
             if (type == "queen") return food;
         }

@@ -21,7 +21,7 @@ protected:
     // The largest number of workers that the demography file of a run records.
     int mostWorkers(const std::string& experiment) const {
         const Lines lines = linesOf(experimentFile(experiment, "demograp.001"));
-        const std::string header = "/TIME;egg;larva;pupa;queen;simulation;worker";
+        const std::string header = "/TIME;egg;larva;pupa;queen;worker";
         EXPECT_NE(std::find(lines.begin(), lines.end(), header), lines.end()) << "the columns have changed";
         int most = 0;
         for (const std::string& line : lines) {
@@ -32,21 +32,12 @@ protected:
     }
     // The share of `replicates` foundations with food every `feedingTime` cycles that reach ten workers.
     double shareFounded(int feedingTime) {
-        // The kernel's class Simulation, replaced by the species' own with the feeding time asked for.
-        const std::string time = std::to_string(feedingTime) + ".000";
-        const std::string species = "founding-" + std::to_string(feedingTime) + ".spc";
-        writeVariant("founding.spc", species,
-                     {{"endClass Worker", "endClass Worker\nclass Simulation {system TPassiveAgent type simulation }\n"
-                                          "var feedingTime {min " + time + " max " + time + " init " + time +
-                                          " value " + time + " increment 0.000 delta 0.000}\n"
-                                          "var foodPerAgent {min 1.000 max 1.000 init 1.000 value 1.000 increment "
-                                          "0.000 delta 0.000}\nendClass Simulation"}});
         int founded = 0;
         for (int seed = 1; seed <= replicates; ++seed) {
             const std::string name = "run" + std::to_string(feedingTime) + "s" + std::to_string(seed);
-            runOk({"--seed", std::to_string(seed), "--quiet", "create", name, "--species", species, "--nest",
-                   "founding.nst", "--agent", "Queen@4,7", "--save", "demography=1000", "--no-save", "global",
-                   "--repeat", "1", "--duration", std::to_string(days * 12000)});
+            runBundled("founding", name, seed, {"Simulation.feedingTime.value=" + std::to_string(feedingTime)},
+                       {"--save", "demography=1000", "--no-save", "global", "--no-save", "taskfreq", "--duration",
+                        std::to_string(days * 12000)});
             if (mostWorkers(name) >= enoughWorkers) ++founded;
         }
         const double share = static_cast<double>(founded) / replicates;

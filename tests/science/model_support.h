@@ -1,11 +1,11 @@
 #pragma once
-// What the tests of the model library share: variants of a bundled species made by replacing pieces of
-// its text, runs of orlix-run in the test's own program folder, and the mean and spread of replicates.
+// What the tests of the model library share: runs of the bundled experiments with parameters set, in the
+// test's own program folder, and the mean and spread of replicates.
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,21 +42,17 @@ inline bool clearlyAbove(const TSpread& a, const TSpread& b, double times, doubl
 
 class TModelTest : public runtest::TRunnerTest {
 protected:
-    // SPECIES/`name` of the test's folder: SPECIES/`source` with each piece replaced; every piece must occur.
-    void writeVariant(const std::string& source, const std::string& name,
-                      const std::vector<std::pair<std::string, std::string>>& replacements) const {
-        std::string text = contentOf(home + "SPECIES/" + source);
-        for (const auto& [piece, replacement] : replacements) {
-            std::size_t at = text.find(piece);
-            ASSERT_NE(at, std::string::npos) << source << " has no \"" << piece << "\"";
-            for (; at != std::string::npos; at = text.find(piece, at + replacement.size())) {
-                text.replace(at, piece.size(), replacement);
-            }
-        }
-        std::ofstream(home + "SPECIES/" + name, std::ios::binary) << text;
-    }
-    // orlix-run, which must succeed.
-    void runOk(const std::vector<std::string>& arguments) const {
+    // A run of the bundled experiment `experiment` as an experiment of its own, `name` (a copy of its seed), so
+    // that its files are its own: orlix-run load with the seed, each --set TARGET=VALUE of `parameters` and the
+    // settings given; it must succeed.
+    void runBundled(const std::string& experiment, const std::string& name, int seed,
+                    const std::vector<std::string>& parameters, const std::vector<std::string>& settings) const {
+        std::filesystem::create_directories(home + "EXP/" + name);
+        std::filesystem::copy_file(home + "EXP/" + experiment + "/seed.exp", home + "EXP/" + name + "/seed.exp",
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::vector<std::string> arguments = {"--seed", std::to_string(seed), "--quiet", "load", name};
+        for (const std::string& parameter : parameters) arguments.insert(arguments.end(), {"--set", parameter});
+        arguments.insert(arguments.end(), settings.begin(), settings.end());
         const runtest::TRun result = run(arguments);
         ASSERT_EQ(result.status, 0) << result.err;
     }
