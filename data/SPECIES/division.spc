@@ -21,7 +21,7 @@
 /
 / The colony is made at the start by its queen, who lays colonySize workers (one every 20 cycles)
 / and then rests in the middle of the nest: a study sweeps the colony's size with
-/ Queen.colonySize.init. The piles and their calls are the same for every colony size, so the work
+/ Queen.colonySize.value. The piles and their calls are the same for every colony size, so the work
 / per worker falls as the colony grows.
 /
 / Nest: workroom.nst, 23 x 7 free places; the experiment puts the brood pile at its left end, the

@@ -13,7 +13,7 @@
 /
 / The colony settles at the start: the queen stands on the patch, walks `distance` steps away from it
 / down the corridor, then lays `foragers` foragers (one every 20 cycles). A study sweeps both with
-/ Queen.distance.init and Queen.foragers.init.
+/ Queen.distance.value and Queen.foragers.value.
 /
 / Nest: trail.nst, a corridor of 38 x 3 free places; the experiment puts the patch and the queen
 / at its left end (2,3).
