@@ -273,7 +273,7 @@ int runCommand(const TCommandLine& line) {
             std::cerr << progressText(counts, finishedHere, seconds) << std::endl;
             lastLine = now;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(children.empty() ? 500 : 100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(children.empty() ? 500 : 20));
     }
     if (terminal) std::cerr << "\r\033[K" << std::flush;
     if (!quiet) {
