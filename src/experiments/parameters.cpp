@@ -155,7 +155,10 @@ std::string parameterRefusal(const TParameterTarget& target, const TSpecies& inS
 }
 
 void applyParameters(const std::vector<TParameter>& parameters) {
+    if (parameters.empty()) return;
     for (const TParameter& parameter : parameters) applyParameter(parameter);
+    // The compiled stimulus rules hold the facets of the variables (and their fixed values) as constants.
+    species->compileAll();
     // Food already in the world has registered "Adding Food" with the feeding time it found.
     if (!scheduler || !simulation) return;
     for (int32_t i = 0; i < scheduler->hookCount; ++i) {

@@ -30,6 +30,7 @@ struct TParameter {
 TParameterTarget parseParameterTarget(const std::string& text, std::string& why);
 // Why the species has no such class, variable or task, or "" when it has.
 std::string parameterRefusal(const TParameterTarget& target, const TSpecies& species);
-// Sets the parameters, in their order, in the global species and the world's agents. A target the species
-// lacks is an EInOutError naming it.
+// Sets the parameters, in their order, in the global species and the world's agents, then compiles the
+// species' stimulus rules again (they hold the facets as constants). A target the species lacks is an
+// EInOutError naming it.
 void applyParameters(const std::vector<TParameter>& parameters);

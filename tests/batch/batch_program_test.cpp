@@ -170,6 +170,19 @@ TEST_F(Studies, BadStudiesAndArgumentsExitWithTwoAndNameTheLine) {
     EXPECT_FALSE(fs::exists(home + "bad1/runs"));
 }
 
+TEST_F(Studies, AFacetReachesTheStimulusRulesThatReadIt) {
+    // The eggs' rule "grown" compares their lifeTime with max[lifeTime]: a lower max lets them hatch sooner.
+    const std::vector<std::string> load = {"--seed", "1", "--quiet", "load", "demo", "--duration", "1000", "--repeat", "1"};
+    const runtest::TRun kept = run(load);
+    std::vector<std::string> lowered = load;
+    lowered.insert(lowered.end(), {"--set", "Egg.lifeTime.max=300"});
+    const runtest::TRun sooner = run(lowered);
+    ASSERT_EQ(kept.status, 0) << kept.err;
+    ASSERT_EQ(sooner.status, 0) << sooner.err;
+    EXPECT_NE(kept.out.find("population: egg=3 larva=2 "), std::string::npos) << kept.out;
+    EXPECT_NE(sooner.out.find("population: larva=5 "), std::string::npos) << sooner.out;
+}
+
 TEST_F(Studies, OrlixRunRefusesParametersItCannotSet) {
     struct Case {
         std::string set;
