@@ -41,11 +41,12 @@ chmod 400 "$dir/munge/munge.key"
 runuser -u munge -- munged --force --key-file="$dir/munge/munge.key" --socket="$dir/munge/munge.socket" \
   --pid-file="$dir/munge/munged.pid" --log-file="$dir/munge/munged.log" --seed-file="$dir/munge/munged.seed"
 
-# The node as slurmd sees this machine, under the short host name.
+# The node as slurmd sees this machine, under the short host name, reached at 127.0.0.1 (so that the test
+# needs no name service).
 hardware="$(slurmd -C | head -n 1 | sed -e "s/^NodeName=[^ ]*//" -e "s/ UpTime=.*//")"
 cat > "$dir/slurm.conf" <<CONF
 ClusterName=orlixtest
-SlurmctldHost=$node
+SlurmctldHost=$node(127.0.0.1)
 SlurmUser=root
 SlurmdUser=root
 AuthType=auth/munge
@@ -69,7 +70,7 @@ JobCompType=jobcomp/none
 MpiDefault=none
 ReturnToService=2
 SchedulerType=sched/backfill
-NodeName=$node$hardware State=UNKNOWN
+NodeName=$node NodeAddr=127.0.0.1$hardware State=UNKNOWN
 PartitionName=test Nodes=$node Default=YES MaxTime=INFINITE State=UP
 CONF
 export SLURM_CONF="$dir/slurm.conf"
