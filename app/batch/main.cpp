@@ -1,6 +1,7 @@
 // orlix-batch: studies of many runs of one experiment, on every core, under GNU parallel or on a Slurm
 // cluster: plans, runs, resumes and collects them into tables.
 
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -44,7 +45,7 @@ const char* const usage =
     "options:\n"
     "  --home DIR           the program folder (default: the folder that holds orlix-batch)\n"
     "  --out DIR            the output folder (default: the study file without its extension)\n"
-    "  -j N, --jobs N       run: worker processes (default: the number of cores)\n"
+    "  -j N, --jobs N       run: worker processes (default: the cores it may run on)\n"
     "  --quiet              run: no progress on standard error\n"
     "  --retry-failed       run, work: run the failed runs again\n"
     "  --runs ID...         work: the runs to carry out\n"
@@ -207,6 +208,14 @@ int collectAndReport(const TContext& context) {
     return clean && tally.missing == 0 ? 0 : 1;
 }
 
+// The cores this process may run on (as nproc counts them: a batch system may give it fewer than the machine's).
+int usableCores() {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (::sched_getaffinity(0, sizeof cores, &cores) == 0) return std::max(1, CPU_COUNT(&cores));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 // A worker process of this program: `work STUDY --all`, killed with its coordinator.
 pid_t startWorker(const TCommandLine& line, const TContext& context) {
     std::vector<std::string> words = {"orlix-batch", "work", line.study, "--all", "--quiet",
@@ -224,8 +233,7 @@ pid_t startWorker(const TCommandLine& line, const TContext& context) {
 }
 
 int runCommand(const TCommandLine& line) {
-    const int jobs = line.has("--jobs") ? wholeNumber<int>("-j", line.value("--jobs"), 1)
-                                        : std::max(1u, std::thread::hardware_concurrency());
+    const int jobs = line.has("--jobs") ? wholeNumber<int>("-j", line.value("--jobs"), 1) : usableCores();
     TContext context = openStudy(line);
     if (line.has("--retry-failed")) {
         // The coordinator takes the failures away; its workers then find those runs pending.
