@@ -2,7 +2,7 @@
 
 const std::vector<TOptionSpec>& optionTable() {
     static const std::vector<TOptionSpec> options = {
-        {"--home", "DIR", "use DIR as the program folder (default: the folder that holds orlix-run)"},
+        {"--home", "DIR", "use DIR as the program folder (default: see below)"},
         {"--seed", "N", "seed the random generator with N (default: the clock, printed)"},
         {"--max-cycles", "N", "stop after N cycles in all (needed by an infinite series)"},
         {"--events", "FILE", "append the events of the simulation (hooks, births, deaths) to FILE"},
@@ -21,6 +21,7 @@ const std::vector<TOptionSpec>& optionTable() {
         {"--no-increment-index", "", "every run rewrites the files of run 001"},
         {"--set", "TARGET=V", "load: CLASS.VARIABLE.FACET or CLASS.TASK.FIELD takes V (repeatable)"},
         {"--help", "", "print this text"},
+        {"--version", "", "print the version and the program folder in use"},
     };
     return options;
 }

@@ -1,5 +1,7 @@
 #include "commands.h"
 
+#include "experiments/programfolder.h"
+
 const std::vector<TCommand>& commandTable() {
     static const std::vector<TCommand> commands = {
         {"species", "FILE", "read the species file FILE and write it back to standard output", 1, 1, speciesCommand},
@@ -35,7 +37,8 @@ std::string usageText() {
             "regard to case; a FILE with a path is used as given. create, load and demo take the settings\n"
             "--comment, --save, --no-save, --duration or --until-extinction, --repeat or --infinite, and\n"
             "--no-increment-index; what is not given keeps the defaults (create) or the file's settings (load).\n"
-            "load and demo also take --set.\n"
-            "Exit status: 0 on success, 1 on an input/output error, 2 on bad arguments.\n";
+            "load and demo also take --set.\n";
+    text += programFolderHelp("orlix-run");
+    text += "Exit status: 0 on success, 1 on an input/output error, 2 on bad arguments.\n";
     return text;
 }

@@ -23,7 +23,8 @@ const std::vector<TCommand>& commandTable();
 const TCommand* findCommand(const std::string& name);
 std::string usageText();
 
-// The program folder of the run (--home DIR, else the folder of orlix-run) and the core's start-up:
+// The program folder of the run (--home DIR, else the folder of orlix-run or the user's own, filled first;
+// see openProgramFolder) and the core's start-up:
 // the emptied debug log, the random generator and the species language's globals. Returns the clock seed.
 uint64_t startCore(const TArguments& arguments);
 

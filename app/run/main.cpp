@@ -4,7 +4,9 @@
 
 #include "arguments.h"
 #include "commands.h"
+#include "experiments/programfolder.h"
 #include "text/errors.h"
+#include "text/system.h"
 
 int main(int argc, char** argv) {
     TArguments arguments;
@@ -16,6 +18,15 @@ int main(int argc, char** argv) {
     }
     if (arguments.has("--help")) {
         std::cout << usageText();
+        return 0;
+    }
+    if (arguments.has("--version")) {
+        try {
+            std::cout << versionText("orlix-run", locateProgramFolder(arguments.value("--home"), executableDir()));
+        } catch (const EInOutError& error) {
+            std::cerr << "orlix-run: " << error.what() << "\n";
+            return 1;
+        }
         return 0;
     }
     const TCommand* command = findCommand(arguments.command);

@@ -1,6 +1,7 @@
 #include <memory>
 
 #include "commands.h"
+#include "experiments/programfolder.h"
 #include "experiments/startup.h"
 #include "kernel/species.h"
 #include "text/system.h"
@@ -16,7 +17,9 @@ std::string speciesFilePath(const std::string& file) {
 
 }  // namespace
 
-uint64_t startCore(const TArguments& arguments) { return startUp(arguments.value("--home", executableDir())); }
+uint64_t startCore(const TArguments& arguments) {
+    return startUp(openProgramFolder(arguments.value("--home"), executableDir()).path);
+}
 
 int speciesCommand(const TArguments& arguments) {
     startCore(arguments);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "e2e/run_support.h"
+#include "experiments/programfolder.h"
 
 namespace {
 
@@ -185,6 +186,10 @@ TEST_F(Runner, ExitStatusesAndMessages) {
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("usage: orlix-run"), std::string::npos);
     EXPECT_NE(help.out.find("  demo "), std::string::npos);
+    const runtest::TRun version = run({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "orlix-run " + std::string(orlixVersion()) + "\nprogram folder: " + home +
+                               " (given with --home)\n");
 }
 
 TEST_F(Runner, NamesLeadingOutOfTheExperimentsFolderAreRefused) {
