@@ -9,7 +9,8 @@ packages=(
   libstb-dev libjemalloc-dev
   qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl-dev
   slurm-wlm munge parallel
-  xvfb xauth
+  xvfb xauth xdotool
+  dpkg-dev lintian desktop-file-utils appstream
   clang libclang-rt-14-dev
   time nodejs
 )

@@ -1,13 +1,15 @@
 // Draws the pictures of the desktop program's windows into src/ui/images/ as PNG files: the button
 // glyphs, the Start button's four activity frames, the nest tools, the launcher's first page and the
-// program's icon.
+// program's icon; with --icons, the program's icon for the menu entry (every build draws those).
 //
 //   orlix_makeuipictures OUTPUT_FOLDER
+//   orlix_makeuipictures --icons THEME_FOLDER
 //
 // To restyle a glyph, change its drawing function; the program picks the files up through
 // src/ui/resources.qrc.
 
 #include <QColor>
+#include <QDir>
 #include <QFont>
 #include <QGuiApplication>
 #include <QImage>
@@ -16,8 +18,10 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <QString>
+#include <QSvgGenerator>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <numbers>
 #include <random>
@@ -79,6 +83,17 @@ void ant(QPainter& p, double x, double y, double length, double angle, const QCo
     p.drawEllipse(QPointF(0, -1.2), 1.7, 3.2);   // thorax
     p.drawEllipse(QPointF(0, 6.0), 3.2, 4.6);    // abdomen
     p.restore();
+}
+
+// The program's icon: an ant on a disc of soil, on the 24-unit square.
+void drawIcon(QPainter& p) {
+    QRadialGradient halo(QPointF(12, 12), 12);
+    halo.setColorAt(0, QColor(0xf2, 0xe3, 0xc6));
+    halo.setColorAt(1, soil);
+    p.setPen(QPen(deepSoil, 0.8));
+    p.setBrush(halo);
+    p.drawEllipse(QPointF(12, 12), 11.3, 11.3);
+    ant(p, 12, 12.5, 17, 25, ink);
 }
 
 void playTriangle(QPainter& p, const QColor& colour) {
@@ -305,15 +320,34 @@ void drawGlyphs() {
         p.drawLine(QPointF(10.5, 11), QPointF(13.5, 13.5));
         p.drawLine(QPointF(8, 6), QPointF(8, 3));
     });
-    glyph("orlix.png", [](QPainter& p) {
-        QRadialGradient halo(QPointF(12, 12), 12);
-        halo.setColorAt(0, QColor(0xf2, 0xe3, 0xc6));
-        halo.setColorAt(1, soil);
-        p.setPen(QPen(deepSoil, 0.8));
-        p.setBrush(halo);
-        p.drawEllipse(QPointF(12, 12), 11.3, 11.3);
-        ant(p, 12, 12.5, 17, 25, ink);
-    }, 64);
+    glyph("orlix.png", drawIcon, 64);
+}
+
+// The icons of the menu entry, in the sizes of the hicolor icon theme and as a scalable picture:
+// FOLDER/hicolor/SIZExSIZE/apps/org.orlix.Orlix.png and FOLDER/hicolor/scalable/apps/org.orlix.Orlix.svg.
+void drawThemeIcons(const QString& themeFolder) {
+    const char* name = "org.orlix.Orlix";
+    for (int side : {16, 22, 24, 32, 48, 64, 128, 256, 512}) {
+        const QString sizeFolder = QStringLiteral("%1/hicolor/%2x%2/apps").arg(themeFolder).arg(side);
+        QDir().mkpath(sizeFolder);
+        folder = sizeFolder;
+        glyph(qPrintable(QStringLiteral("%1.png").arg(name)), drawIcon, side);
+    }
+    const QString scalable = themeFolder + "/hicolor/scalable/apps";
+    QDir().mkpath(scalable);
+    QSvgGenerator svg;
+    svg.setFileName(QStringLiteral("%1/%2.svg").arg(scalable, name));
+    svg.setSize(QSize(24, 24));
+    svg.setViewBox(QRectF(0, 0, 24, 24));
+    svg.setTitle(QStringLiteral("Orlix"));
+    svg.setDescription(QStringLiteral("An ant on a disc of soil"));
+    QPainter painter(&svg);
+    painter.setRenderHint(QPainter::Antialiasing);
+    drawIcon(painter);
+    if (!painter.end()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(svg.fileName()));
+        ++failures;
+    }
 }
 
 // The launcher's first page: a cut through a nest, its chambers and galleries, with the colony at
@@ -418,14 +452,20 @@ void drawAboutPicture() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: orlix_makeuipictures OUTPUT_FOLDER\n");
+    const bool icons = argc == 3 && std::strcmp(argv[1], "--icons") == 0;
+    if (argc != 2 && !icons) {
+        std::fprintf(stderr, "usage: orlix_makeuipictures OUTPUT_FOLDER\n"
+                             "       orlix_makeuipictures --icons THEME_FOLDER\n");
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
-    folder = QString::fromLocal8Bit(argv[1]);
-    drawGlyphs();
-    drawAboutPicture();
+    if (icons) {
+        drawThemeIcons(QString::fromLocal8Bit(argv[2]));
+    } else {
+        folder = QString::fromLocal8Bit(argv[1]);
+        drawGlyphs();
+        drawAboutPicture();
+    }
     return failures == 0 ? 0 : 1;
 }

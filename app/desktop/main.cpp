@@ -30,9 +30,9 @@ std::string usageText() {
            "FILE (seed.exp when not given) and starts it running.\n"
            "\n"
            "options:\n"
-           "  --home DIR              use DIR as the program folder (default: see below)\n"
-           "  --help                  print this text\n"
-           "  --version               print the version and the program folder in use\n"
+           "  --home DIR             use DIR as the program folder (default: see below)\n"
+           "  --help                 print this text\n"
+           "  --version              print the version and the program folder in use\n"
            "\n" +
            programFolderHelp("orlix") +
            "The options of Qt (such as -platform offscreen) are taken as well.\n"

@@ -38,7 +38,7 @@ std::string usageText() {
             "--comment, --save, --no-save, --duration or --until-extinction, --repeat or --infinite, and\n"
             "--no-increment-index; what is not given keeps the defaults (create) or the file's settings (load).\n"
             "load and demo also take --set.\n";
-    text += programFolderHelp("orlix-run");
+    text += "\n" + programFolderHelp("orlix-run");
     text += "Exit status: 0 on success, 1 on an input/output error, 2 on bad arguments.\n";
     return text;
 }

@@ -23,14 +23,6 @@ std::string withSlash(std::string dir) {
 
 bool holdsContents(const std::string& dir) { return fileExists(resolvePath(dir, "PRIVATE/kernel.spc")); }
 
-// The folder that holds `dir` ("/usr/" for "/usr/bin/"), with a trailing "/".
-std::string parentFolder(const std::string& dir) {
-    std::string path = dir.substr(0, dir.find_last_not_of('/') + 1);
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return "../";
-    return path.substr(0, slash + 1);
-}
-
 std::string homeFolder() {
     const char* home = std::getenv("HOME");
     if (home != nullptr && home[0] != '\0') return home;
@@ -87,7 +79,9 @@ TProgramFolder locateProgramFolder(const std::string& home, const std::string& p
     if (holdsContents(programs) && ::access(programs.c_str(), W_OK) == 0) {
         return {programs, TProgramFolderKind::programs, {}};
     }
-    for (const std::string& contents : {programs, parentFolder(programs) + "share/orlix/"}) {
+    const std::string installed =
+        withSlash((std::filesystem::path(programs) / ORLIX_INSTALLED_CONTENTS).lexically_normal().string());
+    for (const std::string& contents : {programs, installed}) {
         if (holdsContents(contents)) return {perUserProgramFolder(), TProgramFolderKind::perUser, contents};
     }
     return {programs, TProgramFolderKind::programs, {}};

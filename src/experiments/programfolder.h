@@ -23,10 +23,10 @@ struct TProgramFolder {
 };
 
 // The program folder in use. `home`: the folder given with --home, or empty. `programsFolder`: the folder that
-// holds the running program. In this order: `home` when given; `programsFolder` when it holds a program folder's
-// contents (PRIVATE/kernel.spc) and may be written to; the per-user folder when `programsFolder` or
-// `programsFolder`/../share/orlix/ holds those contents; otherwise `programsFolder`, whose missing files the
-// start-up then reports. Looks only: nothing is made.
+// holds the running program. In this order: `home` when given; `programsFolder` when it holds a program
+// folder's contents (PRIVATE/kernel.spc) and may be written to; the per-user folder when `programsFolder` or
+// the installed contents beside it (`programsFolder`/../share/orlix/) hold them; otherwise `programsFolder`,
+// whose missing files the start-up then reports. Looks only: nothing is made.
 TProgramFolder locateProgramFolder(const std::string& home, const std::string& programsFolder);
 
 // The user's own program folder: $XDG_DATA_HOME/orlix/ when XDG_DATA_HOME is an absolute path, else
