@@ -17,7 +17,8 @@ for tool in apt-get cpack lintian useradd userdel setpriv Xvfb xdotool flock; do
     command -v "$tool" >/dev/null || { echo "missing $tool (scripts/setup.sh installs it)"; exit 1; }
 done
 
-exec 9>/var/lock/orlix-package-test.lock
+mkdir -p /run/lock
+exec 9>/run/lock/orlix-package-test.lock
 flock -w 900 9
 
 installed() { dpkg-query -W -f='${Status}' orlix 2>/dev/null | grep -q "install ok installed"; }
@@ -78,8 +79,10 @@ as_user() {
     setpriv --reuid="$user" --regid="$user" --init-groups env -i HOME="$home" PATH=/usr/bin:/bin LANG=C.UTF-8 "$@"
 }
 folder="$home/.local/share/orlix"
-as_user orlix-run --version | grep -qx "program folder: $folder/ (per-user, filled from /usr/share/orlix/)" ||
-    fail "orlix-run --version: $(as_user orlix-run --version)"
+for program in orlix orlix-run; do
+    as_user "$program" --version | grep -qx "program folder: $folder/ (per-user, filled from /usr/share/orlix/)" ||
+        fail "$program --version: $(as_user "$program" --version)"
+done
 as_user orlix-run demo --duration 1000 --quiet >"$work/run.log" || { cat "$work/run.log"; fail "orlix-run demo"; }
 grep -qx "cycle: 1000" "$work/run.log" || { cat "$work/run.log"; fail "the demo did not run 1000 cycles"; }
 for file in PRIVATE/kernel.spc SPECIES/harvesters.spc EXP/demo/seed.exp EXP/demo/simul001.exp EXP/demo/demograp.001; do
