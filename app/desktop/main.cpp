@@ -97,6 +97,8 @@ int main(int argc, char** argv) {
     }
 
     QApplication application(argc, argv);
+    // The menu entry that the desktop's panel shows for the windows (Wayland's application id).
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.orlix.Orlix"));
     const TDesktopArguments arguments = parseArguments(argc, argv);
     if (!arguments.error.empty()) {
         std::cerr << "orlix: " << arguments.error << "\n\n" << usageText();
