@@ -23,6 +23,7 @@
 #include "batch/plan.h"
 #include "batch/slurm.h"
 #include "batch/work.h"
+#include "experiments/programfolder.h"
 #include "text/system.h"
 #include "text/textfile.h"
 
@@ -30,7 +31,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const usage =
+const std::string usage =
     "usage: orlix-batch COMMAND STUDY.swp [options]\n"
     "\n"
     "commands:\n"
@@ -43,7 +44,7 @@ const char* const usage =
     "  slurm      write a Slurm job array of work chunks (slurm.sh); --submit submits it\n"
     "\n"
     "options:\n"
-    "  --home DIR           the program folder (default: the folder that holds orlix-batch)\n"
+    "  --home DIR           the program folder (default: see below)\n"
     "  --out DIR            the output folder (default: the study file without its extension)\n"
     "  -j N, --jobs N       run: worker processes (default: the cores it may run on)\n"
     "  --quiet              run: no progress on standard error\n"
@@ -54,7 +55,10 @@ const char* const usage =
     "  --runs-per-chunk N   slurm: the runs of one array task, in place of --chunk-seconds\n"
     "  --partition P        slurm: the partition\n"
     "  --submit             slurm: submit the script with sbatch\n"
-    "\n"
+    "  --help               print this text\n"
+    "  --version            print the version and the program folder in use\n"
+    "\n" +
+    programFolderHelp("orlix-batch") +
     "Exit status: 0 when every run succeeded, 1 when a run failed, 2 on a bad study file or arguments.\n";
 
 class EUsage : public std::runtime_error {
@@ -87,7 +91,8 @@ T wholeNumber(const std::string& option, const std::string& text, T least) {
 TCommandLine parseCommandLine(int argc, char** argv) {
     static const std::set<std::string> withValue = {"--home", "--out", "--jobs", "--chunk-seconds", "--runs-per-chunk",
                                                     "--partition"};
-    static const std::set<std::string> flags = {"--quiet", "--retry-failed", "--all", "--submit", "--help", "--runs"};
+    static const std::set<std::string> flags = {"--quiet", "--retry-failed", "--all", "--submit", "--help", "--version",
+                                                "--runs"};
     TCommandLine line;
     for (int i = 1; i < argc; ++i) {
         std::string word = argv[i];
@@ -129,7 +134,7 @@ struct TContext {
 TContext openStudy(const TCommandLine& line) {
     TContext context;
     context.study = readStudy(line.study);
-    context.folders.home = line.value("--home", executableDir());
+    context.folders.home = openProgramFolder(line.value("--home"), executableDir()).path;
     while (context.folders.home.size() > 1 && context.folders.home.back() == '/') context.folders.home.pop_back();
     context.folders.out = line.value("--out", defaultOutFolder(line.study));
     checkStudyBase(context.study, context.folders.home, context.folders.out);
@@ -370,6 +375,10 @@ int main(int argc, char** argv) {
         const TCommandLine line = parseCommandLine(argc, argv);
         if (line.has("--help")) {
             std::cout << usage;
+            return 0;
+        }
+        if (line.has("--version")) {
+            std::cout << versionText("orlix-batch", locateProgramFolder(line.value("--home"), executableDir()));
             return 0;
         }
         static const std::map<std::string, int (*)(const TCommandLine&)> commands = {

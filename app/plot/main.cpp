@@ -21,6 +21,7 @@
 
 #include "batch/measureplot.h"
 #include "batch/plotdata.h"
+#include "experiments/programfolder.h"
 #include "text/errors.h"
 
 namespace {
@@ -33,7 +34,8 @@ const char* const usage =
     "confidence band; T is the first type of the file by default), a study's runs.csv with --measure (the\n"
     "mean of the column COLUMN against the varied TARGET, the first by default, one line for each value of\n"
     "the other targets, with its 95% confidence band) or a run's demography file (every type, or T alone). The picture goes to --out, by default FILE with the extension .png. Exit status: 0 when\n"
-    "the picture was written, 1 when the file could not be read or the picture written, 2 on bad arguments.\n";
+    "the picture was written, 1 when the file could not be read or the picture written, 2 on bad arguments.\n"
+    "orlix-plot --help prints this text, orlix-plot --version the version.\n";
 
 struct TOptions {
     std::string file;
@@ -170,6 +172,10 @@ int main(int argc, char** argv) {
     std::string error;
     if (argc == 2 && std::string(argv[1]) == "--help") {
         std::cout << usage;
+        return 0;
+    }
+    if (argc == 2 && std::string(argv[1]) == "--version") {
+        std::cout << versionText("orlix-plot");
         return 0;
     }
     if (!parseOptions(argc, argv, options, error)) {

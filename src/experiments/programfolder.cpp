@@ -136,6 +136,9 @@ std::string versionText(std::string_view program, const TProgramFolder& folder) 
         case TProgramFolderKind::programs: why = "the folder of the programs"; break;
         case TProgramFolderKind::perUser: why = "per-user, filled from " + folder.contents; break;
     }
-    return std::string(program) + " " + std::string(orlixVersion()) + "\nprogram folder: " + folder.path + " (" +
-           why + ")\n";
+    return versionText(program) + "program folder: " + folder.path + " (" + why + ")\n";
+}
+
+std::string versionText(std::string_view program) {
+    return std::string(program) + " " + std::string(orlixVersion()) + "\n";
 }

@@ -53,3 +53,5 @@ std::string_view orlixVersion();
 //   orlix-run 2.0
 //   program folder: /home/ada/.local/share/orlix/ (per-user, filled from /usr/share/orlix/)
 std::string versionText(std::string_view program, const TProgramFolder& folder);
+// The first line alone, for a program that uses no program folder.
+std::string versionText(std::string_view program);

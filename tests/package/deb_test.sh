@@ -66,9 +66,18 @@ lintian --fail-on error --display-info "$deb" 2>/dev/null || fail "lintian repor
 cp "$deb" "$work/"
 (cd "$work" && apt-get install -y -qq -o DPkg::Lock::Timeout=300 "./$(basename "$deb")" >"$work/apt.log" 2>&1) ||
     { cat "$work/apt.log"; fail "apt-get install"; }
-for file in /usr/bin/orlix /usr/bin/orlix-run /usr/share/orlix/PRIVATE/kernel.spc \
+# The programs that the build made, each with its manual page.
+programs=()
+for program in orlix orlix-run orlix-batch orlix-plot; do
+    if [ -x "$build/orlix/$program" ]; then programs+=("$program"); fi
+done
+for program in "${programs[@]}"; do
+    [ -x "/usr/bin/$program" ] || fail "the package did not install /usr/bin/$program"
+    [ -f "/usr/share/man/man1/$program.1.gz" ] || fail "the package did not install the manual page of $program"
+done
+for file in /usr/share/orlix/PRIVATE/kernel.spc \
     /usr/share/applications/org.orlix.Orlix.desktop /usr/share/metainfo/org.orlix.Orlix.metainfo.xml \
-    /usr/share/icons/hicolor/scalable/apps/org.orlix.Orlix.svg /usr/share/man/man1/orlix-run.1.gz; do
+    /usr/share/icons/hicolor/scalable/apps/org.orlix.Orlix.svg; do
     [ -f "$file" ] || fail "the package did not install $file"
 done
 
@@ -79,9 +88,13 @@ as_user() {
     setpriv --reuid="$user" --regid="$user" --init-groups env -i HOME="$home" PATH=/usr/bin:/bin LANG=C.UTF-8 "$@"
 }
 folder="$home/.local/share/orlix"
-for program in orlix orlix-run; do
-    as_user "$program" --version | grep -qx "program folder: $folder/ (per-user, filled from /usr/share/orlix/)" ||
-        fail "$program --version: $(as_user "$program" --version)"
+for program in "${programs[@]}"; do
+    said=$(as_user "$program" --version)
+    [ "$(head -1 <<<"$said")" = "$program $version" ] || fail "$program --version: $said"
+    # orlix-plot uses no program folder.
+    [ "$program" = orlix-plot ] ||
+        grep -qx "program folder: $folder/ (per-user, filled from /usr/share/orlix/)" <<<"$said" ||
+        fail "$program --version: $said"
 done
 as_user orlix-run demo --duration 1000 --quiet >"$work/run.log" || { cat "$work/run.log"; fail "orlix-run demo"; }
 grep -qx "cycle: 1000" "$work/run.log" || { cat "$work/run.log"; fail "the demo did not run 1000 cycles"; }
@@ -90,6 +103,10 @@ for file in PRIVATE/kernel.spc SPECIES/harvesters.spc EXP/demo/seed.exp EXP/demo
 done
 [ "$(stat -c %U "$folder/EXP/demo/simul001.exp")" = "$user" ] || fail "the run's files do not belong to the user"
 [ ! -e /usr/share/orlix/debug.txt ] || fail "the run wrote into the installed contents"
+if [[ " ${programs[*]} " == *" orlix-plot "* ]]; then
+    as_user orlix-plot "$folder/EXP/demo/demograp.001" --out "$home/demo.png" >/dev/null || fail "orlix-plot"
+    [ -s "$home/demo.png" ] || fail "orlix-plot drew no picture"
+fi
 
 # The desktop program, as the menu entry starts it, opens its window.
 Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
@@ -107,7 +124,7 @@ stop_programs
 
 # Removed again: the programs and the installed contents go, the user's own folder stays.
 apt-get remove -y -qq -o DPkg::Lock::Timeout=300 orlix >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; fail "apt-get remove"; }
-for file in /usr/bin/orlix /usr/bin/orlix-run /usr/share/orlix /usr/share/applications/org.orlix.Orlix.desktop; do
+for file in "${programs[@]/#//usr/bin/}" /usr/share/orlix /usr/share/applications/org.orlix.Orlix.desktop; do
     [ ! -e "$file" ] || fail "$file is left after the package was removed"
 done
 [ -f "$folder/EXP/demo/simul001.exp" ] || fail "removing the package touched the user's folder"
