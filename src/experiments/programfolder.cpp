@@ -99,18 +99,21 @@ void fillProgramFolder(const TProgramFolder& folder) {
     std::error_code error;
     fs::create_directories(folder.path, error);
     if (error) throw EInOutError(folder.path, "cannot create the program folder: " + error.message());
-    fs::recursive_directory_iterator entries(folder.contents, error);
-    if (error) throw EInOutError(folder.contents, "cannot read the installed contents: " + error.message());
-    for (const fs::directory_entry& entry : entries) {
-        const std::string relative = fs::relative(entry.path(), folder.contents).generic_string();
+    const fs::path contents(folder.contents);
+    fs::recursive_directory_iterator entry(contents, error);
+    for (; !error && entry != fs::recursive_directory_iterator(); entry.increment(error)) {
+        const std::string relative = entry->path().lexically_relative(contents).generic_string();
         const std::string target = resolvePath(folder.path, relative);
-        if (entry.is_directory()) {
+        if (entry->is_directory(error)) {
             fs::create_directories(target, error);
             if (error) throw EInOutError(target, "cannot create: " + error.message());
-        } else if (entry.is_regular_file() && !fs::exists(fs::symlink_status(target))) {
-            copyIfMissing(entry.path().string(), target);
+        } else if (relative.find('/') != std::string::npos && entry->is_regular_file(error) &&
+                   !fs::exists(fs::symlink_status(target, error))) {
+            // Only the files of the folders: beside them stand the programs and the debug log of a build.
+            copyIfMissing(entry->path().string(), target);
         }
     }
+    if (error) throw EInOutError(folder.contents, "cannot read the installed contents: " + error.message());
 }
 
 TProgramFolder openProgramFolder(const std::string& home, const std::string& programsFolder) {

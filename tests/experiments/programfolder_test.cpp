@@ -113,6 +113,11 @@ TEST_F(ProgramFolder, ProgramsFolderThatCannotBeWrittenGivesAPerUserCopyOfIt) {
     fs::permissions(root / "build/orlix", fs::perms::owner_write, fs::perm_options::add);
     EXPECT_EQ(folder.kind, TProgramFolderKind::perUser);
     EXPECT_EQ(folder.contents, at("build/orlix"));
+    // The folders are copied; the programs and the debug log beside them are not.
+    writeFile(root / "build/orlix/orlix-run", "a program");
+    writeFile(root / "build/orlix/debug.txt", "a log");
+    fillProgramFolder(folder);
+    EXPECT_EQ(filesUnder(folder.path), (std::map<std::string, std::string>{{"PRIVATE/kernel.spc", "kernel\r\n"}}));
 }
 
 TEST_F(ProgramFolder, FirstStartCopiesTheInstalledContents) {
