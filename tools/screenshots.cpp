@@ -126,8 +126,9 @@ int main(int argc, char** argv) {
         static_cast<QDialog*>(dialog)->done(QDialog::Accepted);
     });
     browser->OpenSpeciesBtnClick();
-    for (auto [list, entry] : {std::pair{browser->ClassListBox, "Worker"}, std::pair{browser->VarListBox, "foodLevel"},
-                               std::pair{browser->StimListBox, "hungry"}, std::pair{browser->TaskListBox, "feedme"}}) {
+    for (auto [name, entry] : {std::pair{"ClassListBox", "Worker"}, std::pair{"VarListBox", "foodLevel"},
+                               std::pair{"StimListBox", "hungry"}, std::pair{"TaskListBox", "feedme"}}) {
+        auto* list = browser->findChild<QListWidget*>(QString::fromLatin1(name));
         const QList<QListWidgetItem*> found = list->findItems(QString::fromLatin1(entry), Qt::MatchExactly);
         if (found.isEmpty()) continue;
         list->setCurrentItem(found.first());

@@ -711,18 +711,18 @@ void TSpeciesBrowser::buildTasksPanel(QWidget* panel) {
 // ----- pending checks and leaving -----
 
 bool TSpeciesBrowser::checkVariable() {
-    if (!variablePending || readOnlyMode || !selectedVariable) return true;
-    return askConfirmation("The variable " + selectedVariable->name + " has been modified. Proceed anyway ?");
+    if (!variableEdited || readOnlyClass || !currentVariable) return true;
+    return askConfirmation("The variable " + currentVariable->name + " has been modified. Proceed anyway ?");
 }
 
 bool TSpeciesBrowser::checkStimulus() {
-    if (!stimulusPending || readOnlyMode || !selectedStimulus) return true;
-    return askConfirmation("The stimulus " + selectedStimulus->name + " has been modified. Proceed anyway ?");
+    if (!stimulusEdited || readOnlyClass || !currentStimulus) return true;
+    return askConfirmation("The stimulus " + currentStimulus->name + " has been modified. Proceed anyway ?");
 }
 
 bool TSpeciesBrowser::checkTask() {
-    if (!taskPending || readOnlyMode || !selectedTask) return true;
-    return askConfirmation("The task " + selectedTask->name + " has been modified. Proceed anyway ?");
+    if (!taskEdited || readOnlyClass || !currentTask) return true;
+    return askConfirmation("The task " + currentTask->name + " has been modified. Proceed anyway ?");
 }
 
 bool TSpeciesBrowser::checkAllPending() { return checkVariable() && checkStimulus() && checkTask(); }
@@ -767,10 +767,10 @@ bool TSpeciesBrowser::saveSpecies() {
         showErrorBox(error);
         return false;
     }
-    speciesModified = false;
-    variablePending = false;
-    stimulusPending = false;
-    taskPending = false;
+    speciesEdited = false;
+    variableEdited = false;
+    stimulusEdited = false;
+    taskEdited = false;
     return true;
 }
 
@@ -782,7 +782,7 @@ void TSpeciesBrowser::OpenSpeciesBtnClick() {
     if (!checkAllPending()) return;
     // Saving first keeps the browser open, and a save that did not happen stops the opening, so that
     // the changes the user wanted to keep are not released with the species.
-    if (speciesModified && askConfirmation("The species has been modified. Would you like to save it ?") &&
+    if (speciesEdited && askConfirmation("The species has been modified. Would you like to save it ?") &&
         !saveSpecies()) {
         return;
     }
@@ -811,7 +811,7 @@ void TSpeciesBrowser::OpenSpeciesBtnClick() {
     } catch (const EInOutError& error) {
         showErrorBox(error);
     }
-    speciesModified = false;
+    speciesEdited = false;
     fillClassList();
     showSpeciesName();
 }
@@ -843,11 +843,11 @@ void TSpeciesBrowser::fillClassList() {
 void TSpeciesBrowser::selectClassEntry() {
     TFillGuard guard(filling);
     ClassListBox->setCurrentRow(-1);
-    if (!selectedClass) return;
+    if (!currentClass) return;
     for (int i = 0; i < ClassListBox->count(); ++i) {
         const std::string entry = toText(ClassListBox->item(i)->text());
         const std::string name = lastWord(entry) == "(read-only)" ? firstWord(entry) : entry;
-        if (sameText(name, selectedClass->name)) {
+        if (sameText(name, currentClass->name)) {
             ClassListBox->setCurrentRow(i);
             ClassListBox->scrollToItem(ClassListBox->item(i));
             return;
@@ -856,8 +856,8 @@ void TSpeciesBrowser::selectClassEntry() {
 }
 
 void TSpeciesBrowser::clearClassSelection() {
-    selectedClass = nullptr;
-    readOnlyMode = false;
+    currentClass = nullptr;
+    readOnlyClass = false;
     ModifyClassBtn->setEnabled(false);
     clearItemSelections();
     {
@@ -884,12 +884,12 @@ void TSpeciesBrowser::fillItemLists() {
 }
 
 void TSpeciesBrowser::clearItemSelections() {
-    selectedVariable = nullptr;
-    selectedStimulus = nullptr;
-    selectedTask = nullptr;
-    variablePending = false;
-    stimulusPending = false;
-    taskPending = false;
+    currentVariable = nullptr;
+    currentStimulus = nullptr;
+    currentTask = nullptr;
+    variableEdited = false;
+    stimulusEdited = false;
+    taskEdited = false;
     AcceptVarBtn->setEnabled(false);
     AcceptStimBtn->setEnabled(false);
     AcceptTaskBtn->setEnabled(false);
@@ -905,10 +905,10 @@ void TSpeciesBrowser::hideItemGroups() {
 void TSpeciesBrowser::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     QSettings().setValue(geometryKey, saveGeometry());
-    hiddenSelection = {selectedClass ? selectedClass->name : std::string(),
-                       selectedVariable ? selectedVariable->name : std::string(),
-                       selectedStimulus ? selectedStimulus->name : std::string(),
-                       selectedTask ? selectedTask->name : std::string()};
+    hiddenSelection = {currentClass ? currentClass->name : std::string(),
+                       currentVariable ? currentVariable->name : std::string(),
+                       currentStimulus ? currentStimulus->name : std::string(),
+                       currentTask ? currentTask->name : std::string()};
 }
 
 void TSpeciesBrowser::revalidate() {
@@ -919,22 +919,22 @@ void TSpeciesBrowser::revalidate() {
     if (!shown) {
         clearClassSelection();
     } else {
-        const bool sameClass = shown == selectedClass;
-        selectedClass = shown;
-        readOnlyMode = shown->readOnly;
-        ModifyClassBtn->setEnabled(!readOnlyMode);
+        const bool sameClass = shown == currentClass;
+        currentClass = shown;
+        readOnlyClass = shown->readOnly;
+        ModifyClassBtn->setEnabled(!readOnlyClass);
         setItemListsEnabled(true);
         TVarDescriptor* variable = shown->variables.atKey(hiddenSelection.variableName);
-        if (!sameClass || variable != selectedVariable) {
-            selectedVariable = variable;
-            variablePending = false;
+        if (!sameClass || variable != currentVariable) {
+            currentVariable = variable;
+            variableEdited = false;
             AcceptVarBtn->setEnabled(false);
             showVariable();
         }
         TStimDescriptor* stimulus = shown->stimuli.atKey(hiddenSelection.stimulusName);
-        if (!sameClass || stimulus != selectedStimulus) {
-            selectedStimulus = stimulus;
-            stimulusPending = false;
+        if (!sameClass || stimulus != currentStimulus) {
+            currentStimulus = stimulus;
+            stimulusEdited = false;
             AcceptStimBtn->setEnabled(false);
             if (stimulus) {
                 showStimulus();
@@ -943,9 +943,9 @@ void TSpeciesBrowser::revalidate() {
             }
         }
         TTask* task = shown->tasks.atKey(hiddenSelection.taskName);
-        if (!sameClass || task != selectedTask) {
-            selectedTask = task;
-            taskPending = false;
+        if (!sameClass || task != currentTask) {
+            currentTask = task;
+            taskEdited = false;
             AcceptTaskBtn->setEnabled(false);
             if (task) {
                 showTask();
@@ -980,9 +980,9 @@ void TSpeciesBrowser::ClassListBoxClick() {
     const bool kernel = lastWord(entry) == "(read-only)";
     TClassDescriptor* chosen = species->classes.atKey(kernel ? firstWord(entry) : entry);
     if (!chosen) return;
-    selectedClass = chosen;
-    readOnlyMode = kernel;
-    ModifyClassBtn->setEnabled(!readOnlyMode);
+    currentClass = chosen;
+    readOnlyClass = kernel;
+    ModifyClassBtn->setEnabled(!readOnlyClass);
     clearItemSelections();
     fillItemLists();
     setItemListsEnabled(true);
@@ -1003,11 +1003,11 @@ void TSpeciesBrowser::NewClassBtnClick() {
 }
 
 void TSpeciesBrowser::ModifyClassBtnClick() {
-    if (!selectedClass || readOnlyMode || !species) return;
-    ClassDefinitionDlg->fillAllWithClass(*selectedClass);
+    if (!currentClass || readOnlyClass || !species) return;
+    ClassDefinitionDlg->fillAllWithClass(*currentClass);
     if (ClassDefinitionDlg->exec() != QDialog::Accepted) return;
 
-    TClassDescriptor* modified = selectedClass;
+    TClassDescriptor* modified = currentClass;
     const std::string oldName = modified->name;
     const std::string newName = ClassDefinitionDlg->className();
     // Filing the class under the name of another class would drop that class from the species.
@@ -1043,7 +1043,7 @@ void TSpeciesBrowser::ModifyClassBtnClick() {
     modified->gives = ClassDefinitionDlg->givesBirthTo();
     modified->next = ClassDefinitionDlg->nextClassName();
 
-    selectedClass = modified;
+    currentClass = modified;
     if (erased) {
         clearItemSelections();
         hideItemGroups();
@@ -1075,81 +1075,81 @@ bool TSpeciesBrowser::askName(const QString& title, std::string& name) {
 void TSpeciesBrowser::fillVariableList() {
     TFillGuard guard(filling);
     VarListBox->clear();
-    if (!selectedClass) return;
-    for (const auto& entry : selectedClass->variables) VarListBox->addItem(fromText(entry.first));
-    if (selectedVariable) selectListEntry(VarListBox, selectedVariable->name);
+    if (!currentClass) return;
+    for (const auto& entry : currentClass->variables) VarListBox->addItem(fromText(entry.first));
+    if (currentVariable) selectListEntry(VarListBox, currentVariable->name);
 }
 
 void TSpeciesBrowser::showVariable() {
     TFillGuard guard(filling);
-    VarFacetsGroup->setVisible(selectedVariable != nullptr);
-    if (!selectedVariable) return;
-    VarValueBox->setText(fromText(realToText(8, selectedVariable->value)));
-    VarMinBox->setText(fromText(realToText(8, selectedVariable->min)));
-    VarMaxBox->setText(fromText(realToText(8, selectedVariable->max)));
-    VarInitBox->setText(fromText(realToText(8, selectedVariable->init)));
-    VarIncrementBox->setText(fromText(realToText(8, selectedVariable->increment)));
-    VarDeltaBox->setText(fromText(realToText(8, selectedVariable->delta)));
+    VarFacetsGroup->setVisible(currentVariable != nullptr);
+    if (!currentVariable) return;
+    VarValueBox->setText(fromText(realToText(8, currentVariable->value)));
+    VarMinBox->setText(fromText(realToText(8, currentVariable->min)));
+    VarMaxBox->setText(fromText(realToText(8, currentVariable->max)));
+    VarInitBox->setText(fromText(realToText(8, currentVariable->init)));
+    VarIncrementBox->setText(fromText(realToText(8, currentVariable->increment)));
+    VarDeltaBox->setText(fromText(realToText(8, currentVariable->delta)));
 }
 
 void TSpeciesBrowser::VarListBoxClick() {
-    if (filling || !selectedClass) return;
+    if (filling || !currentClass) return;
     QListWidgetItem* item = VarListBox->currentItem();
     if (!item) return;
     if (!checkVariable()) {
-        selectListEntry(VarListBox, selectedVariable ? selectedVariable->name : std::string());
+        selectListEntry(VarListBox, currentVariable ? currentVariable->name : std::string());
         return;
     }
-    selectedVariable = selectedClass->variables.atKey(toText(item->text()));
+    currentVariable = currentClass->variables.atKey(toText(item->text()));
     showVariable();
-    variablePending = false;
+    variableEdited = false;
     AcceptVarBtn->setEnabled(false);
 }
 
 void TSpeciesBrowser::VarValueBoxChange() {
-    if (!editable() || !selectedVariable) return;
-    variablePending = true;
+    if (!editable() || !currentVariable) return;
+    variableEdited = true;
     AcceptVarBtn->setEnabled(true);
 }
 
 void TSpeciesBrowser::AcceptVarBtnClick() {
-    if (!selectedVariable ||
+    if (!currentVariable ||
         !holdNumbers({VarValueBox, VarMinBox, VarMaxBox, VarInitBox, VarIncrementBox, VarDeltaBox})) {
         return;
     }
-    selectedVariable->value = textToReal(toText(VarValueBox->text()));
-    selectedVariable->min = textToReal(toText(VarMinBox->text()));
-    selectedVariable->max = textToReal(toText(VarMaxBox->text()));
-    selectedVariable->init = textToReal(toText(VarInitBox->text()));
-    selectedVariable->increment = textToReal(toText(VarIncrementBox->text()));
-    selectedVariable->delta = textToReal(toText(VarDeltaBox->text()));
+    currentVariable->value = textToReal(toText(VarValueBox->text()));
+    currentVariable->min = textToReal(toText(VarMinBox->text()));
+    currentVariable->max = textToReal(toText(VarMaxBox->text()));
+    currentVariable->init = textToReal(toText(VarInitBox->text()));
+    currentVariable->increment = textToReal(toText(VarIncrementBox->text()));
+    currentVariable->delta = textToReal(toText(VarDeltaBox->text()));
     markSpecies();
-    variablePending = false;
+    variableEdited = false;
     AcceptVarBtn->setEnabled(false);
     showVariable();
 }
 
 void TSpeciesBrowser::NewVarBtnClick() {
-    if (!selectedClass || !checkVariable()) return;
+    if (!currentClass || !checkVariable()) return;
     std::string name;
     if (!askName("New variable", name)) return;
     if (name.empty() || listHolds(VarListBox, name)) {
         showWarning("Invalid variable name !");
         return;
     }
-    selectedVariable = selectedClass->addVariable(name);
+    currentVariable = currentClass->addVariable(name);
     fillVariableList();
     showVariable();
     refreshInsertLists();
-    variablePending = false;
+    variableEdited = false;
     AcceptVarBtn->setEnabled(false);
     markSpecies();
 }
 
 void TSpeciesBrowser::RmVarBtnClick() {
-    if (!selectedClass || !selectedVariable) return;
-    for (const std::string& builtin : TSpecies::builtinVariables(selectedClass->system)) {
-        if (sameText(builtin, selectedVariable->name)) {
+    if (!currentClass || !currentVariable) return;
+    for (const std::string& builtin : TSpecies::builtinVariables(currentClass->system)) {
+        if (sameText(builtin, currentVariable->name)) {
             showWarning("This variable cannot be removed !");
             return;
         }
@@ -1157,9 +1157,9 @@ void TSpeciesBrowser::RmVarBtnClick() {
     if (!askConfirmation("Stimuli based upon this variable can become inconsistent. Proceed anyway ?")) return;
     // The class keeps the descriptors it created until it is released, so agents or classes that
     // still refer to this one stay valid.
-    selectedClass->variables.removeKey(selectedVariable->name);
-    selectedVariable = nullptr;
-    variablePending = false;
+    currentClass->variables.removeKey(currentVariable->name);
+    currentVariable = nullptr;
+    variableEdited = false;
     AcceptVarBtn->setEnabled(false);
     fillVariableList();
     markSpecies();
@@ -1172,14 +1172,14 @@ void TSpeciesBrowser::RmVarBtnClick() {
 void TSpeciesBrowser::fillStimulusList() {
     TFillGuard guard(filling);
     StimListBox->clear();
-    if (!selectedClass) return;
-    for (const auto& entry : selectedClass->stimuli) StimListBox->addItem(fromText(entry.first));
-    if (selectedStimulus) selectListEntry(StimListBox, selectedStimulus->name);
+    if (!currentClass) return;
+    for (const auto& entry : currentClass->stimuli) StimListBox->addItem(fromText(entry.first));
+    if (currentStimulus) selectListEntry(StimListBox, currentStimulus->name);
 }
 
 void TSpeciesBrowser::setStimulusRadios(TStimKind kind) {
     TFillGuard guard(filling);
-    (selectedStimulus && selectedStimulus->internal ? InternalStimBtn : ExternalStimBtn)->setChecked(true);
+    (currentStimulus && currentStimulus->internal ? InternalStimBtn : ExternalStimBtn)->setChecked(true);
     QRadioButton* checked = nullptr;
     switch (kind) {
         case TStimKind::fixed: checked = FixedStimBtn; break;
@@ -1215,10 +1215,10 @@ void TSpeciesBrowser::showDefinitionGroup(TStimKind kind) {
 
 void TSpeciesBrowser::fillInsertLists() {
     TStringList stimulusNames = species->externalStimulusNames();
-    for (const auto& entry : selectedClass->stimuli) stimulusNames.push_back(entry.first);
+    for (const auto& entry : currentClass->stimuli) stimulusNames.push_back(entry.first);
     for (QComboBox* list : {NormalVarList, IncVarList, ThresholdVarList}) {
         list->clear();
-        for (const auto& entry : selectedClass->variables) list->addItem(fromText(entry.first));
+        for (const auto& entry : currentClass->variables) list->addItem(fromText(entry.first));
         list->setCurrentIndex(-1);
     }
     for (QComboBox* list : {NormalStimList, IncStimList, ThresholdStimList}) {
@@ -1229,12 +1229,12 @@ void TSpeciesBrowser::fillInsertLists() {
 }
 
 void TSpeciesBrowser::refreshInsertLists() {
-    if (selectedStimulus && shownKind != TStimKind::none && shownKind != TStimKind::fixed) fillInsertLists();
+    if (currentStimulus && shownKind != TStimKind::none && shownKind != TStimKind::fixed) fillInsertLists();
 }
 
 void TSpeciesBrowser::fillDefinitionGroup(TStimKind kind) {
     TFillGuard guard(filling);
-    const TStimDescriptor& stimulus = *selectedStimulus;
+    const TStimDescriptor& stimulus = *currentStimulus;
     switch (kind) {
         case TStimKind::fixed:
             FixedValueBox->setText(fromText(realToText(8, stimulus.fixedValue)));
@@ -1262,28 +1262,28 @@ void TSpeciesBrowser::showStimulus() {
     TFillGuard guard(filling);
     RangeGroup->show();
     TypeGroup->show();
-    setStimulusRadios(selectedStimulus->kind);
-    showDefinitionGroup(selectedStimulus->kind);
-    fillDefinitionGroup(selectedStimulus->kind);
+    setStimulusRadios(currentStimulus->kind);
+    showDefinitionGroup(currentStimulus->kind);
+    fillDefinitionGroup(currentStimulus->kind);
 }
 
 void TSpeciesBrowser::StimListBoxClick() {
-    if (filling || !selectedClass) return;
+    if (filling || !currentClass) return;
     QListWidgetItem* item = StimListBox->currentItem();
     if (!item) return;
     if (!checkStimulus()) {
-        selectListEntry(StimListBox, selectedStimulus ? selectedStimulus->name : std::string());
+        selectListEntry(StimListBox, currentStimulus ? currentStimulus->name : std::string());
         return;
     }
-    selectedStimulus = selectedClass->stimuli.atKey(toText(item->text()));
-    if (!selectedStimulus) return;
+    currentStimulus = currentClass->stimuli.atKey(toText(item->text()));
+    if (!currentStimulus) return;
     showStimulus();
-    stimulusPending = false;
+    stimulusEdited = false;
     AcceptStimBtn->setEnabled(false);
 }
 
 void TSpeciesBrowser::ThresholdStimBtnClick() {
-    if (!selectedStimulus) return;
+    if (!currentStimulus) return;
     if (checkStimulus()) {
         const TStimKind kind = checkedStimKind();
         showDefinitionGroup(kind);
@@ -1293,27 +1293,27 @@ void TSpeciesBrowser::ThresholdStimBtnClick() {
         TFillGuard guard(filling);
         setStimulusRadios(shownKind);
     }
-    if (!readOnlyMode) {
-        stimulusPending = true;
+    if (!readOnlyClass) {
+        stimulusEdited = true;
         AcceptStimBtn->setEnabled(true);
     }
 }
 
 void TSpeciesBrowser::StimDefinitionChange() {
-    if (!editable() || !selectedStimulus) return;
-    stimulusPending = true;
+    if (!editable() || !currentStimulus) return;
+    stimulusEdited = true;
     AcceptStimBtn->setEnabled(true);
 }
 
 void TSpeciesBrowser::AcceptStimBtnClick() {
-    if (!selectedStimulus) return;
+    if (!currentStimulus) return;
     if (!InternalStimBtn->isChecked() && !ExternalStimBtn->isChecked()) {
         showWarning("You must specify the range of the stimulus");
         return;
     }
     const TStimKind kind = checkedStimKind();
     if (!stimulusDefinitionReads(kind)) return;
-    TStimDescriptor& stimulus = *selectedStimulus;
+    TStimDescriptor& stimulus = *currentStimulus;
     stimulus.internal = InternalStimBtn->isChecked();
     TStringList tokens;
     switch (kind) {
@@ -1343,7 +1343,7 @@ void TSpeciesBrowser::AcceptStimBtnClick() {
     }
     if (!tokens.empty()) stimulus.readValuesFrom(tokens);
     markSpecies();
-    stimulusPending = false;
+    stimulusEdited = false;
     AcceptStimBtn->setEnabled(false);
     fillDefinitionGroup(kind);
 }
@@ -1373,31 +1373,31 @@ bool TSpeciesBrowser::stimulusDefinitionReads(TStimKind kind) {
 }
 
 void TSpeciesBrowser::NewStimBtnClick() {
-    if (!selectedClass || !checkStimulus()) return;
+    if (!currentClass || !checkStimulus()) return;
     std::string name;
     if (!askName("New Stimulus", name)) return;
     if (name.empty() || listHolds(StimListBox, name)) {
         showWarning("Invalid stimulus name !");
         return;
     }
-    selectedStimulus = selectedClass->addStimulus(name);
+    currentStimulus = currentClass->addStimulus(name);
     fillStimulusList();
     showStimulus();
-    stimulusPending = false;
+    stimulusEdited = false;
     AcceptStimBtn->setEnabled(false);
     markSpecies();
 }
 
 void TSpeciesBrowser::RmStimBtnClick() {
-    if (!selectedClass || !selectedStimulus) return;
-    if (sameText(selectedStimulus->name, "default")) {
+    if (!currentClass || !currentStimulus) return;
+    if (sameText(currentStimulus->name, "default")) {
         showWarning("The default stimulus cannot be removed !");
         return;
     }
-    selectedClass->stimuli.removeKey(selectedStimulus->name);
-    selectedStimulus = nullptr;
+    currentClass->stimuli.removeKey(currentStimulus->name);
+    currentStimulus = nullptr;
     fillStimulusList();
-    stimulusPending = false;
+    stimulusEdited = false;
     AcceptStimBtn->setEnabled(false);
     markSpecies();
     hideStimulusGroups();
@@ -1447,13 +1447,13 @@ void TSpeciesBrowser::InsertStimulusChange(QComboBox* list) {
 void TSpeciesBrowser::fillTaskList() {
     TFillGuard guard(filling);
     TaskListBox->clear();
-    if (!selectedClass) return;
-    for (const auto& entry : selectedClass->tasks) TaskListBox->addItem(fromText(entry.first));
-    if (selectedTask) selectListEntry(TaskListBox, selectedTask->name);
+    if (!currentClass) return;
+    for (const auto& entry : currentClass->tasks) TaskListBox->addItem(fromText(entry.first));
+    if (currentTask) selectListEntry(TaskListBox, currentTask->name);
 }
 
 void TSpeciesBrowser::fillNameList(QComboBox* name) {
-    TStringList names = TSpecies::primitivesFor(selectedClass->system);
+    TStringList names = TSpecies::primitivesFor(currentClass->system);
     names.push_back(noPrimitive);
     std::stable_sort(names.begin(), names.end(),
                      [](const std::string& a, const std::string& b) { return compareText(a, b) < 0; });
@@ -1494,7 +1494,7 @@ void TSpeciesBrowser::showTask() {
     TFillGuard guard(filling);
     TaskPropertiesGroup->show();
     TaskPrimitivesGroup->show();
-    const TTask& task = *selectedTask;
+    const TTask& task = *currentTask;
     WeightBox->setText(fromText(realToText(8, task.weight)));
     ThresholdBox->setText(fromText(realToText(8, task.threshold)));
     WeightIncBox->setText(fromText(realToText(8, task.weightIncrement)));
@@ -1509,28 +1509,28 @@ void TSpeciesBrowser::showTask() {
 }
 
 void TSpeciesBrowser::TaskListBoxClick() {
-    if (filling || !selectedClass) return;
+    if (filling || !currentClass) return;
     QListWidgetItem* item = TaskListBox->currentItem();
     if (!item) return;
     if (!checkTask()) {
-        selectListEntry(TaskListBox, selectedTask ? selectedTask->name : std::string());
+        selectListEntry(TaskListBox, currentTask ? currentTask->name : std::string());
         return;
     }
-    selectedTask = selectedClass->tasks.atKey(toText(item->text()));
-    if (!selectedTask) return;
+    currentTask = currentClass->tasks.atKey(toText(item->text()));
+    if (!currentTask) return;
     showTask();
-    taskPending = false;
+    taskEdited = false;
     AcceptTaskBtn->setEnabled(false);
 }
 
 void TSpeciesBrowser::TaskPropertyChange() {
-    if (!editable() || !selectedTask) return;
-    taskPending = true;
+    if (!editable() || !currentTask) return;
+    taskEdited = true;
     AcceptTaskBtn->setEnabled(true);
 }
 
 void TSpeciesBrowser::PrimitiveBoxChange(QToolButton* loop, QComboBox* name, QLineEdit* argument, QComboBox* choice) {
-    if (!selectedTask) return;
+    if (!currentTask) return;
     const std::string chosen = toText(name->currentText());
     const bool none = chosen == noPrimitive;
     {
@@ -1564,8 +1564,8 @@ TStringList TSpeciesBrowser::primitiveTokens() const {
         }
     }
     // The rows show the first six primitives; those beyond them stay as they are.
-    for (std::size_t i = rowCount; i < selectedTask->primitives.size(); ++i) {
-        const TPrimitive& primitive = *selectedTask->primitives[i];
+    for (std::size_t i = rowCount; i < currentTask->primitives.size(); ++i) {
+        const TPrimitive& primitive = *currentTask->primitives[i];
         tokens.push_back(primitive.isRepeat ? "repeat" : "do");
         tokens.push_back(primitive.primitiveText());
     }
@@ -1574,16 +1574,16 @@ TStringList TSpeciesBrowser::primitiveTokens() const {
 }
 
 void TSpeciesBrowser::AcceptTaskBtnClick() {
-    if (!selectedTask || !holdNumbers({WeightBox, ThresholdBox, WeightIncBox, ThresholdIncBox})) return;
+    if (!currentTask || !holdNumbers({WeightBox, ThresholdBox, WeightIncBox, ThresholdIncBox})) return;
     const TStringList tokens = primitiveTokens();
     // A sequence that cannot be read (an eleventh argument) is refused before the task is touched.
     try {
-        selectedTask->copyTask()->readPrimitives(tokens);
+        currentTask->copyTask()->readPrimitives(tokens);
     } catch (const EInOutError& error) {
         showErrorBox(error);
         return;
     }
-    TTask& task = *selectedTask;
+    TTask& task = *currentTask;
     task.weight = textToReal(toText(WeightBox->text()));
     task.threshold = textToReal(toText(ThresholdBox->text()));
     task.weightIncrement = textToReal(toText(WeightIncBox->text()));
@@ -1592,33 +1592,33 @@ void TSpeciesBrowser::AcceptTaskBtnClick() {
     // A stop row set to "(none)" takes the stop primitive away.
     if (!StopLoopBtn->isEnabled()) task.stopPrimitive.reset();
     showTask();
-    taskPending = false;
+    taskEdited = false;
     AcceptTaskBtn->setEnabled(false);
     markSpecies();
 }
 
 void TSpeciesBrowser::NewTaskBtnClick() {
-    if (!selectedClass || !checkTask()) return;
+    if (!currentClass || !checkTask()) return;
     std::string name;
     if (!askName("New Task", name)) return;
     if (name.empty() || listHolds(TaskListBox, name)) {
         showWarning("Invalid task name !");
         return;
     }
-    selectedTask = selectedClass->addTask(name);
+    currentTask = currentClass->addTask(name);
     fillTaskList();
     showTask();
-    taskPending = false;
+    taskEdited = false;
     AcceptTaskBtn->setEnabled(false);
     markSpecies();
 }
 
 void TSpeciesBrowser::RmTaskBtnClick() {
-    if (!selectedClass || !selectedTask) return;
-    if (!askConfirmation("The task " + selectedTask->name + " will be removed. Proceed anyway ?")) return;
-    selectedClass->tasks.removeKey(selectedTask->name);
-    selectedTask = nullptr;
-    taskPending = false;
+    if (!currentClass || !currentTask) return;
+    if (!askConfirmation("The task " + currentTask->name + " will be removed. Proceed anyway ?")) return;
+    currentClass->tasks.removeKey(currentTask->name);
+    currentTask = nullptr;
+    taskEdited = false;
     AcceptTaskBtn->setEnabled(false);
     fillTaskList();
     TaskPropertiesGroup->hide();

@@ -46,25 +46,16 @@ public:
 
     static constexpr int rowCount = 6;
 
-    TClassDescriptor* selectedClass = nullptr;
-    bool readOnlyMode = false;
-    TVarDescriptor* selectedVariable = nullptr;
-    TStimDescriptor* selectedStimulus = nullptr;
-    TTask* selectedTask = nullptr;
-    bool variablePending = false;
-    bool stimulusPending = false;
-    bool taskPending = false;
-    bool speciesModified = false;
-
-    // The six primitive rows, and the stop row.
-    std::array<QToolButton*, rowCount> loopButtons{};
-    std::array<QComboBox*, rowCount> nameBoxes{};
-    std::array<QLineEdit*, rowCount> argumentBoxes{};
-    std::array<QComboBox*, rowCount> argumentChoiceBoxes{};
-    QToolButton* StopLoopBtn;
-    QComboBox* StopPrimitiveBox;
-    QLineEdit* StopArgumentBox;
-    QComboBox* StopArgumentList;
+    // What is selected and what waits to be accepted.
+    TClassDescriptor* selectedClass() const { return currentClass; }
+    bool readOnlyMode() const { return readOnlyClass; }
+    TVarDescriptor* selectedVariable() const { return currentVariable; }
+    TStimDescriptor* selectedStimulus() const { return currentStimulus; }
+    TTask* selectedTask() const { return currentTask; }
+    bool variablePending() const { return variableEdited; }
+    bool stimulusPending() const { return stimulusEdited; }
+    bool taskPending() const { return taskEdited; }
+    bool speciesModified() const { return speciesEdited; }
 
     TClassDefinitionDlg* classDialog() const { return ClassDefinitionDlg; }
     // The box that asks for the name of a new variable, stimulus or task.
@@ -129,8 +120,8 @@ private:
     // The save dialog and the writing of the species; false when nothing was saved.
     bool saveSpecies();
 
-    void markSpecies() { speciesModified = true; }
-    bool editable() const { return !readOnlyMode && filling == 0; }
+    void markSpecies() { speciesEdited = true; }
+    bool editable() const { return !readOnlyClass && filling == 0; }
 
     void fillClassList();
     void selectClassEntry();
@@ -177,6 +168,26 @@ private:
     // The name of a new item, or false when the name box was cancelled.
     bool askName(const QString& title, std::string& name);
 
+    TClassDescriptor* currentClass = nullptr;
+    bool readOnlyClass = false;
+    TVarDescriptor* currentVariable = nullptr;
+    TStimDescriptor* currentStimulus = nullptr;
+    TTask* currentTask = nullptr;
+    bool variableEdited = false;
+    bool stimulusEdited = false;
+    bool taskEdited = false;
+    bool speciesEdited = false;
+
+    // The six primitive rows, and the stop row.
+    std::array<QToolButton*, rowCount> loopButtons{};
+    std::array<QComboBox*, rowCount> nameBoxes{};
+    std::array<QLineEdit*, rowCount> argumentBoxes{};
+    std::array<QComboBox*, rowCount> argumentChoiceBoxes{};
+    QToolButton* StopLoopBtn;
+    QComboBox* StopPrimitiveBox;
+    QLineEdit* StopArgumentBox;
+    QComboBox* StopArgumentList;
+
     int filling = 0;                    // > 0 while the browser itself writes into its boxes
     std::string pendingInsertVariable;  // the variable chosen in an insert list, waiting for its facet
     TStimKind shownKind = TStimKind::none;  // the kind whose definition group is showing
@@ -195,7 +206,6 @@ private:
     QInputDialog* NameDialog;
     QMenu* FacetMenu;
 
-public:
     // Species panel.
     QPlainTextEdit* SpeciesNameBox;
     QPushButton* OpenSpeciesBtn;

@@ -193,7 +193,7 @@ void TFirstUseTest::savedFilesAreOfferedWhenTheLauncherComesBack() {
     browsertest::onNextModal([&orlix](QWidget* modal) {
         browsertest::chooseFile(modal, QString::fromStdString(orlix.path("SPECIES/mine.spc")));
     });
-    orlix.application->speciesBrowser->SaveSpeciesBtn->click();
+    named<QPushButton>(orlix.application->speciesBrowser.get(), "SaveSpeciesBtn")->click();
     QVERIFY(Launcher->isVisible());
     QVERIFY(entries(Launcher->Create_SpeciesList).contains(QStringLiteral("mine.spc")));
 
@@ -224,7 +224,7 @@ void TFirstUseTest::filesWithoutClassesOfTheirOwnSaySo() {
     browsertest::onNextModal([&orlix](QWidget* modal) {
         browsertest::chooseFile(modal, QString::fromStdString(orlix.path("SPECIES/notes.spc")));
     });
-    orlix.application->speciesBrowser->OpenSpeciesBtn->click();
+    named<QPushButton>(orlix.application->speciesBrowser.get(), "OpenSpeciesBtn")->click();
     QCOMPARE(orlix.boxes.warnings,
              std::vector<std::string>{"notes.spc holds no class of its own: only the kernel's classes were read"});
 

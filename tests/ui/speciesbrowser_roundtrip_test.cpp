@@ -42,47 +42,47 @@ class TRoundTripTest : public TBrowserTestCase {
                 QTest::keyClicks(dialog->ClassTypeBox, type);
                 dialog->ExtendsBox->setEditText(extends);
             },
-            browser->NewClassBtn);
+            control<QPushButton>("NewClassBtn"));
     }
     void setFacets(const char* variable, const QStringList& valueMinMaxInitIncrementDelta) {
-        QVERIFY(pick(browser->VarListBox, variable));
-        QLineEdit* boxes[] = {browser->VarValueBox, browser->VarMinBox, browser->VarMaxBox,
-                              browser->VarInitBox,  browser->VarIncrementBox, browser->VarDeltaBox};
+        QVERIFY(pick(control<QListWidget>("VarListBox"), variable));
+        QLineEdit* boxes[] = {control<QLineEdit>("VarValueBox"), control<QLineEdit>("VarMinBox"), control<QLineEdit>("VarMaxBox"),
+                              control<QLineEdit>("VarInitBox"),  control<QLineEdit>("VarIncrementBox"), control<QLineEdit>("VarDeltaBox")};
         for (int i = 0; i < 6; ++i) type(boxes[i], valueMinMaxInitIncrementDelta[i]);
-        browser->AcceptVarBtn->click();
+        control<QToolButton>("AcceptVarBtn")->click();
     }
 
 private slots:
     void editSaveReopenAndRun() {
         newClass("Forager", "TMovingAgent", "forager", "");
-        QVERIFY(pick(browser->ClassListBox, "Forager"));
+        QVERIFY(pick(control<QListWidget>("ClassListBox"), "Forager"));
         setFacets("foodLevel", {"-1", "0", "100", "60", "-0.01", "0"});
         setFacets("lifeTime", {"-1", "0", "50000", "0", "1", "0"});
         answerName("hunger");
-        browser->NewVarBtn->click();
+        control<QPushButton>("NewVarBtn")->click();
         setFacets("hunger", {"-1", "0", "10", "2", "0.5", "3"});
 
         answerName("call");
-        browser->NewStimBtn->click();
+        control<QPushButton>("NewStimBtn")->click();
         QApplication::processEvents();
-        browser->ThresholdStimBtn->click();
-        browser->ExternalStimBtn->click();
-        type(browser->IfBox, "value[hunger] > 5");
-        type(browser->ThenBox, "value[hunger]*2");
-        type(browser->ElseBox, "0");
-        browser->AcceptStimBtn->click();
+        control<QRadioButton>("ThresholdStimBtn")->click();
+        control<QRadioButton>("ExternalStimBtn")->click();
+        type(control<QLineEdit>("IfBox"), "value[hunger] > 5");
+        type(control<QLineEdit>("ThenBox"), "value[hunger]*2");
+        type(control<QLineEdit>("ElseBox"), "0");
+        control<QToolButton>("AcceptStimBtn")->click();
 
         answerName("light");
-        browser->NewTaskBtn->click();
-        type(browser->WeightBox, "1");
-        type(browser->ThresholdBox, "0.5");
-        QVERIFY(choose(browser->nameBoxes[0], "follow"));
-        QVERIFY(choose(browser->argumentChoiceBoxes[0], "light"));
-        browser->loopButtons[0]->click();
-        QVERIFY(choose(browser->nameBoxes[1], "move"));
-        QVERIFY(choose(browser->StopPrimitiveBox, "putDown"));
-        browser->AcceptTaskBtn->click();
-        QVERIFY(!browser->taskPending);
+        control<QPushButton>("NewTaskBtn")->click();
+        type(control<QLineEdit>("WeightBox"), "1");
+        type(control<QLineEdit>("ThresholdBox"), "0.5");
+        QVERIFY(choose(primitiveBox(0), "follow"));
+        QVERIFY(choose(argumentList(0), "light"));
+        loopButton(0)->click();
+        QVERIFY(choose(primitiveBox(1), "move"));
+        QVERIFY(choose(control<QComboBox>("StopPrimitiveBox"), "putDown"));
+        control<QToolButton>("AcceptTaskBtn")->click();
+        QVERIFY(!browser->taskPending());
 
         newClass("Scout", "TMovingAgent", "scout", "Forager");
         QVERIFY(species->classes.atKey("Scout"));
@@ -91,7 +91,7 @@ private slots:
 
         QSignalSpy leaving(browser.get(), &TSpeciesBrowser::leaving);
         onNextModal([this](QWidget* modal) { chooseFile(modal, folder->path("SPECIES/roundtrip.spc")); });
-        browser->SaveSpeciesBtn->click();
+        control<QPushButton>("SaveSpeciesBtn")->click();
         QCOMPARE(leaving.count(), 1);
         QVERIFY(!browser->isVisible());
         QCOMPARE(fileLines(folder->path("SPECIES/roundtrip.spc")),
@@ -101,16 +101,16 @@ private slots:
         browser->show();
         openSpecies("roundtrip.spc");
         QVERIFY(messages.errors.empty());
-        QVERIFY(entries(browser->ClassListBox).contains("Forager"));
-        QVERIFY(pick(browser->ClassListBox, "Scout"));
-        QVERIFY(pick(browser->TaskListBox, "light"));
-        QCOMPARE(browser->nameBoxes[0]->currentText(), QString("follow"));
-        QCOMPARE(browser->argumentBoxes[0]->text(), QString("light"));
-        QVERIFY(browser->loopButtons[0]->isChecked());
-        QCOMPARE(browser->StopPrimitiveBox->currentText(), QString("putDown"));
-        QVERIFY(pick(browser->StimListBox, "call"));
-        QCOMPARE(browser->IfBox->text(), QString("(value[hunger] > 5)"));
-        QCOMPARE(browser->ThenBox->text(), QString("(value[hunger] * 2)"));
+        QVERIFY(entries(control<QListWidget>("ClassListBox")).contains("Forager"));
+        QVERIFY(pick(control<QListWidget>("ClassListBox"), "Scout"));
+        QVERIFY(pick(control<QListWidget>("TaskListBox"), "light"));
+        QCOMPARE(primitiveBox(0)->currentText(), QString("follow"));
+        QCOMPARE(argumentBox(0)->text(), QString("light"));
+        QVERIFY(loopButton(0)->isChecked());
+        QCOMPARE(control<QComboBox>("StopPrimitiveBox")->currentText(), QString("putDown"));
+        QVERIFY(pick(control<QListWidget>("StimListBox"), "call"));
+        QCOMPARE(control<QLineEdit>("IfBox")->text(), QString("(value[hunger] > 5)"));
+        QCOMPARE(control<QLineEdit>("ThenBox")->text(), QString("(value[hunger] * 2)"));
 
         // Run by the headless runner for 1,000 cycles.
         QProcess runner;

@@ -39,59 +39,59 @@ public:
 
 private:
     TTask* showTask(const char* className, const char* task) {
-        if (!pick(browser->ClassListBox, className) || !pick(browser->TaskListBox, task)) return nullptr;
+        if (!pick(control<QListWidget>("ClassListBox"), className) || !pick(control<QListWidget>("TaskListBox"), task)) return nullptr;
         return species->classes.atKey(className)->tasks.atKey(task);
     }
 
 private slots:
     void aTaskShowsItsPropertiesAndRows() {
         QVERIFY(showTask("Worker", "forage"));
-        QVERIFY(browser->TaskPropertiesGroup->isVisible() && browser->TaskPrimitivesGroup->isVisible());
-        QCOMPARE(browser->WeightBox->text(), QString("  0.2500"));
-        QCOMPARE(browser->ThresholdBox->text(), QString("5"));
-        QCOMPARE(browser->WeightIncBox->text(), QString("  0.1000"));
-        QCOMPARE(browser->ThresholdIncBox->text(), QString("1"));
+        QVERIFY(control<QGroupBox>("TaskPropertiesGroup")->isVisible() && control<QGroupBox>("TaskPrimitivesGroup")->isVisible());
+        QCOMPARE(control<QLineEdit>("WeightBox")->text(), QString("  0.2500"));
+        QCOMPARE(control<QLineEdit>("ThresholdBox")->text(), QString("5"));
+        QCOMPARE(control<QLineEdit>("WeightIncBox")->text(), QString("  0.1000"));
+        QCOMPARE(control<QLineEdit>("ThresholdIncBox")->text(), QString("1"));
         const QStringList names = {"follow", "carryOne", "move", "follow", "putDown", "move"};
         const QStringList arguments = {"loc_food -light", "food", "", "humidity", "", ""};
         const bool repeats[] = {true, false, false, true, false, false};
         for (int row = 0; row < TSpeciesBrowser::rowCount; ++row) {
-            QCOMPARE(browser->nameBoxes[row]->currentText(), names[row]);
-            QCOMPARE(browser->argumentBoxes[row]->text(), arguments[row]);
-            QVERIFY(browser->loopButtons[row]->isEnabled());
-            QCOMPARE(browser->loopButtons[row]->isChecked(), repeats[row]);
+            QCOMPARE(primitiveBox(row)->currentText(), names[row]);
+            QCOMPARE(argumentBox(row)->text(), arguments[row]);
+            QVERIFY(loopButton(row)->isEnabled());
+            QCOMPARE(loopButton(row)->isChecked(), repeats[row]);
         }
-        QCOMPARE(browser->StopPrimitiveBox->currentText(), QString("putDown"));
-        QVERIFY(browser->StopLoopBtn->isEnabled() && !browser->StopLoopBtn->isChecked());
-        QCOMPARE(entries(browser->nameBoxes[0]),
+        QCOMPARE(control<QComboBox>("StopPrimitiveBox")->currentText(), QString("putDown"));
+        QVERIFY(control<QToolButton>("StopLoopBtn")->isEnabled() && !control<QToolButton>("StopLoopBtn")->isChecked());
+        QCOMPARE(entries(primitiveBox(0)),
                  QStringList({"(none)", "carry", "carryOne", "cure", "eat", "feed", "follow", "kill", "mature", "move",
                               "putDown"}));
         QStringList externals;
         for (const std::string& name : species->targetsFor("follow")) externals << QString::fromStdString(name);
-        QCOMPARE(entries(browser->argumentChoiceBoxes[0]), externals);
+        QCOMPARE(entries(argumentList(0)), externals);
         QVERIFY(externals.contains("hunger") && externals.contains("light"));
-        QCOMPARE(browser->argumentChoiceBoxes[2]->count(), 0);  // move takes nothing
-        QVERIFY(!browser->AcceptTaskBtn->isEnabled());
+        QCOMPARE(argumentList(2)->count(), 0);  // move takes nothing
+        QVERIFY(!control<QToolButton>("AcceptTaskBtn")->isEnabled());
 
         // A shorter task: the remaining rows are "(none)", empty and without loop button.
         QVERIFY(showTask("Worker", "hunger"));
-        QCOMPARE(browser->nameBoxes[0]->currentText(), QString("follow"));
+        QCOMPARE(primitiveBox(0)->currentText(), QString("follow"));
         for (int row = 1; row < TSpeciesBrowser::rowCount; ++row) {
-            QCOMPARE(browser->nameBoxes[row]->currentText(), QString("(none)"));
-            QVERIFY(browser->argumentBoxes[row]->text().isEmpty());
-            QVERIFY(!browser->loopButtons[row]->isEnabled());
+            QCOMPARE(primitiveBox(row)->currentText(), QString("(none)"));
+            QVERIFY(argumentBox(row)->text().isEmpty());
+            QVERIFY(!loopButton(row)->isEnabled());
         }
-        QCOMPARE(browser->StopPrimitiveBox->currentText(), QString("(none)"));
-        QVERIFY(!browser->StopLoopBtn->isEnabled());
+        QCOMPARE(control<QComboBox>("StopPrimitiveBox")->currentText(), QString("(none)"));
+        QVERIFY(!control<QToolButton>("StopLoopBtn")->isEnabled());
     }
 
     void nameListsFollowTheSystemClass() {
         QVERIFY(showTask("Larva", "eat"));
-        QCOMPARE(entries(browser->nameBoxes[0]), QStringList({"(none)", "cure", "eat", "feed", "kill", "mature"}));
+        QCOMPARE(entries(primitiveBox(0)), QStringList({"(none)", "cure", "eat", "feed", "kill", "mature"}));
         QStringList types;
         for (const std::string& type : species->allTypes()) types << QString::fromStdString(type);
-        QCOMPARE(entries(browser->argumentChoiceBoxes[0]), types);
+        QCOMPARE(entries(argumentList(0)), types);
         QVERIFY(showTask("Queen", "default"));
-        QVERIFY(entries(browser->nameBoxes[0]).contains("reproduce"));
+        QVERIFY(entries(primitiveBox(0)).contains("reproduce"));
     }
 
     void primitiveIcons() {
@@ -101,33 +101,33 @@ private slots:
                                                      {"fly", -1}};
         for (const auto& [name, index] : icons) QCOMPARE(TSpeciesBrowser::primitiveIconIndex(name), index);
         QVERIFY(showTask("Worker", "forage"));
-        QVERIFY(!browser->nameBoxes[0]->itemIcon(0).isNull());
+        QVERIFY(!primitiveBox(0)->itemIcon(0).isNull());
     }
 
     void rowsBecomeTheSequence() {
         TTask* forage = showTask("Worker", "forage");
         QVERIFY(forage);
         // Row 2 becomes "follow": its argument is emptied and its choices are the external stimuli.
-        QVERIFY(choose(browser->nameBoxes[1], "follow"));
-        QVERIFY(browser->loopButtons[1]->isEnabled());
-        QVERIFY(browser->argumentBoxes[1]->text().isEmpty());
-        QVERIFY(entries(browser->argumentChoiceBoxes[1]).contains("light"));
-        QVERIFY(browser->taskPending && browser->AcceptTaskBtn->isEnabled());
-        QVERIFY(choose(browser->argumentChoiceBoxes[1], "light"));
-        QCOMPARE(browser->argumentBoxes[1]->text(), QString(" light "));
-        QVERIFY(choose(browser->argumentChoiceBoxes[1], "light"));  // already there: nothing added
-        QCOMPARE(browser->argumentBoxes[1]->text(), QString(" light "));
-        browser->argumentBoxes[1]->setCursorPosition(0);
-        QVERIFY(choose(browser->argumentChoiceBoxes[1], "queen"));
-        QCOMPARE(browser->argumentBoxes[1]->text(), QString(" queen  light "));
-        browser->loopButtons[1]->click();
+        QVERIFY(choose(primitiveBox(1), "follow"));
+        QVERIFY(loopButton(1)->isEnabled());
+        QVERIFY(argumentBox(1)->text().isEmpty());
+        QVERIFY(entries(argumentList(1)).contains("light"));
+        QVERIFY(browser->taskPending() && control<QToolButton>("AcceptTaskBtn")->isEnabled());
+        QVERIFY(choose(argumentList(1), "light"));
+        QCOMPARE(argumentBox(1)->text(), QString(" light "));
+        QVERIFY(choose(argumentList(1), "light"));  // already there: nothing added
+        QCOMPARE(argumentBox(1)->text(), QString(" light "));
+        argumentBox(1)->setCursorPosition(0);
+        QVERIFY(choose(argumentList(1), "queen"));
+        QCOMPARE(argumentBox(1)->text(), QString(" queen  light "));
+        loopButton(1)->click();
         // Row 3 becomes "(none)" and is left out.
-        QVERIFY(choose(browser->nameBoxes[2], "(none)"));
-        QVERIFY(!browser->loopButtons[2]->isEnabled());
-        QCOMPARE(browser->argumentChoiceBoxes[2]->count(), 0);
-        type(browser->WeightBox, "2");
-        type(browser->ThresholdIncBox, "0.5");
-        browser->AcceptTaskBtn->click();
+        QVERIFY(choose(primitiveBox(2), "(none)"));
+        QVERIFY(!loopButton(2)->isEnabled());
+        QCOMPARE(argumentList(2)->count(), 0);
+        type(control<QLineEdit>("WeightBox"), "2");
+        type(control<QLineEdit>("ThresholdIncBox"), "0.5");
+        control<QToolButton>("AcceptTaskBtn")->click();
 
         QCOMPARE(forage->weight, 2.0f);
         QCOMPARE(forage->threshold, 5.0f);
@@ -136,76 +136,76 @@ private slots:
         QCOMPARE(sequence(*forage), QStringList({"repeat follow(loc_food -light)", "repeat follow(queen light)",
                                                  "repeat follow(humidity)", "do putDown()", "do move()",
                                                  "repeat eat(food)", "stop putDown()"}));
-        QCOMPARE(browser->nameBoxes[1]->currentText(), QString("follow"));
-        QCOMPARE(browser->argumentBoxes[1]->text(), QString("queen light"));
-        QCOMPARE(browser->nameBoxes[5]->currentText(), QString("eat"));
-        QVERIFY(!browser->taskPending && !browser->AcceptTaskBtn->isEnabled());
-        QVERIFY(browser->speciesModified);
+        QCOMPARE(primitiveBox(1)->currentText(), QString("follow"));
+        QCOMPARE(argumentBox(1)->text(), QString("queen light"));
+        QCOMPARE(primitiveBox(5)->currentText(), QString("eat"));
+        QVERIFY(!browser->taskPending() && !control<QToolButton>("AcceptTaskBtn")->isEnabled());
+        QVERIFY(browser->speciesModified());
     }
 
     void theStopRow() {
         TTask* hunger = showTask("Worker", "hunger");
-        QVERIFY(choose(browser->StopPrimitiveBox, "putDown"));
-        QVERIFY(browser->StopLoopBtn->isEnabled());
-        browser->AcceptTaskBtn->click();
+        QVERIFY(choose(control<QComboBox>("StopPrimitiveBox"), "putDown"));
+        QVERIFY(control<QToolButton>("StopLoopBtn")->isEnabled());
+        control<QToolButton>("AcceptTaskBtn")->click();
         QCOMPARE(sequence(*hunger), QStringList({"repeat follow(hunger)", "stop putDown()"}));
-        QVERIFY(choose(browser->StopPrimitiveBox, "(none)"));
-        browser->AcceptTaskBtn->click();
+        QVERIFY(choose(control<QComboBox>("StopPrimitiveBox"), "(none)"));
+        control<QToolButton>("AcceptTaskBtn")->click();
         QCOMPARE(sequence(*hunger), QStringList({"repeat follow(hunger)"}));
     }
 
     void anUnreadableSequenceLeavesTheTask() {
         TTask* hunger = showTask("Worker", "hunger");
-        type(browser->argumentBoxes[0], "a b c d e f g h i j k");
-        type(browser->WeightBox, "9");
-        browser->AcceptTaskBtn->click();
+        type(argumentBox(0), "a b c d e f g h i j k");
+        type(control<QLineEdit>("WeightBox"), "9");
+        control<QToolButton>("AcceptTaskBtn")->click();
         QCOMPARE(messages.errors.size(), std::size_t(1));
         QCOMPARE(sequence(*hunger), QStringList({"repeat follow(hunger)"}));
         QCOMPARE(hunger->weight, 1.0f);
-        QVERIFY(browser->taskPending && browser->AcceptTaskBtn->isEnabled());
+        QVERIFY(browser->taskPending() && control<QToolButton>("AcceptTaskBtn")->isEnabled());
     }
 
     void aPendingTaskIsCheckedBeforeLeavingIt() {
         QVERIFY(showTask("Worker", "forage"));
-        type(browser->ThresholdBox, "1");
+        type(control<QLineEdit>("ThresholdBox"), "1");
         messages.answers = {false};
-        QVERIFY(pick(browser->TaskListBox, "hunger"));
+        QVERIFY(pick(control<QListWidget>("TaskListBox"), "hunger"));
         QCOMPARE(messages.questions, std::vector<std::string>({"The task forage has been modified. Proceed anyway ?"}));
-        QCOMPARE(browser->TaskListBox->currentItem()->text(), QString("forage"));
+        QCOMPARE(control<QListWidget>("TaskListBox")->currentItem()->text(), QString("forage"));
         messages.answers = {true};
-        QVERIFY(pick(browser->TaskListBox, "hunger"));
-        QCOMPARE(browser->ThresholdBox->text(), QString("3"));
-        QVERIFY(!browser->taskPending);
+        QVERIFY(pick(control<QListWidget>("TaskListBox"), "hunger"));
+        QCOMPARE(control<QLineEdit>("ThresholdBox")->text(), QString("3"));
+        QVERIFY(!browser->taskPending());
     }
 
     void newAndRemovedTasks() {
-        QVERIFY(pick(browser->ClassListBox, "Worker"));
+        QVERIFY(pick(control<QListWidget>("ClassListBox"), "Worker"));
         for (const char* refused : {"FORAGE", ""}) {
             messages.clear();
             answerName(refused);
-            browser->NewTaskBtn->click();
+            control<QPushButton>("NewTaskBtn")->click();
             QCOMPARE(messages.warnings, std::vector<std::string>({"Invalid task name !"}));
         }
         QCOMPARE(browser->nameDialog()->windowTitle(), QString("New Task"));
         answerName("nurse");
-        browser->NewTaskBtn->click();
+        control<QPushButton>("NewTaskBtn")->click();
         TTask* nurse = species->classes.atKey("Worker")->tasks.atKey("nurse");
         QVERIFY(nurse);
-        QCOMPARE(browser->TaskListBox->currentItem()->text(), QString("nurse"));
-        QCOMPARE(browser->nameBoxes[0]->currentText(), QString("(none)"));
-        QVERIFY(browser->speciesModified);
+        QCOMPARE(control<QListWidget>("TaskListBox")->currentItem()->text(), QString("nurse"));
+        QCOMPARE(primitiveBox(0)->currentText(), QString("(none)"));
+        QVERIFY(browser->speciesModified());
 
         messages.clear();
         messages.answers = {false};
-        browser->RmTaskBtn->click();
+        control<QPushButton>("RmTaskBtn")->click();
         QCOMPARE(messages.questions, std::vector<std::string>({"The task nurse will be removed. Proceed anyway ?"}));
         QVERIFY(species->classes.atKey("Worker")->tasks.atKey("nurse"));
         messages.answers = {true};
-        browser->RmTaskBtn->click();
+        control<QPushButton>("RmTaskBtn")->click();
         QVERIFY(!species->classes.atKey("Worker")->tasks.atKey("nurse"));
-        QVERIFY(!entries(browser->TaskListBox).contains("nurse"));
-        QVERIFY(!browser->TaskPrimitivesGroup->isVisible());
-        QVERIFY(!browser->selectedTask);
+        QVERIFY(!entries(control<QListWidget>("TaskListBox")).contains("nurse"));
+        QVERIFY(!control<QGroupBox>("TaskPrimitivesGroup")->isVisible());
+        QVERIFY(!browser->selectedTask());
     }
 };
 

@@ -34,21 +34,21 @@ private slots:
         QVERIFY(species);
         QCOMPARE(browser->windowTitle(), QString("Task Browser"));
         QCOMPARE(browser->size(), QSize(800, 524));
-        QCOMPARE(browser->SpeciesNameBox->toPlainText(), QString("Kernel"));
-        const QStringList classes = entries(browser->ClassListBox);
+        QCOMPARE(control<QPlainTextEdit>("SpeciesNameBox")->toPlainText(), QString("Kernel"));
+        const QStringList classes = entries(control<QListWidget>("ClassListBox"));
         QVERIFY(classes.contains("Food (read-only)"));
-        for (int i = 0; i < browser->ClassListBox->count(); ++i) {
-            QVERIFY(browser->ClassListBox->item(i)->font().italic());
+        for (int i = 0; i < control<QListWidget>("ClassListBox")->count(); ++i) {
+            QVERIFY(control<QListWidget>("ClassListBox")->item(i)->font().italic());
         }
         for (QWidget* control : std::initializer_list<QWidget*>{
-                 browser->VarListBox, browser->NewVarBtn, browser->RmVarBtn, browser->StimListBox, browser->NewStimBtn,
-                 browser->RmStimBtn, browser->TaskListBox, browser->NewTaskBtn, browser->RmTaskBtn,
-                 browser->AcceptVarBtn, browser->AcceptStimBtn, browser->AcceptTaskBtn}) {
+                 control<QListWidget>("VarListBox"), control<QPushButton>("NewVarBtn"), control<QPushButton>("RmVarBtn"), control<QListWidget>("StimListBox"), control<QPushButton>("NewStimBtn"),
+                 control<QPushButton>("RmStimBtn"), control<QListWidget>("TaskListBox"), control<QPushButton>("NewTaskBtn"), control<QPushButton>("RmTaskBtn"),
+                 control<QToolButton>("AcceptVarBtn"), control<QToolButton>("AcceptStimBtn"), control<QToolButton>("AcceptTaskBtn")}) {
             QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
         }
         for (QWidget* group : std::initializer_list<QWidget*>{
-                 browser->VarFacetsGroup, browser->FixedStimGroup, browser->NormalStimGroup, browser->IncStimGroup,
-                 browser->ThresholdStimGroup, browser->TaskPropertiesGroup, browser->TaskPrimitivesGroup}) {
+                 control<QGroupBox>("VarFacetsGroup"), control<QGroupBox>("FixedStimGroup"), control<QGroupBox>("NormalStimGroup"), control<QGroupBox>("IncStimGroup"),
+                 control<QGroupBox>("ThresholdStimGroup"), control<QGroupBox>("TaskPropertiesGroup"), control<QGroupBox>("TaskPrimitivesGroup")}) {
             QVERIFY2(!group->isVisible(), qPrintable(group->objectName()));
         }
         QVERIFY(browser->classDialog());
@@ -65,17 +65,17 @@ private slots:
             startFolder = dialog->directory().absolutePath();
             chooseFile(dialog, folder->path("SPECIES/colony.spc"));
         });
-        QTest::mouseClick(browser->OpenSpeciesBtn, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>("OpenSpeciesBtn"), Qt::LeftButton);
         QCOMPARE(startFolder, QDir(folder->path("SPECIES")).absolutePath());
-        QCOMPARE(browser->SpeciesNameBox->toPlainText(), QString("Colony"));
-        const QStringList classes = entries(browser->ClassListBox);
+        QCOMPARE(control<QPlainTextEdit>("SpeciesNameBox")->toPlainText(), QString("Colony"));
+        const QStringList classes = entries(control<QListWidget>("ClassListBox"));
         for (const char* name : {"Egg", "Larva", "Queen", "Stone", "Worker", "Food (read-only)"}) {
             QVERIFY2(classes.contains(name), name);
         }
-        const QListWidgetItem* worker = browser->ClassListBox->findItems("Worker", Qt::MatchExactly).first();
+        const QListWidgetItem* worker = control<QListWidget>("ClassListBox")->findItems("Worker", Qt::MatchExactly).first();
         QVERIFY(worker->font().bold() && !worker->font().italic());
-        QVERIFY(!browser->selectedClass);
-        QVERIFY(!browser->speciesModified);
+        QVERIFY(!browser->selectedClass());
+        QVERIFY(!browser->speciesModified());
         QVERIFY(messages.errors.empty());
     }
 
@@ -88,7 +88,7 @@ private slots:
         broken.close();
         openSpecies("broken.spc");
         QCOMPARE(messages.errors.size(), std::size_t(1));
-        const QStringList classes = entries(browser->ClassListBox);
+        const QStringList classes = entries(control<QListWidget>("ClassListBox"));
         QVERIFY(classes.contains("Ant"));
         QVERIFY(classes.contains("Food (read-only)"));
     }
@@ -114,75 +114,75 @@ private slots:
     }
 
     void kernelClassesAreReadOnly() {
-        QVERIFY(pick(browser->ClassListBox, "Food (read-only)"));
-        QCOMPARE(browser->selectedClass, classNamed("Food"));
-        QVERIFY(browser->readOnlyMode);
-        QVERIFY(!browser->ModifyClassBtn->isEnabled());
-        QCOMPARE(entries(browser->VarListBox), QStringList({"cureLevel", "foodLevel", "lifeTime"}));
-        QVERIFY(browser->VarListBox->isEnabled() && browser->NewVarBtn->isEnabled());
-        QVERIFY(pick(browser->VarListBox, "foodLevel"));
-        type(browser->VarMaxBox, "55");
-        QVERIFY(!browser->AcceptVarBtn->isEnabled());
-        QVERIFY(!browser->variablePending);
-        QVERIFY(pick(browser->StimListBox, "food"));
-        type(browser->FixedValueBox, "3");
-        QVERIFY(!browser->AcceptStimBtn->isEnabled());
+        QVERIFY(pick(control<QListWidget>("ClassListBox"), "Food (read-only)"));
+        QCOMPARE(browser->selectedClass(), classNamed("Food"));
+        QVERIFY(browser->readOnlyMode());
+        QVERIFY(!control<QPushButton>("ModifyClassBtn")->isEnabled());
+        QCOMPARE(entries(control<QListWidget>("VarListBox")), QStringList({"cureLevel", "foodLevel", "lifeTime"}));
+        QVERIFY(control<QListWidget>("VarListBox")->isEnabled() && control<QPushButton>("NewVarBtn")->isEnabled());
+        QVERIFY(pick(control<QListWidget>("VarListBox"), "foodLevel"));
+        type(control<QLineEdit>("VarMaxBox"), "55");
+        QVERIFY(!control<QToolButton>("AcceptVarBtn")->isEnabled());
+        QVERIFY(!browser->variablePending());
+        QVERIFY(pick(control<QListWidget>("StimListBox"), "food"));
+        type(control<QLineEdit>("FixedValueBox"), "3");
+        QVERIFY(!control<QToolButton>("AcceptStimBtn")->isEnabled());
         // Leaving asks nothing, whatever was typed.
-        QVERIFY(pick(browser->ClassListBox, "Light (read-only)"));
+        QVERIFY(pick(control<QListWidget>("ClassListBox"), "Light (read-only)"));
         QVERIFY(messages.questions.empty());
         // New and Remove still act on a kernel class.
         answerName("glow");
-        QTest::mouseClick(browser->NewVarBtn, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>("NewVarBtn"), Qt::LeftButton);
         QVERIFY(classNamed("Light")->variables.atKey("glow"));
-        QVERIFY(browser->speciesModified);
+        QVERIFY(browser->speciesModified());
     }
 
     void variableFacetsShowAndAcceptAsTyped() {
         openSpecies("colony.spc");
-        QVERIFY(pick(browser->ClassListBox, "Larva"));
-        QVERIFY(!browser->readOnlyMode);
-        QVERIFY(browser->ModifyClassBtn->isEnabled());
-        QVERIFY(pick(browser->VarListBox, "foodLevel"));
-        QVERIFY(browser->VarFacetsGroup->isVisible());
-        QCOMPARE(browser->VarValueBox->text(), QString("-1"));
-        QCOMPARE(browser->VarMinBox->text(), QString("0"));
-        QCOMPARE(browser->VarMaxBox->text(), QString("10"));
-        QCOMPARE(browser->VarInitBox->text(), QString("5"));
-        QCOMPARE(browser->VarIncrementBox->text(), QString(" -0.0100"));
-        QCOMPARE(browser->VarDeltaBox->text(), QString("3"));
-        QVERIFY(!browser->AcceptVarBtn->isEnabled());
+        QVERIFY(pick(control<QListWidget>("ClassListBox"), "Larva"));
+        QVERIFY(!browser->readOnlyMode());
+        QVERIFY(control<QPushButton>("ModifyClassBtn")->isEnabled());
+        QVERIFY(pick(control<QListWidget>("VarListBox"), "foodLevel"));
+        QVERIFY(control<QGroupBox>("VarFacetsGroup")->isVisible());
+        QCOMPARE(control<QLineEdit>("VarValueBox")->text(), QString("-1"));
+        QCOMPARE(control<QLineEdit>("VarMinBox")->text(), QString("0"));
+        QCOMPARE(control<QLineEdit>("VarMaxBox")->text(), QString("10"));
+        QCOMPARE(control<QLineEdit>("VarInitBox")->text(), QString("5"));
+        QCOMPARE(control<QLineEdit>("VarIncrementBox")->text(), QString(" -0.0100"));
+        QCOMPARE(control<QLineEdit>("VarDeltaBox")->text(), QString("3"));
+        QVERIFY(!control<QToolButton>("AcceptVarBtn")->isEnabled());
 
-        type(browser->VarMaxBox, "2.5");
-        type(browser->VarMinBox, "4");
-        type(browser->VarValueBox, "abc");  // letters do not get into a number box
-        QCOMPARE(browser->VarValueBox->text(), QString("-1"));
-        QVERIFY(browser->variablePending);
-        QVERIFY(browser->AcceptVarBtn->isEnabled());
-        QTest::mouseClick(browser->AcceptVarBtn, Qt::LeftButton);
+        type(control<QLineEdit>("VarMaxBox"), "2.5");
+        type(control<QLineEdit>("VarMinBox"), "4");
+        type(control<QLineEdit>("VarValueBox"), "abc");  // letters do not get into a number box
+        QCOMPARE(control<QLineEdit>("VarValueBox")->text(), QString("-1"));
+        QVERIFY(browser->variablePending());
+        QVERIFY(control<QToolButton>("AcceptVarBtn")->isEnabled());
+        QTest::mouseClick(control<QToolButton>("AcceptVarBtn"), Qt::LeftButton);
         TVarDescriptor* food = classNamed("Larva")->variables.atKey("foodLevel");
         QCOMPARE(food->max, 2.5f);
         QCOMPARE(food->min, 4.0f);  // no rule of the declaration record applies here
         QCOMPARE(food->value, -1.0f);
         QCOMPARE(food->init, 5.0f);
-        QCOMPARE(browser->VarMaxBox->text(), QString("  2.5000"));
-        QVERIFY(!browser->variablePending);
-        QVERIFY(!browser->AcceptVarBtn->isEnabled());
-        QVERIFY(browser->speciesModified);
+        QCOMPARE(control<QLineEdit>("VarMaxBox")->text(), QString("  2.5000"));
+        QVERIFY(!browser->variablePending());
+        QVERIFY(!control<QToolButton>("AcceptVarBtn")->isEnabled());
+        QVERIFY(browser->speciesModified());
     }
 
     void newVariableNames() {
         openSpecies("colony.spc");
-        QVERIFY(pick(browser->ClassListBox, "Larva"));
+        QVERIFY(pick(control<QListWidget>("ClassListBox"), "Larva"));
         answerName("hunger");
-        QTest::mouseClick(browser->NewVarBtn, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>("NewVarBtn"), Qt::LeftButton);
         QVERIFY(classNamed("Larva")->variables.atKey("hunger"));
-        QCOMPARE(browser->VarListBox->currentItem()->text(), QString("hunger"));
-        QCOMPARE(browser->VarMinBox->text(), QString("-1"));
-        QVERIFY(browser->speciesModified);
+        QCOMPARE(control<QListWidget>("VarListBox")->currentItem()->text(), QString("hunger"));
+        QCOMPARE(control<QLineEdit>("VarMinBox")->text(), QString("-1"));
+        QVERIFY(browser->speciesModified());
         for (const char* refused : {"Hunger", "FOODLEVEL", "", "   "}) {
             messages.clear();
             answerName(refused);
-            QTest::mouseClick(browser->NewVarBtn, Qt::LeftButton);
+            QTest::mouseClick(control<QPushButton>("NewVarBtn"), Qt::LeftButton);
             QCOMPARE(messages.warnings, std::vector<std::string>({"Invalid variable name !"}));
         }
         QCOMPARE(classNamed("Larva")->variables.count(), 4);
@@ -192,61 +192,61 @@ private slots:
 
     void builtInVariablesCannotBeRemoved() {
         openSpecies("colony.spc");
-        QVERIFY(pick(browser->ClassListBox, "Larva"));
-        QVERIFY(pick(browser->VarListBox, "foodLevel"));
-        QTest::mouseClick(browser->RmVarBtn, Qt::LeftButton);
+        QVERIFY(pick(control<QListWidget>("ClassListBox"), "Larva"));
+        QVERIFY(pick(control<QListWidget>("VarListBox"), "foodLevel"));
+        QTest::mouseClick(control<QPushButton>("RmVarBtn"), Qt::LeftButton);
         QCOMPARE(messages.warnings, std::vector<std::string>({"This variable cannot be removed !"}));
         QVERIFY(messages.questions.empty());
         QVERIFY(classNamed("Larva")->variables.atKey("foodLevel"));
 
         messages.clear();
-        QVERIFY(pick(browser->ClassListBox, "Stone"));
-        QVERIFY(pick(browser->VarListBox, "foodLevel"));
+        QVERIFY(pick(control<QListWidget>("ClassListBox"), "Stone"));
+        QVERIFY(pick(control<QListWidget>("VarListBox"), "foodLevel"));
         messages.answers = {false};
-        QTest::mouseClick(browser->RmVarBtn, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>("RmVarBtn"), Qt::LeftButton);
         QCOMPARE(messages.questions,
                  std::vector<std::string>({"Stimuli based upon this variable can become inconsistent. Proceed anyway ?"}));
         QVERIFY(classNamed("Stone")->variables.atKey("foodLevel"));
-        QVERIFY(!browser->speciesModified);
+        QVERIFY(!browser->speciesModified());
         messages.answers = {true};
-        QTest::mouseClick(browser->RmVarBtn, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>("RmVarBtn"), Qt::LeftButton);
         QVERIFY(!classNamed("Stone")->variables.atKey("foodLevel"));
-        QCOMPARE(browser->VarListBox->count(), 0);
-        QVERIFY(!browser->VarFacetsGroup->isVisible());
-        QVERIFY(!browser->selectedVariable);
-        QVERIFY(browser->speciesModified);
+        QCOMPARE(control<QListWidget>("VarListBox")->count(), 0);
+        QVERIFY(!control<QGroupBox>("VarFacetsGroup")->isVisible());
+        QVERIFY(!browser->selectedVariable());
+        QVERIFY(browser->speciesModified());
     }
 
     void pendingChecksAskAndRefuse() {
         openSpecies("colony.spc");
-        QVERIFY(pick(browser->ClassListBox, "Worker"));
-        QVERIFY(pick(browser->VarListBox, "foodLevel"));
-        type(browser->VarInitBox, "7");
+        QVERIFY(pick(control<QListWidget>("ClassListBox"), "Worker"));
+        QVERIFY(pick(control<QListWidget>("VarListBox"), "foodLevel"));
+        type(control<QLineEdit>("VarInitBox"), "7");
         const std::string question = "The variable foodLevel has been modified. Proceed anyway ?";
 
         messages.answers = {false};
-        QVERIFY(pick(browser->VarListBox, "lifeTime"));
+        QVERIFY(pick(control<QListWidget>("VarListBox"), "lifeTime"));
         QCOMPARE(messages.questions, std::vector<std::string>({question}));
-        QCOMPARE(browser->VarListBox->currentItem()->text(), QString("foodLevel"));
-        QCOMPARE(browser->VarInitBox->text(), QString("7"));
-        QVERIFY(browser->variablePending);
+        QCOMPARE(control<QListWidget>("VarListBox")->currentItem()->text(), QString("foodLevel"));
+        QCOMPARE(control<QLineEdit>("VarInitBox")->text(), QString("7"));
+        QVERIFY(browser->variablePending());
 
         messages.clear();
         messages.answers = {false};
-        QVERIFY(pick(browser->ClassListBox, "Queen"));
+        QVERIFY(pick(control<QListWidget>("ClassListBox"), "Queen"));
         QCOMPARE(messages.questions, std::vector<std::string>({question}));
-        QCOMPARE(browser->ClassListBox->currentItem()->text(), QString("Worker"));
-        QCOMPARE(browser->selectedClass, classNamed("Worker"));
+        QCOMPARE(control<QListWidget>("ClassListBox")->currentItem()->text(), QString("Worker"));
+        QCOMPARE(browser->selectedClass(), classNamed("Worker"));
 
         messages.clear();
-        QVERIFY(pick(browser->StimListBox, "call"));
-        QVERIFY(pick(browser->TaskListBox, "hunger"));
-        type(browser->IncMaxBox, "9");
-        type(browser->WeightBox, "3");
+        QVERIFY(pick(control<QListWidget>("StimListBox"), "call"));
+        QVERIFY(pick(control<QListWidget>("TaskListBox"), "hunger"));
+        type(control<QLineEdit>("IncMaxBox"), "9");
+        type(control<QLineEdit>("WeightBox"), "3");
         QVERIFY(messages.questions.empty());
         // Opening checks the variable, the stimulus and the task in turn and stops at the first No.
         messages.answers = {true, true, false};
-        QTest::mouseClick(browser->OpenSpeciesBtn, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>("OpenSpeciesBtn"), Qt::LeftButton);
         QCOMPARE(messages.questions, std::vector<std::string>({question,
                                                                 "The stimulus call has been modified. Proceed anyway ?",
                                                                 "The task hunger has been modified. Proceed anyway ?"}));
@@ -254,32 +254,32 @@ private slots:
 
         messages.clear();
         messages.answers = {true};
-        QVERIFY(pick(browser->VarListBox, "lifeTime"));
+        QVERIFY(pick(control<QListWidget>("VarListBox"), "lifeTime"));
         QCOMPARE(messages.questions, std::vector<std::string>({question}));
-        QCOMPARE(browser->VarInitBox->text(), QString("0"));
-        QVERIFY(!browser->variablePending);
+        QCOMPARE(control<QLineEdit>("VarInitBox")->text(), QString("0"));
+        QVERIFY(!browser->variablePending());
         QCOMPARE(classNamed("Worker")->variables.atKey("foodLevel")->init, 5.0f);
     }
 
     void openingAModifiedSpeciesOffersToSaveIt() {
         openSpecies("colony.spc");
-        QVERIFY(pick(browser->ClassListBox, "Stone"));
+        QVERIFY(pick(control<QListWidget>("ClassListBox"), "Stone"));
         answerName("weight");
-        QTest::mouseClick(browser->NewVarBtn, Qt::LeftButton);
-        QVERIFY(browser->speciesModified);
+        QTest::mouseClick(control<QPushButton>("NewVarBtn"), Qt::LeftButton);
+        QVERIFY(browser->speciesModified());
         messages.clear();
         openSpecies("colony.spc");
         QCOMPARE(messages.questions,
                  std::vector<std::string>({"The species has been modified. Would you like to save it ?"}));
         QVERIFY(!classNamed("Stone")->variables.atKey("weight"));
-        QVERIFY(!browser->speciesModified);
+        QVERIFY(!browser->speciesModified());
     }
 
     void savingWritesHidesAndLeaves() {
         openSpecies("colony.spc");
-        QVERIFY(pick(browser->ClassListBox, "Stone"));
+        QVERIFY(pick(control<QListWidget>("ClassListBox"), "Stone"));
         answerName("weight");
-        QTest::mouseClick(browser->NewVarBtn, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>("NewVarBtn"), Qt::LeftButton);
         QSignalSpy leaving(browser.get(), &TSpeciesBrowser::leaving);
         QString startFolder;
         onNextModal([&](QWidget* modal) {
@@ -291,11 +291,11 @@ private slots:
             startFolder = dialog->directory().absolutePath();
             chooseFile(dialog, folder->path("SPECIES/saved.spc"));
         });
-        QTest::mouseClick(browser->SaveSpeciesBtn, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>("SaveSpeciesBtn"), Qt::LeftButton);
         QCOMPARE(startFolder, QDir(folder->path("SPECIES")).absolutePath());
         QVERIFY(!browser->isVisible());
         QCOMPARE(leaving.count(), 1);
-        QVERIFY(!browser->speciesModified);
+        QVERIFY(!browser->speciesModified());
         QFile saved(folder->path("SPECIES/saved.spc"));
         QVERIFY(saved.open(QIODevice::ReadOnly));
         const QByteArray text = saved.readAll();
@@ -319,31 +319,31 @@ private slots:
                 dialog->ClassTypeBox->setText("crumb");
                 QVERIFY(choose(dialog->ExtendsBox, "Food (read-only)"));
             },
-            browser->NewClassBtn);
+            control<QPushButton>("NewClassBtn"));
         TClassDescriptor* crumb = classNamed("Crumb");
         QVERIFY(crumb);
         QCOMPARE(crumb->parent, classNamed("Food"));
         QCOMPARE(crumb->system, std::string("TFood"));
         QCOMPARE(crumb->type, std::string("crumb"));
         QCOMPARE(crumb->stimuli.atKey("food"), classNamed("Food")->stimuli.atKey("food"));
-        QVERIFY(entries(browser->ClassListBox).contains("Crumb"));
-        QVERIFY(browser->speciesModified);
+        QVERIFY(entries(control<QListWidget>("ClassListBox")).contains("Crumb"));
+        QVERIFY(browser->speciesModified());
     }
 
     void newClassCancelledChangesNothing() {
         const int before = species->classes.count();
         onNextModal([](QWidget* modal) { static_cast<QDialog*>(modal)->reject(); });
-        QTest::mouseClick(browser->NewClassBtn, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>("NewClassBtn"), Qt::LeftButton);
         QCOMPARE(species->classes.count(), before);
-        QVERIFY(!browser->speciesModified);
+        QVERIFY(!browser->speciesModified());
     }
 
     void renamingAClassRenamesItsNextAndGivesValues() {
         openSpecies("colony.spc");
-        QVERIFY(pick(browser->ClassListBox, "Larva"));
-        TClassDescriptor* larva = browser->selectedClass;
+        QVERIFY(pick(control<QListWidget>("ClassListBox"), "Larva"));
+        TClassDescriptor* larva = browser->selectedClass();
         runClassDialog([](TClassDefinitionDlg* dialog) { dialog->ClassNameBox->setText("Pupa"); },
-                       browser->ModifyClassBtn);
+                       control<QPushButton>("ModifyClassBtn"));
         QVERIFY(messages.questions.empty());
         QCOMPARE(classNamed("Pupa"), larva);
         QVERIFY(!classNamed("Larva"));
@@ -351,18 +351,18 @@ private slots:
         QCOMPARE(classNamed("Egg")->next, std::string("Pupa"));
         QCOMPARE(larva->next, std::string("Worker"));
         QVERIFY(larva->tasks.atKey("eat"));
-        QVERIFY(entries(browser->ClassListBox).contains("Pupa"));
-        QCOMPARE(browser->ClassListBox->currentItem()->text(), QString("Pupa"));
-        QVERIFY(browser->speciesModified);
+        QVERIFY(entries(control<QListWidget>("ClassListBox")).contains("Pupa"));
+        QCOMPARE(control<QListWidget>("ClassListBox")->currentItem()->text(), QString("Pupa"));
+        QVERIFY(browser->speciesModified());
 
-        QVERIFY(pick(browser->ClassListBox, "Egg"));
+        QVERIFY(pick(control<QListWidget>("ClassListBox"), "Egg"));
         runClassDialog(
             [](TClassDefinitionDlg* dialog) {
                 dialog->ClassNameBox->setText("Ovum");
                 dialog->ClassTypeBox->setText("ovum");
                 dialog->NextClassBox->setText("Larva");
             },
-            browser->ModifyClassBtn);
+            control<QPushButton>("ModifyClassBtn"));
         QCOMPARE(classNamed("Queen")->gives, std::string("Ovum"));
         QCOMPARE(classNamed("Ovum")->type, std::string("ovum"));
         QCOMPARE(classNamed("Ovum")->next, std::string("Larva"));
@@ -370,10 +370,10 @@ private slots:
 
     void renamingOntoAnotherClassIsRefused() {
         openSpecies("colony.spc");
-        QVERIFY(pick(browser->ClassListBox, "Larva"));
+        QVERIFY(pick(control<QListWidget>("ClassListBox"), "Larva"));
         TClassDescriptor* egg = classNamed("Egg");
         runClassDialog([](TClassDefinitionDlg* dialog) { dialog->ClassNameBox->setText("egg"); },
-                       browser->ModifyClassBtn);
+                       control<QPushButton>("ModifyClassBtn"));
         QCOMPARE(messages.warnings, std::vector<std::string>({"Class name already exists !"}));
         QCOMPARE(classNamed("Egg"), egg);
         QCOMPARE(classNamed("Larva")->name, std::string("Larva"));
@@ -381,9 +381,9 @@ private slots:
 
     void changingTheParentOrSystemAsksToErase() {
         openSpecies("colony.spc");
-        QVERIFY(pick(browser->ClassListBox, "Larva"));
-        TClassDescriptor* larva = browser->selectedClass;
-        QVERIFY(pick(browser->VarListBox, "foodLevel"));
+        QVERIFY(pick(control<QListWidget>("ClassListBox"), "Larva"));
+        TClassDescriptor* larva = browser->selectedClass();
+        QVERIFY(pick(control<QListWidget>("VarListBox"), "foodLevel"));
         // No: the class keeps its contents, its parent and its system class; name and type change.
         messages.answers = {false};
         runClassDialog(
@@ -391,14 +391,14 @@ private slots:
                 QVERIFY(choose(dialog->InheritsFromBox, "TMovingAgent"));
                 dialog->ClassTypeBox->setText("grub");
             },
-            browser->ModifyClassBtn);
+            control<QPushButton>("ModifyClassBtn"));
         QCOMPARE(messages.questions,
                  std::vector<std::string>({"Erase the variables, stimuli and tasks attached to this class ?"}));
         QCOMPARE(classNamed("Larva"), larva);
         QCOMPARE(larva->system, std::string("TBroodAgent"));
         QCOMPARE(larva->type, std::string("grub"));
         QVERIFY(larva->tasks.atKey("eat"));
-        QCOMPARE(browser->selectedVariable, larva->variables.atKey("foodLevel"));
+        QCOMPARE(browser->selectedVariable(), larva->variables.atKey("foodLevel"));
 
         // Yes: a new class from the dialog's values, without the old contents.
         messages.clear();
@@ -409,7 +409,7 @@ private slots:
                 QVERIFY(choose(dialog->InheritsFromBox, "TMovingAgent"));
                 QVERIFY(choose(dialog->ExtendsBox, "Food (read-only)"));
             },
-            browser->ModifyClassBtn);
+            control<QPushButton>("ModifyClassBtn"));
         TClassDescriptor* grub = classNamed("Grub");
         QVERIFY(grub);
         QVERIFY(grub != larva);
@@ -420,24 +420,24 @@ private slots:
         QVERIFY(!grub->tasks.atKey("eat"));
         QVERIFY(grub->variables.atKey("carryingCapacity"));
         QCOMPARE(classNamed("Egg")->next, std::string("Grub"));
-        QCOMPARE(browser->selectedClass, grub);
-        QVERIFY(!browser->selectedVariable);
-        QVERIFY(entries(browser->VarListBox).contains("carryingCapacity"));
+        QCOMPARE(browser->selectedClass(), grub);
+        QVERIFY(!browser->selectedVariable());
+        QVERIFY(entries(control<QListWidget>("VarListBox")).contains("carryingCapacity"));
     }
 
     void aSpeciesResetWhileHiddenIsNotShownStale() {
         openSpecies("colony.spc");
-        QVERIFY(pick(browser->ClassListBox, "Worker"));
-        QVERIFY(pick(browser->TaskListBox, "forage"));
+        QVERIFY(pick(control<QListWidget>("ClassListBox"), "Worker"));
+        QVERIFY(pick(control<QListWidget>("TaskListBox"), "forage"));
         browser->hide();
         species->reset();  // as creating an experiment does
         browser->show();
-        QVERIFY(!browser->selectedClass);
-        QVERIFY(!browser->selectedTask);
-        QVERIFY(!entries(browser->ClassListBox).contains("Worker"));
-        QCOMPARE(browser->TaskListBox->count(), 0);
-        QVERIFY(!browser->TaskPrimitivesGroup->isVisible());
-        QCOMPARE(browser->SpeciesNameBox->toPlainText(), QString("Kernel"));
+        QVERIFY(!browser->selectedClass());
+        QVERIFY(!browser->selectedTask());
+        QVERIFY(!entries(control<QListWidget>("ClassListBox")).contains("Worker"));
+        QCOMPARE(control<QListWidget>("TaskListBox")->count(), 0);
+        QVERIFY(!control<QGroupBox>("TaskPrimitivesGroup")->isVisible());
+        QCOMPARE(control<QPlainTextEdit>("SpeciesNameBox")->toPlainText(), QString("Kernel"));
     }
 };
 

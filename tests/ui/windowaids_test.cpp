@@ -316,7 +316,7 @@ void TWindowAidsTest::aClassWithoutPicturesShowsItsStandIn() {
 
     // In the species browser's class list.
     Launcher->BitBtn1Click();
-    QListWidget* classes = orlix->application->speciesBrowser->ClassListBox;
+    auto* classes = named<QListWidget>(orlix->application->speciesBrowser.get(), "ClassListBox");
     const QList<QListWidgetItem*> listed = classes->findItems(QStringLiteral("Beetle"), Qt::MatchExactly);
     QCOMPARE(listed.size(), qsizetype(1));
     QVERIFY(!listed.first()->icon().isNull());

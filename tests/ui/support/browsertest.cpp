@@ -1,6 +1,7 @@
 #include "ui/support/browsertest.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -8,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include "experiments/startup.h"
 #include "kernel/species.h"
@@ -68,7 +70,24 @@ void type(QLineEdit* box, const QString& text) {
 
 void TBrowserTestCase::openSpecies(const QString& file) {
     onNextModal([this, file](QWidget* modal) { chooseFile(modal, folder->path("SPECIES/" + file)); });
-    QTest::mouseClick(browser->OpenSpeciesBtn, Qt::LeftButton);
+    QTest::mouseClick(control<QPushButton>("OpenSpeciesBtn"), Qt::LeftButton);
+}
+
+namespace {
+QByteArray rowName(const char* stem, int row) { return stem + QByteArray::number(row + 1); }
+}  // namespace
+
+QToolButton* TBrowserTestCase::loopButton(int row) const {
+    return control<QToolButton>(rowName("LoopBtn", row).constData());
+}
+QComboBox* TBrowserTestCase::primitiveBox(int row) const {
+    return control<QComboBox>(rowName("PrimitiveBox", row).constData());
+}
+QLineEdit* TBrowserTestCase::argumentBox(int row) const {
+    return control<QLineEdit>(rowName("ArgumentBox", row).constData());
+}
+QComboBox* TBrowserTestCase::argumentList(int row) const {
+    return control<QComboBox>(rowName("ArgumentList", row).constData());
 }
 
 void TBrowserTestCase::runClassDialog(const std::function<void(TClassDefinitionDlg*)>& fill, QPushButton* button) {

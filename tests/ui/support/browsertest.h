@@ -12,9 +12,11 @@
 #include "ui/speciesbrowser.h"
 #include "ui/support/uitest.h"
 
+class QComboBox;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QToolButton;
 class TClassDefinitionDlg;
 
 namespace browsertest {
@@ -53,6 +55,16 @@ protected:
     void openSpecies(const QString& file);
     // Runs the class dialog that `button` opens: `fill` sets its boxes, then OK.
     void runClassDialog(const std::function<void(TClassDefinitionDlg*)>& fill, QPushButton* button);
+    // A control of the browser by its object name.
+    template <class T>
+    T* control(const char* name) const {
+        return named<T>(browser.get(), name);
+    }
+    // The controls of primitive row `row` (0 to 5) of the task panel.
+    QToolButton* loopButton(int row) const;
+    QComboBox* primitiveBox(int row) const;
+    QLineEdit* argumentBox(int row) const;
+    QComboBox* argumentList(int row) const;
 
     std::unique_ptr<TProgramFolder> folder;
     TBoxes messages;
