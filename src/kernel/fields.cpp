@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
-#include <ranges>
 
 #include "kernel/environmentparts.h"
 #include "kernel/plainperception.h"
@@ -256,11 +255,10 @@ void TEnvironment::rankedLevels(TNameEmissions& emissions) {
 
 double TEnvironment::plainFeltAt(TPlace& place, TNameEmissions& emissions, int32_t* winner) {
     sortByPlaceName(emissions);
-    const auto entries = std::views::transform(emissions.byPlaceName, [&emissions](int32_t cell) -> const TStrongestEntry& {
-        return emissions.entryAt(cell);
-    });
+    const auto entryOf = [&emissions](int32_t cell) -> const TStrongestEntry& { return emissions.entryAt(cell); };
+    const auto steps = [&place](TPlace& source) { return stepsBetween(place, source); };
     const TStrongestEntry* perceived = nullptr;
-    const double value = plainPerception(entries, [&place](TPlace& source) { return stepsBetween(place, source); }, &perceived);
+    const double value = plainPerception(emissions.byPlaceName, entryOf, steps, &perceived);
     if (perceived != nullptr && winner != nullptr) *winner = emissions.sources[static_cast<std::size_t>(perceived - emissions.strongest.data())];
     return value;
 }

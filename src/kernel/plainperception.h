@@ -18,13 +18,15 @@
 // The value felt of an emission of that intensity, `steps` steps away.
 inline double feltWithSteps(float intensity, int32_t steps) { return roundHalfEven(static_cast<double>(intensity) - steps); }
 
-// The perception of one name at a place: `entries`, the strongest emission of each place of the name in
-// place-name order; `steps(place)`, the steps from the perceiver to an emitting place. Returns the value felt,
-// 0 when nothing is felt, and puts the entry perceived into `perceived` (left alone when nothing is felt).
-template <class Entries, class Steps>
-double plainPerception(const Entries& entries, Steps&& steps, const TStrongestEntry** perceived) {
+// The perception of one name at a place: `entryOf(item)` for the items of `items`, the strongest emission of
+// each place of the name in place-name order; `steps(place)`, the steps from the perceiver to an emitting
+// place. Returns the value felt, 0 when nothing is felt, and puts the entry perceived into `perceived` (left
+// alone when nothing is felt).
+template <class Items, class EntryOf, class Steps>
+double plainPerception(const Items& items, EntryOf&& entryOf, Steps&& steps, const TStrongestEntry** perceived) {
     double best = 0.0;
-    for (const TStrongestEntry& entry : entries) {
+    for (const auto& item : items) {
+        const TStrongestEntry& entry = entryOf(item);
         // No place feels more of an emission than its rounded intensity: such an entry cannot do better.
         if (entry.rounded() <= best) continue;
         const double value = feltWithSteps(entry.intensity, steps(*entry.place));

@@ -44,7 +44,12 @@ public:
     }
 
     // The end of the items kept inside, counted from the start of the object (for the layouts built on it).
-    static constexpr std::size_t inlineEnd() { return offsetof(TSmallVector, room) + sizeof(room); }
+    static constexpr std::size_t inlineEnd() {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+        return offsetof(TSmallVector, room) + sizeof(room);
+#pragma GCC diagnostic pop
+    }
 
     std::size_t size() const { return count; }
     bool empty() const { return count == 0; }

@@ -81,13 +81,19 @@ int32_t TReferencePerception::distance(TPlace& from, TPlace& to) {
     return tableOf(to)[static_cast<std::size_t>((from.x - 1) * TSimulation::nestHeight() + (from.y - 1))];
 }
 
+namespace {
+
+const TStrongestEntry& sameEntry(const TStrongestEntry& entry) { return entry; }
+
+}  // namespace
+
 TStimulusList TReferencePerception::perceivedStimuli(TPlace& place) {
     rebuildWhenStale();
     TStimulusList result;
     auto steps = [this, &place](TPlace& source) { return distance(place, source); };
     for (const TCachedName& cached : cache) {
         const TStrongestEntry* best = nullptr;
-        double bestValue = plainPerception(cached.entries, steps, &best);
+        double bestValue = plainPerception(cached.entries, sameEntry, steps, &best);
         if (best != nullptr) result.push_back(best->copyWithIntensity(static_cast<float>(bestValue)));
     }
     return result;
@@ -99,7 +105,7 @@ float TReferencePerception::perceivedIntensity(TPlace& place, std::string_view s
     for (const TCachedName& cached : cache) {
         if (compareText(cached.name, stimulusName) != 0) continue;
         const TStrongestEntry* best = nullptr;
-        return static_cast<float>(plainPerception(cached.entries, steps, &best));
+        return static_cast<float>(plainPerception(cached.entries, sameEntry, steps, &best));
     }
     return 0.0F;
 }
