@@ -1,12 +1,16 @@
 #include "text/textfile.h"
 
-#include <cerrno>
-#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
-#include <unistd.h>
 
 #include "text/errors.h"
 #include "text/system.h"
@@ -25,6 +29,47 @@ std::string systemReason() {
     if (!reason.empty()) reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
     return reason;
 }
+
+// The temporary file being written in atomic mode, for removeTemporaryFileNow; set only while it may exist.
+char temporaryInFlight[4096];
+volatile std::sig_atomic_t temporaryPending = 0;
+
+// Writes the whole text; false with errno set when the file takes less.
+bool writeAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t n = ::write(fd, text.data(), text.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = ENOSPC;
+            return false;
+        }
+        text.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+// A file of a unique name beside `target`, created exclusively and never through a link: a file or a link
+// that already has the name is left alone and another name is tried. Returns the descriptor, -1 on failure.
+int createTemporary(const std::string& target, std::string& name) {
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = target + "." + std::to_string(::getpid()) + "." + std::to_string(counter++) + ".tmp";
+        if (name.size() >= sizeof temporaryInFlight) {
+            errno = ENAMETOOLONG;
+            return -1;
+        }
+        const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            std::memcpy(temporaryInFlight, name.c_str(), name.size() + 1);
+            temporaryPending = 1;
+            return fd;
+        }
+        if (errno != EEXIST) return -1;
+    }
+    return -1;
+}
+
+void forgetTemporary() { temporaryPending = 0; }
 
 }  // namespace
 
@@ -114,24 +159,65 @@ void TTextWriter::close() {
     commit();
 }
 
+void removeTemporaryFileNow() {
+    if (temporaryPending != 0) ::unlink(temporaryInFlight);
+}
+
 void TTextWriter::commit() {
-    std::string target = mode == Mode::atomic ? filePath + ".tmp" : filePath;
-    std::FILE* f = std::fopen(target.c_str(), mode == Mode::append ? "ab" : "wb");
-    if (!f) throw EInOutError(displayName, "cannot open for writing: " + systemReason());
-    bool ok = std::fwrite(buffer.data(), 1, buffer.size(), f) == buffer.size();
-    ok = std::fflush(f) == 0 && ok;
-    if (mode == Mode::atomic) ok = ::fsync(fileno(f)) == 0 && ok;
-    std::string reason = ok ? std::string() : systemReason();
-    ok = std::fclose(f) == 0 && ok;
-    if (!ok) {
-        if (reason.empty()) reason = systemReason();
-        if (mode == Mode::atomic) std::remove(target.c_str());
-        throw EInOutError(displayName, "cannot write: " + reason);
-    }
-    if (mode == Mode::atomic && std::rename(target.c_str(), filePath.c_str()) != 0) {
-        std::string why = systemReason();
-        std::remove(target.c_str());
-        throw EInOutError(displayName, "cannot replace the file: " + why);
+    switch (mode) {
+        case Mode::atomic: commitAtomic(); break;
+        case Mode::append: commitAppend(); break;
+        case Mode::create: commitCreate(); break;
     }
     buffer.clear();
+}
+
+void TTextWriter::commitCreate() {
+    const int fd = ::open(filePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) throw EInOutError(displayName, "cannot open for writing: " + systemReason());
+    bool ok = writeAll(fd, buffer);
+    std::string reason = ok ? std::string() : systemReason();
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        reason = systemReason();
+    }
+    if (!ok) throw EInOutError(displayName, "cannot write: " + reason);
+}
+
+void TTextWriter::commitAppend() {
+    const int fd = ::open(filePath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd < 0) throw EInOutError(displayName, "cannot open for writing: " + systemReason());
+    struct stat before {};
+    const bool regular = ::fstat(fd, &before) == 0 && S_ISREG(before.st_mode);
+    if (writeAll(fd, buffer)) {
+        if (::close(fd) != 0) throw EInOutError(displayName, "cannot write: " + systemReason());
+        return;
+    }
+    // A line written in part would be glued to the next one written: the file goes back to what it held.
+    const std::string reason = systemReason();
+    const bool cutBack = regular && ::ftruncate(fd, before.st_size) == 0;
+    ::close(fd);
+    throw EInOutError(displayName, "cannot write: " + reason +
+                                       (cutBack ? "; the file was cut back to its former size" : ""));
+}
+
+void TTextWriter::commitAtomic() {
+    std::string temporary;
+    const int fd = createTemporary(filePath, temporary);
+    if (fd < 0) throw EInOutError(displayName, "cannot create a temporary file: " + systemReason());
+    bool ok = writeAll(fd, buffer) && ::fsync(fd) == 0;
+    std::string reason = ok ? std::string() : systemReason();
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        reason = systemReason();
+    }
+    if (ok && std::rename(temporary.c_str(), filePath.c_str()) != 0) {
+        const std::string why = systemReason();
+        ::unlink(temporary.c_str());
+        forgetTemporary();
+        throw EInOutError(displayName, "cannot replace the file: " + why);
+    }
+    if (!ok) ::unlink(temporary.c_str());
+    forgetTemporary();
+    if (!ok) throw EInOutError(displayName, "cannot write: " + reason);
 }

@@ -53,7 +53,8 @@ public:
     enum class Mode {
         create,  // replaces the file when closed
         append,  // appends to the file when closed, creating it when missing
-        atomic   // writes a temporary file in the same folder and renames it over the file when closed
+        atomic   // writes a temporary file of a unique name in the same folder, created exclusively and never
+                 // through a link, and renames it over the file when closed
     };
     TTextWriter(std::string path, Mode mode, std::string displayName = {});
     TTextWriter(const TTextWriter&) = delete;
@@ -62,16 +63,24 @@ public:
 
     void write(std::string_view text);
     void writeLine(std::string_view text = {});  // text + CR LF
-    // Commits the text to disk; an EInOutError naming the file when that fails.
+    // Commits the text to disk; an EInOutError naming the file when that fails. An append that fails leaves
+    // the file as it was before it; an atomic write that fails leaves the file untouched and no temporary file.
     void close();
 
     const std::string& path() const { return filePath; }
 
 private:
     void commit();
+    void commitCreate();
+    void commitAppend();
+    void commitAtomic();
     std::string filePath;
     std::string displayName;
     Mode mode;
     std::string buffer;
     bool closed = false;
 };
+
+// Removes the temporary file of an atomic write under way, if any: for a process that stops at once (a signal
+// handler; it only calls unlink).
+void removeTemporaryFileNow();

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -86,7 +90,77 @@ TEST_F(TextFileTest, AtomicWriterReplacesOnlyWhenClosed) {
     out.writeLine("new");
     out.close();
     EXPECT_EQ(readAll(path("seed.exp")), "new\r\n");
-    EXPECT_FALSE(std::filesystem::exists(path("seed.exp.tmp")));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 1);
+}
+
+TEST_F(TextFileTest, AtomicWriterFollowsNoLinkAtATemporaryName) {
+    // Links at the fixed name of former writers and at the names this process's writes are given: each is
+    // left as it is, and what they point at is never written.
+    const std::string outside = path("outside.txt");
+    {
+        std::ofstream(outside, std::ios::binary) << "kept";
+    }
+    std::vector<std::string> links = {path("simul001.exp.tmp")};
+    for (int n = 0; n < 60; ++n) links.push_back(path("simul001.exp." + std::to_string(::getpid()) + "." + std::to_string(n) + ".tmp"));
+    for (const std::string& link : links) std::filesystem::create_symlink(outside, link);
+    TTextWriter out(path("simul001.exp"), TTextWriter::Mode::atomic);
+    out.writeLine("snapshot");
+    out.close();
+    EXPECT_EQ(readAll(path("simul001.exp")), "snapshot\r\n");
+    EXPECT_FALSE(std::filesystem::is_symlink(path("simul001.exp")));
+    EXPECT_EQ(readAll(outside), "kept");
+    for (const std::string& link : links) EXPECT_TRUE(std::filesystem::is_symlink(link)) << link;
+}
+
+// A file size limit makes a write stop part of the way, as a full disk does, without needing one.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved);
+        previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previous);
+    }
+
+private:
+    rlimit saved{};
+    void (*previous)(int);
+};
+
+TEST_F(TextFileTest, AFailedWriteLeavesTheFileAsItWas) {
+    {
+        TTextWriter out(path("demograp.001"), TTextWriter::Mode::create);
+        out.writeLine(std::string(90, 'a'));
+        out.close();
+        TTextWriter seed(path("seed.exp"), TTextWriter::Mode::create);
+        seed.writeLine("old");
+        seed.close();
+    }
+    const std::string before = readAll(path("demograp.001"));
+    {
+        FileSizeLimit limit(100);
+        TTextWriter append(path("demograp.001"), TTextWriter::Mode::append, "EXP/x/demograp.001");
+        append.writeLine("100;1;2");
+        append.writeLine("200;1;2");
+        try {
+            append.close();
+            FAIL() << "the append passed the limit";
+        } catch (const EInOutError& error) {
+            EXPECT_EQ(error.file, "EXP/x/demograp.001");
+            EXPECT_NE(error.message.find("cut back to its former size"), std::string::npos) << error.message;
+        }
+        TTextWriter atomic(path("seed.exp"), TTextWriter::Mode::atomic);
+        atomic.writeLine(std::string(200, 'b'));
+        EXPECT_THROW(atomic.close(), EInOutError);
+    }
+    EXPECT_EQ(readAll(path("demograp.001")), before);
+    EXPECT_EQ(readAll(path("seed.exp")), "old\r\n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()), 2);
 }
 
 TEST_F(TextFileTest, FailuresNameTheFile) {
