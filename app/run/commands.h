@@ -28,6 +28,20 @@ std::string usageText();
 // the emptied debug log, the random generator and the species language's globals. Returns the clock seed.
 uint64_t startCore(const TArguments& arguments);
 
+// --- stopping and failing (stopping.cpp) ---
+// SIGINT and SIGTERM stop an experiment command after the cycle under way: the handler only notes the signal,
+// which the run loop reads. A second one stops the process at once, removing the temporary file of a write
+// under way.
+void deferStopSignals();
+// The signal noted (SIGINT or SIGTERM); 0 when none has come.
+int stopSignal();
+// What the runner is doing, for the message of memory running out: "out of memory while " + activity.
+void setActivity(std::string activity);
+const std::string& activity();
+// Standard input, output or error closed when the runner starts: a file opened later would take its number and
+// receive what is meant for the terminal, so each gets a descriptor that no write goes through.
+void guardStandardDescriptors();
+
 // orlix-run species FILE: reads FILE into a species made from the kernel and writes it to standard output.
 int speciesCommand(const TArguments& arguments);
 // orlix-run nest FILE: reads the nest file FILE and writes its nest section to standard output.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <iostream>
@@ -193,6 +194,7 @@ TRunOptions runOptions(const TArguments& arguments, TRunScope& scope) {
 
 // The core's start-up, then the seed: the one given, or the clock's, printed so that the run can be repeated.
 void startRun(const TArguments& arguments) {
+    deferStopSignals();
     const uint64_t seed = arguments.has("--seed") ? numberOption<uint64_t>(arguments, "--seed") : 0;
     const uint64_t clockSeed = startCore(arguments);
     if (arguments.has("--seed")) {
@@ -236,7 +238,8 @@ int run(TExpManager& manager, const TRunOptions& options, TRunScope& scope) {
     auto lastShown = start;
     int64_t ran = 0;
     int64_t ranAtLastShown = 0;
-    while (!manager.seriesOver && (options.maxCycles < 0 || ran < options.maxCycles)) {
+    setActivity("running the experiment " + manager.name);
+    while (!manager.seriesOver && (options.maxCycles < 0 || ran < options.maxCycles) && stopSignal() == 0) {
         headlessStep();
         ++ran;
         if (!options.quiet && (ran & 255) == 0) {
@@ -261,6 +264,16 @@ int run(TExpManager& manager, const TRunOptions& options, TRunScope& scope) {
     std::cout << "\n";
     if (!options.quiet) {
         std::cerr << ran << " cycles in " << seconds << " s; the files are in " << manager.expDir << "\n";
+    }
+    std::cout.flush();
+    if (!std::cout) {
+        std::cerr << "orlix-run: standard output: cannot write the summary\n";
+        return 1;
+    }
+    if (stopSignal() != 0) {
+        std::cerr << "orlix-run: stopped by " << (stopSignal() == SIGINT ? "SIGINT" : "SIGTERM") << " after cycle "
+                  << cycleCount << "\n";
+        return 128 + stopSignal();
     }
     return 0;
 }
@@ -291,7 +304,7 @@ TAgentToPlace agentOption(const std::string& text) {
 }
 
 // Asks, as the launcher does, before an existing experiment is created again.
-bool confirmOverwrite(const TExpManager& manager, const std::string& name) {
+bool confirmOverwrite(TExpManager& manager, const std::string& name) {
     return !fileExists(resolvePath(TExpManager::experimentFolder(name) + "/", "seed.exp")) ||
            manager.confirmRecreation(name);
 }
@@ -317,10 +330,15 @@ std::vector<TParameter> parameterOptions(const TArguments& arguments) {
     return parameters;
 }
 
-int loadAndRun(const TArguments& arguments, const std::string& name, const std::string& fileName) {
+// Loads the experiment file and runs it; `afresh`, the former run files of the experiment go first (the seed stays).
+int loadAndRun(const TArguments& arguments, const std::string& name, const std::string& fileName, bool afresh) {
     TRunScope scope;
     const TRunOptions options = runOptions(arguments, scope);
     TExpManager manager;
+    setActivity("loading the experiment file " + fileName + " of " + name);
+    // No other process may write into the experiment while this one reads and writes it.
+    manager.holdExperiment(name);
+    if (afresh) manager.deleteFormerFiles(name, true);
     {
         // The file's settings, as the loading page shows them, and the command line's over them.
         checkSafeName(fileName, "experiment file name");
@@ -377,11 +395,13 @@ int createCommand(const TArguments& arguments) {
         checkEnd(manager, options);
         startRun(arguments);
         TExpManager::experimentFolder(name);
+        manager.holdExperiment(name);
         if (!confirmOverwrite(manager, name)) {
             std::cerr << "orlix-run: the experiment " << name << " exists already and was not created again\n";
             return 1;
         }
         expManager = &manager;
+        setActivity("creating the experiment " + name);
         manager.createExperiment(programFile("SPECIES", arguments.value("--species")),
                                  programFile("NESTS", arguments.value("--nest")));
         // Every agent is checked before the first one is placed.
@@ -400,9 +420,7 @@ int createCommand(const TArguments& arguments) {
             if (!made) throw EUsage("--agent " + agent.className + ": no agent can be made of this class");
             simulation->placeAgent(std::move(made), agent.x, agent.y);
         }
-        manager.prepareFiles();
-        manager.writeSeed();
-        simulation->supplyFood();
+        manager.startCreatedExperiment();
         scope.loading->close();
         return run(manager, options, scope);
     });
@@ -411,7 +429,7 @@ int createCommand(const TArguments& arguments) {
 int loadCommand(const TArguments& arguments) {
     return guarded([&] {
         startRun(arguments);
-        return loadAndRun(arguments, arguments.operands[0], arguments.value("--file", "seed.exp"));
+        return loadAndRun(arguments, arguments.operands[0], arguments.value("--file", "seed.exp"), false);
     });
 }
 
@@ -420,7 +438,6 @@ int demoCommand(const TArguments& arguments) {
         if (arguments.has("--file")) throw EUsage("demo always starts from the demo's seed.exp");
         startRun(arguments);
         // Every demo run starts afresh: the former run files go, the seed stays.
-        TExpManager().deleteFormerFiles("demo", true);
-        return loadAndRun(arguments, "demo", "seed.exp");
+        return loadAndRun(arguments, "demo", "seed.exp", true);
     });
 }

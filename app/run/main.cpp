@@ -1,6 +1,7 @@
 // orlix-run: the headless runner of Orlix.
 
 #include <iostream>
+#include <new>
 
 #include "arguments.h"
 #include "commands.h"
@@ -9,6 +10,7 @@
 #include "text/system.h"
 
 int main(int argc, char** argv) {
+    guardStandardDescriptors();
     TArguments arguments;
     try {
         arguments = parseArguments(argc, argv);
@@ -48,6 +50,9 @@ int main(int argc, char** argv) {
         return command->run(arguments);
     } catch (const EInOutError& error) {
         std::cerr << "orlix-run: " << error.what() << "\n";
+        return 1;
+    } catch (const std::bad_alloc&) {
+        std::cerr << "orlix-run: out of memory while " << activity() << "\n";
         return 1;
     }
 }

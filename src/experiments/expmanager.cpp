@@ -46,6 +46,16 @@ std::string findRecord(TTextReader& file, const std::string& keyword) {
     throw EInOutError(file.name(), 0, "no \"" + keyword + "\" record");
 }
 
+// Whether a reproductive agent stands in the world, among the agents that live and those still to be admitted.
+bool holdsReproductive() {
+    for (const TAgentRefs* list : {&scheduler->activeAgents, &scheduler->newAgents}) {
+        for (const TAgent* agent : *list) {
+            if (agent != nullptr && agent->isReproductive()) return true;
+        }
+    }
+    return false;
+}
+
 // Shows the progress window for the time of an operation, closing it also when the operation fails.
 class TProgressShown {
 public:
@@ -412,6 +422,7 @@ void TExpManager::createExperiment(const std::string& speciesPath, const std::st
 void TExpManager::loadExperiment(const std::string& experimentName, const std::string& fileName) {
     const std::string folder = experimentFolder(experimentName);
     checkSafeName(fileName, "experiment file name");
+    holdExperiment(name);
     TProgressShown shown("Loading Experiment " + experimentName + "...");
     seriesOver = false;
     reported = 0;
@@ -429,18 +440,21 @@ void TExpManager::loadExperiment(const std::string& experimentName, const std::s
         }
         applySettings(kept);
     }
+    if (sameText(fileName, "seed.exp")) checkSeriesStart();
     progress().setPosition(60);
     prepareFiles();
     if (cycleCount == 0) simulation->supplyFood();
 }
 
 void TExpManager::prepareFiles() {
-    expDir = experimentFolder(name);
+    const std::string folderPath = experimentFolder(name);
     std::error_code failure;
-    std::filesystem::create_directories(expDir, failure);
-    if (failure || !directoryExists(expDir)) {
-        throw EInOutError(shownName(expDir), "cannot create the folder: " + failure.message());
+    std::filesystem::create_directories(folderPath, failure);
+    if (failure || !directoryExists(folderPath)) {
+        throw EInOutError(shownName(folderPath), "cannot create the folder: " + failure.message());
     }
+    holdExperiment(name);
+    expDir = folderPath;
     const std::string folder = expDir + "/";
     const std::string nnn = intToPadded(index, 3);
     if (saves[saveSnapshot].enabled) {
@@ -452,6 +466,35 @@ void TExpManager::prepareFiles() {
         saves[k].fileName = resolvePath(folder, dataFileBaseName(k) + nnn);
         if (rewriteFiles || !fileExists(saves[k].fileName)) writeHeader(k);
     }
+}
+
+void TExpManager::holdExperiment(const std::string& experimentName) {
+    const std::string folder = experimentFolder(experimentName);
+    const std::string path = folder + "/" + lockFileName;
+    if ((lock && lock->path() == path) || !directoryExists(folder)) return;
+    pid_t holder = 0;
+    std::shared_ptr<TFileLock> taken = TFileLock::tryAcquire(path, holder);
+    if (!taken) {
+        throw EInOutError(shownName(folder), "the experiment " + experimentName + " is in use by " +
+                                                 (holder > 0 ? "process " + toText(holder) : "another process") +
+                                                 "; nothing was done");
+    }
+    lock = std::move(taken);
+}
+
+void TExpManager::checkSeriesStart() const {
+    if (duration != -1 || holdsReproductive()) return;
+    throw EInOutError(shownName(experimentFolder(name)),
+                      "the experiment " + name + " holds no reproductive agent: a series that lasts until the last "
+                      "reproductive agent's death would end each run at once; place a reproductive agent or give "
+                      "the runs a duration");
+}
+
+void TExpManager::startCreatedExperiment() {
+    checkSeriesStart();
+    prepareFiles();
+    writeSeed();
+    simulation->supplyFood();
 }
 
 void TExpManager::writeSeed() {
@@ -539,6 +582,11 @@ void TExpManager::savingHook() {
     if (endReached()) repeatOrStop();
 }
 
+bool TExpManager::endsAtOnce() const {
+    if (duration != -1) return cycleCount >= duration;
+    return !holdsReproductive();
+}
+
 bool TExpManager::endReached() const {
     if (duration != -1) return cycleCount >= duration;
     return !scheduler->hasReproductive();
@@ -588,6 +636,18 @@ void TExpManager::restart() {
     }
     rewriteFiles = false;
     registerSavingHook();
+    if (endsAtOnce()) {
+        const std::string message =
+            "The experiment " + name + " stops its series: run " + intToPadded(index, 3) + " would end at once, " +
+            (duration == -1 ? std::string("its starting state holds no reproductive agent")
+                            : "its starting state is at cycle " + toText(cycleCount) + ", not before the duration " +
+                                  toText(duration));
+        debugLog(message);
+        simulationEvents().logEvent(message);
+        showWarning(message);
+        repeat = 0;
+        seriesOver = true;
+    }
 }
 
 TExpManager::TSettings TExpManager::settings() const {
@@ -609,7 +669,7 @@ bool TExpManager::hasRunFiles(const std::string& experimentName) const {
     return fileExists(resolvePath(experimentFolder(experimentName) + "/", "simul001.exp"));
 }
 
-bool TExpManager::confirmRecreation(const std::string& experimentName) const {
+bool TExpManager::confirmRecreation(const std::string& experimentName) {
     if (!askConfirmation("This experiment already exists. Do you want to overwrite it?")) return false;
     if (hasRunFiles(experimentName)) {
         if (!askConfirmation("Delete all the former experiment files ?")) return false;
@@ -618,14 +678,16 @@ bool TExpManager::confirmRecreation(const std::string& experimentName) const {
     return true;
 }
 
-void TExpManager::deleteFormerFiles(const std::string& experimentName, bool keepSeed) const {
+void TExpManager::deleteFormerFiles(const std::string& experimentName, bool keepSeed) {
     const std::string folder = experimentFolder(experimentName);
     if (!directoryExists(folder)) return;
+    holdExperiment(experimentName);
     std::error_code failure;
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(folder, failure)) {
         if (!entry.is_regular_file()) continue;
-        if (keepSeed && sameText(entry.path().filename().string(), "seed.exp")) continue;
+        const std::string file = entry.path().filename().string();
+        if ((keepSeed && sameText(file, "seed.exp")) || file == lockFileName) continue;
         files.push_back(entry.path());
     }
     if (failure) throw EInOutError(shownName(folder), "cannot list the folder: " + failure.message());

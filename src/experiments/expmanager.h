@@ -9,9 +9,11 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 
+#include "text/filelock.h"
 #include "text/strutils.h"
 
 class TTextReader;
@@ -36,6 +38,8 @@ constexpr int saveKindCount = 7;
 
 // The name of the "Saving data" hook in the scheduler's table.
 inline constexpr const char* savingHookName = "Saving data";
+// The file of an experiment's folder that a process writing into the folder holds locked.
+inline constexpr const char* lockFileName = "orlix.lock";
 
 class TExpManager {
 public:
@@ -102,9 +106,21 @@ public:
     // file), prepares the run's files, and adds the first food when the file is at cycle 0. Names that
     // would lead out of the experiment's folder are refused.
     void loadExperiment(const std::string& experimentName, const std::string& fileName);
-    // Creates the folder, sets the file names of the current run and writes the missing headers (all of
-    // them with rewriteFiles).
+    // Creates the folder, takes its lock, sets the file names of the current run and writes the missing
+    // headers (all of them with rewriteFiles).
     void prepareFiles();
+    // Takes the lock of the experiment's folder when the folder exists (prepareFiles takes it when it makes
+    // the folder), and keeps it until another experiment's is taken or the manager goes; nothing is done when
+    // it is held already. A second process is refused with an EInOutError naming the experiment and the
+    // process that holds it, before it touches anything.
+    void holdExperiment(const std::string& experimentName);
+    // Refuses (an EInOutError naming the experiment) a series under "until the last reproductive agent's
+    // death" whose starting state, the world as it stands, holds no reproductive agent: each of its runs
+    // would end at its first saving and the next would start at once.
+    void checkSeriesStart() const;
+    // The start of a created experiment, once its first agents are placed: checkSeriesStart, prepareFiles,
+    // writeSeed and the first food.
+    void startCreatedExperiment();
     void writeSeed();
     void writeSnapshot();
     // Registers "Saving data" with the largest period that divides every interval to serve (never above
@@ -115,15 +131,19 @@ public:
     void savingHook();
     bool endReached() const;
     void repeatOrStop();
-    // The next run, from seed.exp, with the nest's sources put back.
+    // The next run, from seed.exp, with the nest's sources put back. A run that would end at its first saving
+    // (a seed without a reproductive agent, or at or past the duration) ends the series instead of
+    // restarting it without end.
     void restart();
+    // Whether the end of the run holds in the world as it stands, before any cycle has run.
+    bool endsAtOnce() const;
     // Whether simul001.exp exists in the experiment's folder.
     bool hasRunFiles(const std::string& experimentName) const;
-    // Deletes the files of the experiment's folder (all but seed.exp with `keepSeed`).
-    void deleteFormerFiles(const std::string& experimentName, bool keepSeed = false) const;
+    // Deletes the files of the experiment's folder (all but seed.exp with `keepSeed`), holding its lock.
+    void deleteFormerFiles(const std::string& experimentName, bool keepSeed = false);
     // The questions before an existing experiment is created again: whether to overwrite it and, when it
     // has run files, whether to delete them (they are deleted on Yes). False on either No.
-    bool confirmRecreation(const std::string& experimentName) const;
+    bool confirmRecreation(const std::string& experimentName);
 
     // --- the data files (datafiles.cpp) ---
     // Creates saves[k].fileName with its header lines.
@@ -164,6 +184,7 @@ private:
     void appendLines(int kind, const TStringList& lines) const;
     void reportUnservedSettings();
     uint32_t reported = 0;  // the settings below 1 already said (bit k for kind k, bit 0 for the duration)
+    std::shared_ptr<TFileLock> lock;  // of the experiment folder written into
 };
 
 // The record text of a name and of a comment in the manager record, and back. A comment's blanks are

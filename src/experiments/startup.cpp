@@ -1,6 +1,7 @@
 #include "experiments/startup.h"
 
 #include <exception>
+#include <new>
 
 #include "display/displaymanager.h"
 #include "experiments/expmanager.h"
@@ -64,6 +65,8 @@ void headlessStep() {
     try {
         simulation->step();
     } catch (const EInOutError&) {
+        throw;
+    } catch (const std::bad_alloc&) {
         throw;
     } catch (const std::exception& error) {
         debugLog(std::string("Run: the cycle was cut short: ") + error.what());

@@ -27,6 +27,6 @@ uint64_t startUp(const std::string& folder);
 // and the installed sinks stay.
 void resetWorld();
 
-// One cycle of a headless run: an input/output error ends the run (it propagates); any other error cuts the
-// cycle short, as the run loop does, and is noted in debug.txt.
+// One cycle of a headless run: an input/output error or memory running out ends the run (it propagates); any
+// other error cuts the cycle short, as the run loop does, and is noted in debug.txt.
 void headlessStep();

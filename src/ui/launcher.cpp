@@ -889,6 +889,7 @@ void TLauncher::closeAndRunLoading() {
             std::error_code failure;
             std::filesystem::create_directories(folder, failure);
             if (failure) throw EInOutError("EXP/" + expName, "cannot create the folder: " + failure.message());
+            manager->holdExperiment(expName);
             std::filesystem::copy_file(programPath("EXP\\" + oldName + "\\seed.exp"), folder + "/seed.exp",
                                        std::filesystem::copy_options::overwrite_existing, failure);
             if (failure) throw EInOutError("EXP/" + oldName + "/seed.exp", "cannot copy: " + failure.message());

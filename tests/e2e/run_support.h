@@ -4,8 +4,10 @@
 // tests/fixtures/experiments/ in SPECIES/ and NESTS/.
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -62,16 +64,54 @@ protected:
     }
     void TearDown() override { fs::remove_all(home); }
 
-    // orlix-run --home HOME with the arguments; standard output and error are kept.
-    TRun run(const std::vector<std::string>& arguments) const {
-        std::string command = quoted(testProgramDir() + "orlix-run") + " --home " + quoted(home);
+    // orlix-run --home HOME with the arguments; standard output and error are kept. `limits` is a shell command
+    // run first in the runner's shell (ulimit ...); `output` replaces the redirection of standard output.
+    TRun run(const std::vector<std::string>& arguments, const std::string& limits = {},
+             const std::string& output = {}) const {
+        std::string command = limits + (limits.empty() ? "" : "; ") + "exec " + quoted(testProgramDir() + "orlix-run") +
+                              " --home " + quoted(home);
         for (const std::string& argument : arguments) command += " " + quoted(argument);
-        command += " </dev/null >" + quoted(home + "out.txt") + " 2>" + quoted(home + "err.txt");
+        command += " </dev/null " + (output.empty() ? ">" + quoted(home + "out.txt") : output) + " 2>" +
+                   quoted(home + "err.txt");
+        std::ofstream(home + "out.txt", std::ios::trunc);
         const int status = std::system(command.c_str());
         TRun result;
         result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         result.out = contentOf(home + "out.txt");
         result.err = contentOf(home + "err.txt");
+        return result;
+    }
+    // orlix-run --home HOME with the arguments, started in the background; its output goes to NAME.out and
+    // NAME.err of the home folder.
+    pid_t start(const std::vector<std::string>& arguments, const std::string& name) const {
+        std::vector<std::string> words = {testProgramDir() + "orlix-run", "--home", home};
+        words.insert(words.end(), arguments.begin(), arguments.end());
+        const std::string out = home + name + ".out";
+        const std::string err = home + name + ".err";
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            std::vector<char*> argv;
+            for (std::string& word : words) argv.push_back(word.data());
+            argv.push_back(nullptr);
+            const int input = ::open("/dev/null", O_RDONLY);
+            const int output = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int error = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(input, 0);
+            ::dup2(output, 1);
+            ::dup2(error, 2);
+            ::execv(argv[0], argv.data());
+            ::_exit(127);
+        }
+        return pid;
+    }
+    // Waits for a runner started in the background: its exit status (128 + the signal when one ended it).
+    TRun finish(pid_t pid, const std::string& name) const {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        TRun result;
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+        result.out = contentOf(home + name + ".out");
+        result.err = contentOf(home + name + ".err");
         return result;
     }
     std::string experimentFile(const std::string& experiment, const std::string& name) const {

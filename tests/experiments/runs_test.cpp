@@ -310,11 +310,13 @@ TEST_F(Runs, TheExperimentsFolder) {
     EXPECT_TRUE(manager.hasRunFiles("runs"));
     EXPECT_FALSE(manager.hasRunFiles("other"));
     manager.deleteFormerFiles("runs", true);
-    EXPECT_EQ(std::distance(fs::directory_iterator(home + "EXP/runs"), fs::directory_iterator()), 1);
+    // The lock file of the manager that writes into the folder stays with the seed.
+    EXPECT_EQ(std::distance(fs::directory_iterator(home + "EXP/runs"), fs::directory_iterator()), 2);
     EXPECT_TRUE(fs::exists(file("seed.exp")));
+    EXPECT_TRUE(fs::exists(file(lockFileName)));
     EXPECT_FALSE(manager.hasRunFiles("runs"));
     manager.deleteFormerFiles("runs");
-    EXPECT_TRUE(fs::is_empty(home + "EXP/runs"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(home + "EXP/runs"), fs::directory_iterator()), 1);
     manager.deleteFormerFiles("never made");
 }
 

@@ -445,6 +445,7 @@ void TLauncherTest::loadingShowsTheFileAndStarts() {
     TOrlixFixture orlix;
     QVERIFY(createThroughLauncher("harvesters.spc", "colony.nst", "seeded"));
     SimulationWindow->SimulationImageDragDrop(SimulationWindow->ListView1, 10 * 20 + 5, 13 * 20 + 5);
+    dropAgents(queenEntry, 20, 14);  // a series until the queen's death needs one
     SimulationWindow->ExpCreationBtnClick();
     QVERIFY(QFile::exists(QString::fromStdString(orlix.path("EXP/seeded/seed.exp"))));
 
@@ -455,7 +456,7 @@ void TLauncherTest::loadingShowsTheFileAndStarts() {
     QVERIFY(choose(Launcher->Load_FileList, QStringLiteral("seed.exp")));
     QCOMPARE(Launcher->Load.ExpNameBox->text(), QStringLiteral("seeded"));
     QCOMPARE(Launcher->Load_ExpTimeElapsed->toPlainText(), QStringLiteral("0 cycles \n(0 days\n0 hours)"));
-    QCOMPARE(Launcher->Load_ExpDemography->toPlainText(), QStringLiteral("egg\n1"));
+    QCOMPARE(Launcher->Load_ExpDemography->toPlainText(), QStringLiteral("egg\n1\nqueen\n1"));
     QCOMPARE(Launcher->Launch_NestBitmap->pixmap().size(), QSize(8 * 41, 8 * 31));
 
     // The record holds the folder's name: nothing is asked, the experiment starts at once.
@@ -476,6 +477,7 @@ void TLauncherTest::loadingShowsTheFileAndStarts() {
 void TLauncherTest::loadingUnderANewName() {
     TOrlixFixture orlix;
     QVERIFY(createThroughLauncher("harvesters.spc", "colony.nst", "origin"));
+    dropAgents(queenEntry, 20, 14);
     SimulationWindow->ExpCreationBtnClick();
     orlix.writeFile("EXP/taken/seed.exp", "old");
     orlix.writeFile("EXP/taken/simul001.exp", "old run");
