@@ -1,6 +1,8 @@
 #include "kernel/simulation.h"
 
 #include <algorithm>
+#include <new>
+#include <string>
 
 #include "display/displaymanager.h"
 #include "display/images.h"
@@ -10,6 +12,7 @@
 #include "kernel/scheduler.h"
 #include "kernel/species.h"
 #include "kernel/variables.h"
+#include "text/errors.h"
 #include "text/system.h"
 
 std::unique_ptr<TSimulation> simulation;
@@ -291,6 +294,15 @@ std::size_t TSimulation::distanceBytes() const {
     return bytes;
 }
 
+namespace {
+
+void stop(TRunLoop& loop, const std::string& message) {
+    if (simulation) simulation->paused = true;
+    if (loop.stopped) loop.stopped(message);
+}
+
+}  // namespace
+
 void runLoop(TRunLoop& loop) {
     if (!simulation) return;
     simulation->paused = false;
@@ -313,8 +325,13 @@ void runLoop(TRunLoop& loop) {
                 }
             }
             simulation->step();
+        } catch (const EInOutError& error) {
+            // A file that cannot be written would leave the run unrecorded: the loop pauses and says which.
+            stop(loop, error.what());
+        } catch (const std::bad_alloc&) {
+            stop(loop, "out of memory while running cycle " + std::to_string(cycleCount));
         } catch (...) {
-            // An error inside an iteration is discarded; the loop goes on with the next one.
+            // Any other error inside an iteration is discarded; the loop goes on with the next one.
         }
         // Pending events are processed also after a discarded error, so that Pause is always heard.
         try {

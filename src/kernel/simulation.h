@@ -124,6 +124,10 @@ struct TRunLoop {
     std::function<void(int32_t cycles, int32_t hours, int32_t days)> showTime;
     std::function<void(int32_t frame)> showFrame;
     std::function<void()> processEvents;
+    // An input/output error inside an iteration (a file of the run that cannot be written) or memory running
+    // out pauses the loop, which tells it here with the error's text; any other error of an iteration is
+    // discarded.
+    std::function<void(const std::string& message)> stopped;
 };
 void runLoop(TRunLoop& loop);
 

@@ -1114,9 +1114,7 @@ void TSimulationWindow::ExpCreationBtnClick() {
     creating = false;
     editingNest = false;
     try {
-        expManager->prepareFiles();
-        expManager->writeSeed();
-        simulation->supplyFood();
+        expManager->startCreatedExperiment();
     } catch (const std::exception& error) {
         creating = true;
         showErrorBox(error);
@@ -1297,6 +1295,8 @@ void TSimulationWindow::runCycles(bool single) {
         if (!stepping) SpeedControl->pace([this] { return !simulation || simulation->paused; });
         syncLoop(loop);
     };
+    // A file of the run that cannot be written pauses the run with one box that names it.
+    loop.stopped = [](const std::string& message) { showErrorBox(message); };
     if (PopulationPlot->lastCycle() < 0) samplePlot();
     SpeedControl->restart();
     runLoop(loop);

@@ -1,10 +1,12 @@
 // The simulation: its grid, putting agents on places, the sources, the food supply, nest edits, and the run
 // loop with its refresh points.
 
+#include <new>
 #include <stdexcept>
 
 #include "kernel/agentkinds.h"
 #include "kernel/simulation_fixture.h"
+#include "text/errors.h"
 
 using namespace worldtest;
 
@@ -383,6 +385,28 @@ TEST_F(WorldRunLoop, AnErrorInAnIterationIsDiscardedAndTheEventsAreStillProcesse
                                               "events processed", "step 2", "events processed", "step 3",
                                               "events processed"}));
     EXPECT_EQ(cycleCount, 3);  // the iteration whose display failed did not step
+}
+
+TEST_F(WorldRunLoop, AFileThatCannotBeWrittenOrMemoryRunningOutPausesTheLoopAndIsToldOnce) {
+    loop.graphicsUpdating = false;
+    loop.inspectorUpdating = false;
+    loop.showTime = nullptr;
+    std::vector<std::string> told;
+    loop.stopped = [&told](const std::string& message) { told.push_back(message); };
+    bool memory = false;
+    scheduler->registerHook(3, "saving", [&memory] {
+        if (memory) throw std::bad_alloc();
+        throw EInOutError("EXP/x/simul001.exp", "cannot write: no space left on device");
+    });
+    EXPECT_EQ(run(10), (std::vector<std::string>{"events", "step 1", "events processed", "step 2", "events processed",
+                                                 "step 3", "events processed"}));
+    EXPECT_TRUE(simulation->paused);
+    EXPECT_EQ(told, std::vector<std::string>{"EXP/x/simul001.exp: cannot write: no space left on device"});
+    memory = true;
+    told.clear();
+    run(10);
+    EXPECT_EQ(cycleCount, 6);
+    EXPECT_EQ(told, std::vector<std::string>{"out of memory while running cycle 6"});
 }
 
 TEST_F(WorldRunLoop, TheLoopEndsWhenTheSimulationGoesAway) {
