@@ -480,6 +480,13 @@ void TExpManager::holdExperiment(const std::string& experimentName) {
                                                  "; nothing was done");
     }
     lock = std::move(taken);
+    // No other process writes here now: a temporary file is what a writer killed on its way left behind.
+    std::error_code failure;
+    for (std::filesystem::directory_iterator entry(folder, failure), end; !failure && entry != end;
+         entry.increment(failure)) {
+        std::error_code ignored;
+        if (isTemporaryFileName(entry->path().filename().string())) std::filesystem::remove(entry->path(), ignored);
+    }
 }
 
 void TExpManager::checkSeriesStart() const {

@@ -112,7 +112,8 @@ public:
     // Takes the lock of the experiment's folder when the folder exists (prepareFiles takes it when it makes
     // the folder), and keeps it until another experiment's is taken or the manager goes; nothing is done when
     // it is held already. A second process is refused with an EInOutError naming the experiment and the
-    // process that holds it, before it touches anything.
+    // process that holds it, before it touches anything. Taking it removes the temporary files that writers
+    // killed on their way left in the folder.
     void holdExperiment(const std::string& experimentName);
     // Refuses (an EInOutError naming the experiment) a series under "until the last reproductive agent's
     // death" whose starting state, the world as it stands, holds no reproductive agent: each of its runs

@@ -159,6 +159,22 @@ void TTextWriter::close() {
     commit();
 }
 
+bool isTemporaryFileName(std::string_view name) {
+    constexpr std::string_view suffix = ".tmp";
+    if (name.size() <= suffix.size() || name.substr(name.size() - suffix.size()) != suffix) return false;
+    name.remove_suffix(suffix.size());
+    // Two numbers, each after a dot: the writer's process and its count of temporary files.
+    for (int number = 0; number < 2; ++number) {
+        const std::size_t dot = name.find_last_of('.');
+        if (dot == std::string_view::npos || dot + 1 == name.size()) return false;
+        for (char c : name.substr(dot + 1)) {
+            if (c < '0' || c > '9') return false;
+        }
+        name = name.substr(0, dot);
+    }
+    return !name.empty();
+}
+
 void removeTemporaryFileNow() {
     if (temporaryPending != 0) ::unlink(temporaryInFlight);
 }

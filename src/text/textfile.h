@@ -81,6 +81,9 @@ private:
     bool closed = false;
 };
 
+// Whether a file name is one that an atomic write gives its temporary file (NAME.PID.N.tmp).
+bool isTemporaryFileName(std::string_view name);
+
 // Removes the temporary file of an atomic write under way, if any: for a process that stops at once (a signal
 // handler; it only calls unlink).
 void removeTemporaryFileNow();

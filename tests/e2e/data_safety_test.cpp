@@ -95,6 +95,14 @@ TEST_F(DataSafety, ASecondProcessIsRefusedWhileTheFirstKeepsItsFiles) {
     EXPECT_EQ(run({"--quiet", "demo", "--max-cycles", "10"}).status, 0);
 }
 
+TEST_F(DataSafety, TheHolderRemovesTheTemporaryFilesOfWritersKilledOnTheirWay) {
+    ASSERT_EQ(run({"--quiet", "--seed", "1", "demo", "--duration", "100", "--repeat", "1"}).status, 0);
+    for (const char* name : {"simul001.exp.99999.3.tmp", "notes.tmp"}) std::ofstream(experimentFile("demo", name)) << "x";
+    ASSERT_EQ(run({"--quiet", "load", "demo", "--file", "simul001.exp", "--max-cycles", "0"}).status, 0);
+    EXPECT_FALSE(fs::exists(experimentFile("demo", "simul001.exp.99999.3.tmp")));
+    EXPECT_TRUE(fs::exists(experimentFile("demo", "notes.tmp")));
+}
+
 TEST_F(DataSafety, SignalsStopAfterTheCycleWithWholeFilesAndTheSummary) {
     for (const int signal : {SIGINT, SIGTERM}) {
         std::vector<std::string> arguments = longDemo;

@@ -112,6 +112,16 @@ TEST_F(TextFileTest, AtomicWriterFollowsNoLinkAtATemporaryName) {
     for (const std::string& link : links) EXPECT_TRUE(std::filesystem::is_symlink(link)) << link;
 }
 
+TEST(TemporaryFileNames, AreTheNamesAtomicWritesGive) {
+    for (const char* name : {"simul001.exp.1234.0.tmp", "seed.exp.7.12.tmp", "a.1.2.tmp"}) {
+        EXPECT_TRUE(isTemporaryFileName(name)) << name;
+    }
+    for (const char* name : {"seed.exp.tmp", "notes.tmp", "seed.exp.12.tmp", "x.1a.2.tmp", ".1.2.tmp", "x.1..tmp",
+                             "simul001.exp", "seed.exp.1.2.tmp~"}) {
+        EXPECT_FALSE(isTemporaryFileName(name)) << name;
+    }
+}
+
 // A file size limit makes a write stop part of the way, as a full disk does, without needing one.
 class FileSizeLimit {
 public:
