@@ -241,6 +241,9 @@ void TFirstUseTest::filesWithoutClassesOfTheirOwnSaySo() {
     QVERIFY(choose(Launcher->Load_ExpList, QStringLiteral("junk")));
     QVERIFY(choose(Launcher->Load_FileList, QStringLiteral("seed.exp")));
     Launcher->Load.ExpNameBox->setText(QStringLiteral("junk"));
+    // Runs of a duration: a series until the last reproductive agent's death would be refused without one.
+    Launcher->Load.ExpDurationBtn->setChecked(false);
+    Launcher->Load.ExpDurationBox->setText(QStringLiteral("1000"));
     Launcher->closeAndRunLoading();
     QVERIFY(orlix.boxes.errors.empty());
     QCOMPARE(orlix.boxes.warnings,
