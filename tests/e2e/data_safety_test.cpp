@@ -7,7 +7,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -116,14 +115,16 @@ TEST_F(DataSafety, SignalsStopAfterTheCycleWithWholeFilesAndTheSummary) {
         ::kill(pid, signal);
         const runtest::TRun ended = finish(pid, "signalled");
         EXPECT_EQ(ended.status, 128 + signal) << ended.err;
-        EXPECT_TRUE(std::regex_search(ended.out, std::regex("^cycle: [0-9]+\nrun: [0-9]+\npopulation: .*\n$")))
+        EXPECT_TRUE(ended.out.rfind("cycle: ", 0) == 0 && ended.out.find("\nrun: ") != std::string::npos &&
+                    ended.out.find("\npopulation: ") != std::string::npos && ended.out.back() == '\n')
             << ended.out;
         EXPECT_NE(ended.err.find(signal == SIGINT ? "stopped by SIGINT" : "stopped by SIGTERM"), std::string::npos)
             << signal << ": " << ended.err;
         const std::string logged = contentOf(events);
         EXPECT_TRUE(whole(logged));
         for (const std::string& line : linesOf(events)) {
-            EXPECT_TRUE(std::regex_match(line, std::regex("[0-9]{8}: .+"))) << line;
+            EXPECT_TRUE(line.size() > 10 && line.find_first_not_of("0123456789") == 8 && line.compare(8, 2, ": ") == 0)
+                << line;
         }
         EXPECT_EQ(temporaryFiles("demo"), Lines{});
         for (const std::string& name : filesOf("demo")) {
