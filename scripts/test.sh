@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds Orlix in Release (assertions kept) and runs every test; then builds it
 # again with AddressSanitizer and UndefinedBehaviorSanitizer, the windows included, and runs those too.
-# Both builds make every compiler warning an error (CMakePresets.json holds the builds' settings).
+# Both builds make every compiler warning an error (CMakePresets.json holds the builds' settings). Last,
+# the fuzz targets are built (clang), so that the core keeps building there; fuzz/run.sh runs them.
 # Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,5 +16,8 @@ for preset in release sanitize; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
+
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs"
 
 echo "All tests passed."
