@@ -6,6 +6,7 @@
 #
 #   scripts/slurm-up.sh DIR && export SLURM_CONF=DIR/slurm.conf
 set -euo pipefail
+SECONDS=0
 
 if [ $# -ne 1 ]; then
   echo "usage: scripts/slurm-up.sh DIR" >&2
@@ -77,8 +78,9 @@ export SLURM_CONF="$dir/slurm.conf"
 slurmctld -f "$dir/slurm.conf"
 slurmd -f "$dir/slurm.conf" -N "$node"
 
-# Ready when the node takes work (within thirty seconds).
-for _ in $(seq 1 60); do
+# Ready when the node takes work, within thirty seconds; else what was started is stopped again.
+state=""
+while [ "$SECONDS" -lt 30 ]; do
   state="$(timeout 5 sinfo -h -n "$node" -o %T 2>/dev/null || true)"
   if [ "$state" = "idle" ]; then
     exit 0
@@ -86,4 +88,5 @@ for _ in $(seq 1 60); do
   sleep 0.5
 done
 echo "slurm-up.sh: the node $node did not become idle (state: ${state:-none}); see $dir/*.log" >&2
+"$(dirname "$0")/slurm-down.sh" "$dir"
 exit 1

@@ -43,12 +43,13 @@ job="$(echo "$output" | sed -n 's/^job //p')"
 [ -n "$job" ] || { echo "FAIL: no job submitted: $output"; exit 1; }
 [ "$(wc -l < "$work/slurm/slurm-chunks.txt")" -eq 3 ] || { echo "FAIL: not three chunks"; cat "$work/slurm/slurm-chunks.txt"; exit 1; }
 
-# The job array ends within two minutes.
-for _ in $(seq 1 240); do
-  [ -z "$(squeue -h -j "$job" 2>/dev/null)" ] && break
+# The job array ends within two minutes (every wait of the test is bounded, so that it ends, and stops the
+# daemons, well within its CTest time limit).
+SECONDS=0
+while [ "$SECONDS" -lt 120 ] && [ -n "$(timeout 5 squeue -h -j "$job" 2>/dev/null || echo unknown)" ]; do
   sleep 0.5
 done
-if [ -n "$(squeue -h -j "$job" 2>/dev/null)" ]; then
+if [ -n "$(timeout 5 squeue -h -j "$job" 2>/dev/null || echo unknown)" ]; then
   echo "FAIL: the job $job did not end in time"
   squeue
   exit 1
