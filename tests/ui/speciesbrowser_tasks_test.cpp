@@ -13,6 +13,7 @@
 
 #include "kernel/species.h"
 #include "kernel/task.h"
+#include "ui/primitiverow.h"
 #include "ui/speciesbrowser.h"
 #include "ui/support/browsertest.h"
 
@@ -99,7 +100,7 @@ private slots:
                                                      {"feed", 3},    {"follow", 4},   {"kill", 5},    {"mature", 6},
                                                      {"move", 7},    {"putDown", 8},  {"reproduce", 9}, {"(none)", 10},
                                                      {"fly", -1}};
-        for (const auto& [name, index] : icons) QCOMPARE(TSpeciesBrowser::primitiveIconIndex(name), index);
+        for (const auto& [name, index] : icons) QCOMPARE(TPrimitiveRow::primitiveIconIndex(name), index);
         QVERIFY(showTask("Worker", "forage"));
         QVERIFY(!primitiveBox(0)->itemIcon(0).isNull());
     }
