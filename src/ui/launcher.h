@@ -106,6 +106,8 @@ public:
     QToolButton* Create_RunBtn;
     TSettingsGroup Create;
 
+    // The old control names of the tools row: BitBtn1 is "Edit a species" (opens the species browser),
+    // BitBtn2 "Edit a nest" (opens the nest editor of the simulation window).
     QToolButton* BitBtn1;
     QToolButton* BitBtn2;
     QListWidget* FolderListBox;
@@ -120,6 +122,8 @@ public:
 public slots:
     void FormCreate();
     void LauncherBtnClick();
+    // Button1Click keeps the old name of the handler that closes the launcher, which ends the program
+    // (the Exit button does the same through LauncherBtnClick).
     void Button1Click();
     void dataButtonClicked();
     void Load_ExpListChange();
@@ -129,6 +133,7 @@ public slots:
     void Create_ExpNameBoxChange();
     void closeAndRunLoading();
     void closeAndRunCreation();
+    // The clicks of BitBtn1 (the species browser) and BitBtn2 (the nest editor).
     void BitBtn1Click();
     void BitBtn2Click();
 

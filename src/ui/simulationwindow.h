@@ -134,6 +134,8 @@ public:
     QToolBar* CreationControls;
     QLineEdit* SpeciesName;
     QLineEdit* ExperimentName;
+    // ListView1 (its old name) is the creation tool bar's list of the species's classes, one icon each,
+    // dragged onto the nest to place agents of that class.
     QListWidget* ListView1;
     QToolButton* ExitCreationBtn;
     QToolButton* ExpCreationBtn;
