@@ -211,6 +211,13 @@ int32_t textToInt(std::string_view text) {
 float textToReal(std::string_view text) {
     size_t i = 0;
     while (i < text.size() && text[i] == ' ') ++i;
+    // The spellings realToFixed3 and realToText give a value that is not finite read back as that value,
+    // the sign of a NaN included, so that a file holding one reloads to what was written.
+    const std::string_view rest = text.substr(i);
+    const bool negative = !rest.empty() && rest[0] == '-';
+    const std::string_view word = rest.substr(negative ? 1 : 0);
+    if (word == "inf") return negative ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+    if (word == "nan") return negative ? -std::numeric_limits<float>::quiet_NaN() : std::numeric_limits<float>::quiet_NaN();
     size_t start = i;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
     size_t digits = 0;

@@ -63,7 +63,9 @@ TStringList readGroupTokens(TTextReader& file);
 void scanKeyValues(const TStringList& tokens, const std::function<void(const std::string& key, const std::string& value)>& apply);
 
 int32_t textToInt(std::string_view text);   // decimal or "$" hexadecimal; 0 for a non-number
-float textToReal(std::string_view text);    // "." is always the decimal separator; 0 for a non-number
+// "." is always the decimal separator; 0 for a non-number; "inf", "-inf", "nan" and "-nan" (as the writers
+// below spell the values that are not finite) give those values back.
+float textToReal(std::string_view text);
 std::string intToPadded(int64_t value, int width);  // "0" added in front up to `width` characters
 std::string realToText(int width, double value);   // "3" for whole values, else four decimals right-aligned
 std::string realToFixed3(double value);            // three decimals, at least five characters ('1.000', '-1.000')

@@ -1,5 +1,9 @@
 // The agent record of experiment files: writing, and reading back through readAgentRecord.
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
 #include "kernel/simulation_fixture.h"
 #include "text/errors.h"
 #include "text/textfile.h"
@@ -97,6 +101,39 @@ TEST_F(AgentRecord, ReadingBackRestoresTheAgentOnItsPlaceAndInTheScheduler) {
     EXPECT_EQ(back->currentActivity(), 2.5F);
     EXPECT_EQ(back->tasks->count(), 2);
     EXPECT_EQ(back->wait, 65535);
+    EXPECT_EQ(recordText(*back), text);
+}
+
+TEST_F(AgentRecord, ValuesThatAreNotFiniteReadBackAsTheyWere) {
+    // An intensity past the single-precision range turns weights and thresholds into NaN as the arithmetic
+    // makes it (with its sign bit set on this machine), and variables into infinities.
+    volatile float huge = 1e38F;
+    const float infinite = huge * huge;
+    const float notANumber = infinite - infinite;
+    TTestAgent* agent = placeNew(cls, 1, 1);
+    agent->makeCurrent("B");
+    agent->currentTask->weight = notANumber;
+    agent->currentTask->threshold = -notANumber;
+    agent->tasks->atKey("A")->weight = infinite;
+    agent->tasks->atKey("C")->activityLevel = -infinite;
+    agent->variables.atKey("age")->value = notANumber;
+    agent->activationLevel = static_cast<double>(notANumber);
+    const std::string text = recordText(*agent);
+    ASSERT_NE(text.find("nan"), std::string::npos) << text;
+    std::unique_ptr<TSimulation> old = std::move(simulation);
+    old.reset();
+    buildWorld({"...", "..."});
+
+    std::vector<TAgent*> read = readAll("//Begin agents\n" + text + "//End agents\n");
+    ASSERT_EQ(read.size(), 1U);
+    TAgent* back = read[0];
+    auto sameBits = [](float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); };
+    EXPECT_TRUE(sameBits(back->currentTask->weight, notANumber));
+    EXPECT_TRUE(sameBits(back->currentTask->threshold, -notANumber));
+    EXPECT_TRUE(sameBits(back->tasks->atKey("A")->weight, infinite));
+    EXPECT_TRUE(sameBits(back->tasks->atKey("C")->activityLevel, -infinite));
+    EXPECT_TRUE(sameBits(back->variables.atKey("age")->value, notANumber));
+    EXPECT_TRUE(std::isnan(back->activationLevel) && std::signbit(back->activationLevel) == std::signbit(notANumber));
     EXPECT_EQ(recordText(*back), text);
 }
 

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "text/strutils.h"
@@ -129,6 +132,20 @@ TEST(NumbersTest, TextToReal) {
         {"7", 7.0f}, {"1e-2", 0.01f}, {"4e", 4.0f}, {"1e999", 3.40282347e38f},
     };
     for (const auto& [text, value] : cases) EXPECT_FLOAT_EQ(textToReal(text), value) << text;
+}
+
+TEST(NumbersTest, ValuesThatAreNotFiniteReadBackAsWritten) {
+    volatile float huge = 1e38F;
+    const float infinite = huge * huge;
+    const float arithmeticNaN = infinite - infinite;
+    for (float value : {infinite, -infinite, arithmeticNaN, -arithmeticNaN}) {
+        for (const std::string& written : {realToFixed3(value), realToText(8, value)}) {
+            SCOPED_TRACE(written);
+            EXPECT_EQ(std::bit_cast<uint32_t>(textToReal(stripBlanks(written))), std::bit_cast<uint32_t>(value));
+        }
+    }
+    // Only those spellings: other words are still no numbers.
+    for (const char* text : {"info", "nan3", "+inf", "Inf", "NaN", "--nan"}) EXPECT_EQ(textToReal(text), 0.0F) << text;
 }
 
 TEST(NumbersTest, Formatting) {
