@@ -44,7 +44,7 @@ void fileInNest(TTextReader& file) {
             break;
         }
     }
-    if (!found) throw EInOutError(file.name(), "holds no nest: no \"nest\" record was found");
+    if (!found) throw EInOutError(file.name(), "holds no nest: no \"nest\" record was found" + file.formHint());
     const int recordLine = file.lineNumber();
 
     TStringList tokens = recordBody(line, file);

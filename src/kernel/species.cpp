@@ -205,15 +205,23 @@ void TSpecies::reset() {
 }
 
 void TSpecies::readFrom(TTextReader& file) {
+    // A file in which the species record cannot be found as a line of its own holds no species: reading on
+    // would give the kernel's classes alone without a word.
+    auto refuse = [&file] {
+        throw EInOutError(file.name(), "holds no species: no \"species\" record was found" + file.formHint());
+    };
+    if (file.hasCrOnlyLineEnds()) refuse();
     std::string line;
-    while (file.readLine(line)) {
+    bool found = false;
+    while (!found && file.readLine(line)) {
         if (keywordOf(line) != "species") continue;
+        found = true;
         name = recordName(line);
         scanKeyValues(recordBody(line, file), [this](const std::string& key, const std::string& value) {
             if (key == "polygyny") polygyny = value == "true";
         });
-        break;
     }
+    if (!found) refuse();
     while (file.readLine(line)) {
         if (keywordOf(line) != "graphics") continue;
         const int graphicsLine = file.lineNumber();

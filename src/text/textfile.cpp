@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <csignal>
@@ -132,6 +133,26 @@ void TTextReader::rewind() {
     pos = 0;
     line = 0;
     lineStarted = false;
+}
+
+bool TTextReader::hasCrOnlyLineEnds() const {
+    if (content.find('\n') != std::string::npos) return false;
+    const std::size_t cr = content.find('\r');
+    return cr != std::string::npos && cr + 1 < content.size();
+}
+
+std::string TTextReader::formHint() const {
+    // UTF-16 text starts with a byte order mark, or has a zero byte beside nearly every letter of plain text.
+    const bool markedUtf16 = content.rfind("\xFF\xFE", 0) == 0 || content.rfind("\xFE\xFF", 0) == 0;
+    const std::size_t sample = std::min<std::size_t>(content.size(), 128) & ~std::size_t{1};
+    std::size_t zeros[2] = {0, 0};
+    for (std::size_t i = 0; i < sample; ++i) {
+        if (content[i] == '\0') ++zeros[i % 2];
+    }
+    const bool zeroSpaced = sample >= 2 && std::max(zeros[0], zeros[1]) * 4 >= sample / 2 * 3;
+    if (markedUtf16 || zeroSpaced) return " (the file looks like UTF-16 text: save it as 8-bit text)";
+    if (hasCrOnlyLineEnds()) return " (its lines end with CR alone: save it with CR LF or LF line ends)";
+    return {};
 }
 
 TTextWriter::TTextWriter(std::string path, Mode mode, std::string displayName)

@@ -21,6 +21,11 @@ public:
     // True when nothing but bytes 0..32 remain to be read.
     bool onlyBlanksRemain() const;
     void rewind();
+    // Whether the lines end with CR alone: the reader then sees the whole file as one line.
+    bool hasCrOnlyLineEnds() const;
+    // For a file in which no record was found: " (...)" saying how to mend it when it looks like UTF-16
+    // text or its lines end with CR alone; empty otherwise.
+    std::string formHint() const;
     // A position of the cursor, to come back to after reading ahead.
     struct TMark {
         std::size_t pos;

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "e2e/run_support.h"
@@ -190,6 +193,34 @@ TEST_F(Runner, ExitStatusesAndMessages) {
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "orlix-run " + std::string(orlixVersion()) + "\nprogram folder: " + home +
                                " (given with --home)\n");
+}
+
+TEST_F(Runner, ASpeciesFileHoldingNoSpeciesIsRefused) {
+    const std::string text = contentOf(home + "SPECIES/tiny.spc");
+    std::string utf16 = "\xFF\xFE";
+    for (char c : text) utf16 += std::string{c, '\0'};
+    std::string crOnly = text;
+    std::erase(crOnly, '\r');
+    std::replace(crOnly.begin(), crOnly.end(), '\n', '\r');
+    const std::vector<std::pair<std::string, std::string>> files = {
+        {utf16, "the file looks like UTF-16 text"}, {crOnly, "its lines end with CR alone"}};
+    for (const auto& [content, hint] : files) {
+        SCOPED_TRACE(hint);
+        {
+            std::ofstream out(home + "SPECIES/odd.spc", std::ios::binary | std::ios::trunc);
+            out << content;
+        }
+        const std::string message = "SPECIES/odd.spc: holds no species: no \"species\" record was found (" + hint;
+        const runtest::TRun read = run({"species", "odd.spc"});
+        EXPECT_EQ(read.status, 1);
+        EXPECT_EQ(read.out, "");
+        EXPECT_NE(read.err.find(message), std::string::npos) << read.err;
+        const runtest::TRun created = run({"--quiet", "--repeat", "1", "--max-cycles", "1", "create", "odd", "--species",
+                                           "odd.spc", "--nest", "corridor.nst"});
+        EXPECT_EQ(created.status, 1);
+        EXPECT_NE(created.err.find(message), std::string::npos) << created.err;
+        EXPECT_FALSE(fs::exists(home + "EXP/odd"));
+    }
 }
 
 TEST_F(Runner, NamesLeadingOutOfTheExperimentsFolderAreRefused) {

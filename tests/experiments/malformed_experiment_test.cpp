@@ -117,7 +117,7 @@ TEST_F(MalformedExperiment, DamagedFilesAreRefusedWithTheFileOrReadWithTheirSkip
         {"no global record", replaced("global ", ""), true, "\"global\""},
         {"no display record", replaced("display ", ""), true, "\"display\""},
         {"no manager record: the settings stay", replaced("manager ", ""), false},
-        {"no species section: agents of unknown classes are skipped", replaced("species ", "/"), false},
+        {"no species section", replaced("species ", "/"), true, "holds no species"},
         {"no begin marker: no agent is read", replaced("//Begin agents", ""), false},
         {"no end marker: agents are read to the end", replaced("//End agents", ""), false},
         {"an agent of a class the species lacks is skipped", replaced("//Begin agents", "//Begin agents\r\nagent Ghost {x 2 y 2}"),

@@ -15,6 +15,7 @@
 namespace {
 
 const char* const fileName = "SPECIES/bad.spc";
+const std::string noSpecies = "holds no species: no \"species\" record was found";
 
 std::string header(const std::string& graphics = "graphics kernel.bmp {size 20}\r\n{obstacle 16\r\n}\r\n") {
     return "species Bad {polygyny false}\r\n" + graphics;
@@ -35,6 +36,19 @@ std::string garbage(size_t size) {
         bytes += static_cast<char>(state >> 24);
     }
     return bytes;
+}
+
+// The text in UTF-16, little-endian as a Windows editor saves it, with or without the byte order mark.
+std::string utf16(const std::string& text, bool withMark) {
+    std::string bytes = withMark ? "\xFF\xFE" : "";
+    for (char c : text) bytes += std::string{c, '\0'};
+    return bytes;
+}
+
+// The text with its line ends CR alone, as an old Macintosh editor saves it.
+std::string crOnly(std::string text) {
+    std::erase(text, '\n');
+    return text;
 }
 
 class MalformedSpecies : public SpeciesTest {
@@ -61,7 +75,10 @@ protected:
             species->readFrom(file);
         } catch (const EInOutError& error) {
             EXPECT_EQ(error.file, fileName) << error.what();
-            EXPECT_GE(error.line, 1) << error.what();
+            // A file without a species record is refused as a whole, other errors at their line.
+            if (error.message.rfind(noSpecies, 0) != 0) {
+                EXPECT_GE(error.line, 1) << error.what();
+            }
             EXPECT_LE(error.line, lineCount(text)) << error.what() << " in:\n" << text.substr(text.size() > 300 ? text.size() - 300 : 0);
             return error;
         }
@@ -100,10 +117,19 @@ TEST_F(MalformedSpecies, DamagedFilesAreRefusedAtTheirLineOrSkipped) {
         std::vector<std::string> classes = {};  // classes the species holds afterwards
     };
     const std::vector<Case> cases = {
-        {"empty file", "", false, ""},
-        {"binary garbage", garbage(4096), false, ""},
-        {"no species record: read to its end, no class",
-         "graphics kernel.bmp {size 20}\r\n{}\r\nclass A {system TFood type a}\r\nendClass A\r\n", false, ""},
+        {"empty file", "", true, noSpecies, 0},
+        {"binary garbage", garbage(4096), true, noSpecies, 0},
+        {"no species record", "graphics kernel.bmp {size 20}\r\n{}\r\nclass A {system TFood type a}\r\nendClass A\r\n",
+         true, noSpecies, 0},
+        {"UTF-16 with its byte order mark", utf16(header() + "class A {system TFood type a}\r\nendClass A\r\n", true),
+         true, noSpecies + " (the file looks like UTF-16 text: save it as 8-bit text)", 0},
+        {"UTF-16 without a mark", utf16("/ a comment\r\n" + header(), false), true,
+         noSpecies + " (the file looks like UTF-16 text: save it as 8-bit text)", 0},
+        {"lines ended with CR alone", crOnly("/ a comment\r\n" + header() + "class A {system TFood type a}\r\nendClass A\r\n"),
+         true, noSpecies + " (its lines end with CR alone: save it with CR LF or LF line ends)", 0},
+        // The one line the reader then sees starts with the species record, but holds the whole file.
+        {"lines ended with CR alone, the species record first", crOnly(header() + "class A {system TFood type a}\r\n"),
+         true, noSpecies + " (its lines end with CR alone", 0},
         {"no graphics section: the classes are never reached",
          "species Bad {polygyny false}\r\nclass A {system TFood type a}\r\nendClass A\r\n", false, ""},
         {"a class without endClass ends with the file",

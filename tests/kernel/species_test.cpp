@@ -166,8 +166,9 @@ TEST_F(SpeciesTest, AClassNamedTwiceReplacesTheFirstWhichItsHeirsKeep) {
 }
 
 TEST_F(SpeciesTest, ReaderSkipsWhatIsNoRecordAndNeedsTheSpeciesAndGraphicsLines) {
-    // No "species" line: the file is read to its end and gives no class.
-    readSpecies(crlf({"graphics kernel.bmp {size 20}", "{}", "class A {system TFood type a}", "endClass A"}));
+    // No "species" line: the file is refused and gives no class.
+    EXPECT_THROW(readSpecies(crlf({"graphics kernel.bmp {size 20}", "{}", "class A {system TFood type a}", "endClass A"})),
+                 EInOutError);
     EXPECT_EQ(species->classes.atKey("A"), nullptr);
     // A "class" line that is the last line of the file is not read.
     readSpecies(crlf({"species S {}", "graphics kernel.bmp {size 20}", "{}", "class B {system TFood type b}"}));

@@ -213,10 +213,10 @@ void TFirstUseTest::savedFilesAreOfferedWhenTheLauncherComesBack() {
 
 void TFirstUseTest::filesWithoutClassesOfTheirOwnSaySo() {
     TOrlixFixture orlix(false);
-    orlix.writeFile("SPECIES/notes.spc", "some notes\nthat are no species\n");
-    // The nest and the records of an experiment, without its species and agents.
+    orlix.writeFile("SPECIES/notes.spc", "species Notes {polygyny false}\nsome notes\nthat are no classes\n");
+    // The nest and the records of an experiment, with its species record but without its classes and agents.
     const std::string seed = readFile(orlix.path("EXP/demo/seed.exp"));
-    orlix.writeFile("EXP/junk/seed.exp", seed.substr(0, seed.find("\nspecies ")));
+    orlix.writeFile("EXP/junk/seed.exp", seed.substr(0, seed.find("\n--- Definition of ")));
     orlix.start();
 
     // Opened in the species browser.

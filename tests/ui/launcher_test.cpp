@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -80,6 +81,7 @@ private slots:
     void loadingUnderANewName();
     void loadingWithoutAFile();
     void unreadableFilesReportTheirError();
+    void aSpeciesFileHoldingNoSpeciesIsShown();
     void editButtons();
 };
 
@@ -547,6 +549,21 @@ void TLauncherTest::unreadableFilesReportTheirError() {
     QCOMPARE(orlix.boxes.errors.size(), size_t(3));
     QVERIFY(QApplication::overrideCursor() == nullptr);
     QVERIFY(!Launcher->progressWindow()->dialog()->isVisible());
+    QVERIFY(!SimulationWindow->isVisible());
+}
+
+void TLauncherTest::aSpeciesFileHoldingNoSpeciesIsShown() {
+    TOrlixFixture orlix(false);
+    std::string utf16 = "\xFF\xFE";
+    for (char c : std::string("species Wide {polygyny false}\r\n")) utf16 += std::string{c, '\0'};
+    orlix.writeFile("SPECIES/wide.spc", utf16);
+    orlix.start();
+    QVERIFY(!createThroughLauncher("wide.spc", "colony.nst", "wide"));
+    QCOMPARE(orlix.boxes.errors.size(), size_t(1));
+    QCOMPARE(orlix.boxes.errors[0], std::string("SPECIES/wide.spc: holds no species: no \"species\" record was found "
+                                                "(the file looks like UTF-16 text: save it as 8-bit text)"));
+    QVERIFY(!simulation);
+    QVERIFY(!QFileInfo::exists(QString::fromStdString(orlix.path("EXP/wide"))));
     QVERIFY(!SimulationWindow->isVisible());
 }
 
