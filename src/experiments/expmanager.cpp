@@ -257,7 +257,14 @@ void TExpManager::fileInGlobals(TTextReader& file, bool createNewSimulation) {
             }
             cycleCount = time;
         }
-        if (key == "index") scheduler->nextLineage = textToInt(value);
+        if (key == "index") {
+            const int32_t lineage = textToInt(value);
+            // Each reproductive agent takes the next lineage and counts it on: the largest value overflows.
+            if (lineage == std::numeric_limits<int32_t>::max()) {
+                throw EInOutError(file.name(), recordLine, "index " + value + " leaves no lineage to give");
+            }
+            scheduler->nextLineage = lineage;
+        }
     });
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstdint>
+#include <limits>
 #include <string_view>
 #include <utility>
 
@@ -510,7 +512,8 @@ TReproductiveAgent::TReproductiveAgent(int32_t number, TClassDescriptor* classDe
       reproducingInterval(variableNamed(variables, "reproducingInterval")) {
     if (scheduler) {
         lineage = scheduler->nextLineage;
-        ++scheduler->nextLineage;
+        // The counter is a signed 32-bit number: at its largest value every later lineage shares that value.
+        if (scheduler->nextLineage < std::numeric_limits<int32_t>::max()) ++scheduler->nextLineage;
     }
 }
 

@@ -176,11 +176,22 @@ TEST_F(MalformedExperiment, EveryTruncationOfASnapshotLoadsOrIsRefused) {
 
 namespace {
 
-TEST_F(MalformedExperiment, ATimeThatLeavesNoCycleToRunIsRefused) {
-    const std::string text = replaced("global ", "global simulation {time 2147483647 index 1}");
-    std::optional<EInOutError> error = load(text);
-    ASSERT_TRUE(error.has_value());
-    EXPECT_EQ(error->line, std::count(text.begin(), text.begin() + static_cast<long>(text.find("\nglobal ")), '\n') + 2);
+TEST_F(MalformedExperiment, ATimeOrLineageThatWouldOverflowIsRefusedAtItsRecord) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"time 2147483647 index 1", "time 2147483647 leaves no cycle to run"},
+        {"time 5 index 2147483647", "index 2147483647 leaves no lineage to give"},
+        {"time 5 index 99999999999", "index 99999999999 leaves no lineage to give"},
+    };
+    for (const auto& [values, message] : cases) {
+        SCOPED_TRACE(values);
+        const std::string text = replaced("global ", "global simulation {" + values + "}");
+        std::optional<EInOutError> error = load(text);
+        ASSERT_TRUE(error.has_value());
+        EXPECT_EQ(error->message, message);
+        EXPECT_EQ(error->line, std::count(text.begin(), text.begin() + static_cast<long>(text.find("\nglobal ")), '\n') + 2);
+    }
+    // The largest lineage that can still be counted on is read.
+    EXPECT_FALSE(load(replaced("global ", "global simulation {time 5 index 2147483646}")).has_value());
 }
 
 }  // namespace

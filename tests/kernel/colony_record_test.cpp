@@ -1,6 +1,9 @@
 // The agent records of the living, brood, food, moving and reproductive agents: their header items, carried
 // agents written inside their carrier and read back into its carried list, and values out of range.
 
+#include <cstdint>
+#include <limits>
+
 #include "kernel/colony_fixture.h"
 #include "text/errors.h"
 
@@ -46,6 +49,18 @@ TEST_F(ColonyRecordTest, EachKindAddsItsItemsToTheHeaderLine) {
     EXPECT_EQ(firstLine(recordText(*larva)), "agent Larva {x 2 y 1 activationLevel 1.000 wait 0 vars 3 tasks 0 lineage 1 }");
     EXPECT_EQ(firstLine(recordText(*food)), "agent Food {x 1 y 1 activationLevel 1.000 wait 0 vars 3 tasks 0 lineage 0 }");
     EXPECT_EQ(firstLine(recordText(*marker)), "agent Marker {x 1 y 2 activationLevel 1.000 wait 0 vars 0 tasks 0 }");
+}
+
+TEST_F(ColonyRecordTest, TheLineageCounterStopsAtItsLargestValue) {
+    constexpr int32_t largest = std::numeric_limits<int32_t>::max();
+    scheduler->nextLineage = largest - 1;
+    auto* first = placeNew<TReproductiveAgent>("Queen", 1, 1, 1);
+    auto* second = placeNew<TReproductiveAgent>("Queen", 2, 1, 1);
+    auto* third = placeNew<TReproductiveAgent>("Queen", 3, 1, 1);
+    EXPECT_EQ(first->lineage, largest - 1);
+    EXPECT_EQ(second->lineage, largest);
+    EXPECT_EQ(third->lineage, largest);
+    EXPECT_EQ(scheduler->nextLineage, largest);
 }
 
 TEST_F(ColonyRecordTest, AWorkerCarryingALarvaIsWrittenWithItAndReadBackWithIt) {
