@@ -403,6 +403,7 @@ void TExpManager::createExperiment(const std::string& speciesPath, const std::st
     // experiment run before, where a save would write the new world.
     expDir.clear();
     for (TSaveRec& save : saves) save.fileName.clear();
+    runFolder.forget();
     // The world of an earlier experiment goes before the classes its agents refer to.
     simulation.reset();
     if (species) species->reset();
@@ -433,6 +434,7 @@ void TExpManager::loadExperiment(const std::string& experimentName, const std::s
     TProgressShown shown("Loading Experiment " + experimentName + "...");
     seriesOver = false;
     reported = 0;
+    runFolder.forget();
     if (!species) species = std::make_unique<TSpecies>();
     simulation.reset();
     {
@@ -465,12 +467,12 @@ void TExpManager::prepareFiles() {
     const std::string folder = expDir + "/";
     const std::string nnn = intToPadded(index, 3);
     if (saves[saveSnapshot].enabled) {
-        saves[saveSnapshot].fileName = resolvePath(folder, "simul" + nnn + ".exp");
+        saves[saveSnapshot].fileName = runFolder.resolve(folder, "simul" + nnn + ".exp");
         if (rewriteFiles || !fileExists(saves[saveSnapshot].fileName)) writeSnapshot();
     }
     for (int k = saveDemography; k <= saveKindCount; ++k) {
         if (!saves[k].enabled) continue;
-        saves[k].fileName = resolvePath(folder, dataFileBaseName(k) + nnn);
+        saves[k].fileName = runFolder.resolve(folder, dataFileBaseName(k) + nnn);
         if (rewriteFiles || !fileExists(saves[k].fileName)) writeHeader(k);
     }
 }
@@ -514,7 +516,7 @@ void TExpManager::startCreatedExperiment() {
 void TExpManager::writeSeed() {
     if (expDir.empty()) throw EInOutError("EXP/" + name + "/seed.exp", "the experiment's folder is not prepared");
     TRestore<std::string> keptFile(saves[saveSnapshot].fileName);
-    saves[saveSnapshot].fileName = resolvePath(expDir + "/", "seed.exp");
+    saves[saveSnapshot].fileName = runFolder.resolve(expDir + "/", "seed.exp");
     index = 1;
     TRestore<uint8_t> keptKind(fileKind);
     fileKind = 2;
@@ -637,7 +639,7 @@ void TExpManager::restart() {
     // are ready, so that every run feels the nest as the first one did.
     simulation->installSources();
     {
-        TTextReader file = TTextReader::open(resolvePath(expDir + "/", "seed.exp"));
+        TTextReader file = TTextReader::open(runFolder.resolve(expDir + "/", "seed.exp"));
         fileInGlobals(file, false);
         fileInAgents(file);
     }
@@ -696,6 +698,7 @@ void TExpManager::deleteFormerFiles(const std::string& experimentName, bool keep
     const std::string folder = experimentFolder(experimentName);
     if (!directoryExists(folder)) return;
     holdExperiment(experimentName);
+    runFolder.forget();
     std::error_code failure;
     std::vector<std::filesystem::path> files;
     for (const auto& entry : std::filesystem::directory_iterator(folder, failure)) {

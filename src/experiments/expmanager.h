@@ -15,6 +15,7 @@
 
 #include "text/filelock.h"
 #include "text/strutils.h"
+#include "text/system.h"
 
 class TTextReader;
 class TTextWriter;
@@ -186,6 +187,9 @@ private:
     void reportUnservedSettings();
     uint32_t reported = 0;  // the settings below 1 already said (bit k for kind k, bit 0 for the duration)
     std::shared_ptr<TFileLock> lock;  // of the experiment folder written into
+    // The names of the run files in the experiment's folder: each restart names its files without reading the
+    // folder again, however many files it holds.
+    TFolderNames runFolder;
 };
 
 // The record text of a name and of a comment in the manager record, and back. A comment's blanks are

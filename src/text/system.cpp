@@ -32,19 +32,33 @@ std::mt19937_64& generator() {
     return engine;
 }
 
+bool entryExists(const std::string& path) {
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+// Calls `take` with the name of every entry of `dir`.
+template <class F>
+void forEachEntry(const std::string& dir, F take) {
+    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+    if (!d) return;
+    while (dirent* entry = ::readdir(d)) take(std::string(entry->d_name));
+    ::closedir(d);
+}
+
+// Of two entries equal without regard to case, the first in byte order is the one found.
+void keepFirst(std::string& best, std::string candidate) {
+    if (best.empty() || candidate < best) best = std::move(candidate);
+}
+
 // The entry of `dir` that matches `name`: the name itself when it exists, else the first entry
 // (in byte order) equal to it without regard to case, else empty.
 std::string findEntry(const std::string& dir, const std::string& name) {
-    struct stat info;
-    if (::stat((dir + name).c_str(), &info) == 0) return name;
-    DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
-    if (!d) return {};
+    if (entryExists(dir + name)) return name;
     std::string best;
-    while (dirent* entry = ::readdir(d)) {
-        std::string candidate = entry->d_name;
-        if (sameText(candidate, name) && (best.empty() || candidate < best)) best = candidate;
-    }
-    ::closedir(d);
+    forEachEntry(dir, [&](std::string candidate) {
+        if (sameText(candidate, name)) keepFirst(best, std::move(candidate));
+    });
     return best;
 }
 
@@ -92,6 +106,28 @@ std::string resolvePath(const std::string& base, std::string_view relative) {
 }
 
 std::string programPath(std::string_view relative) { return resolvePath(programDir, relative); }
+
+std::string TFolderNames::resolve(const std::string& folder, const std::string& name) {
+    if (entryExists(folder + name)) return folder + name;
+    if (!listed || folder != listedFolder) {
+        byFoldedName.clear();
+        listedFolder = folder;
+        listed = true;
+        forEachEntry(folder, [this](std::string candidate) {
+            std::string& found = byFoldedName[lowerCase(candidate)];
+            keepFirst(found, std::move(candidate));
+        });
+    }
+    // A name no entry matches is kept as written, and remembered: the caller is about to create it.
+    const auto [entry, added] = byFoldedName.try_emplace(lowerCase(name), name);
+    return folder + entry->second;
+}
+
+void TFolderNames::forget() {
+    listed = false;
+    listedFolder.clear();
+    byFoldedName.clear();
+}
 
 bool isSafeName(std::string_view name) {
     if (name.empty() || name.size() > 200) return false;

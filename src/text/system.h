@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 // The folder of the running program, with a trailing "/".
 extern std::string programDir;
@@ -19,6 +20,24 @@ std::string executableDir();
 std::string resolvePath(const std::string& base, std::string_view relative);
 // resolvePath(programDir, relative).
 std::string programPath(std::string_view relative);
+
+// The files a process keeps creating in one folder, found as resolvePath finds them without reading the
+// whole folder again for each name: the folder is listed at the first name that does not exist as written,
+// and the names given out since are remembered. So the cost of a name does not grow with the number of files
+// in the folder. The listing holds what the folder held then: forget() it when its files may have changed
+// otherwise (they were deleted, or another experiment was opened).
+class TFolderNames {
+public:
+    // folder + the name itself when it exists; else + the first entry of the listing (in byte order) equal to it
+    // without regard to case; else + the name as written. `folder` ends with "/".
+    std::string resolve(const std::string& folder, const std::string& name);
+    void forget();
+
+private:
+    bool listed = false;
+    std::string listedFolder;
+    std::unordered_map<std::string, std::string> byFoldedName;  // lower-cased name -> the entry found for it
+};
 // A name from outside that becomes a file or folder name: no path separator, no "..", no drive,
 // no control character, not empty, at most 200 characters.
 bool isSafeName(std::string_view name);
