@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "display/displaymanager.h"
 #include "experiments/expmanager.h"
@@ -80,6 +81,64 @@ TStringList dataHeaderLines(int kind, const TStringList& ownTypes, int32_t nestW
         default:
             return {};
     }
+}
+
+std::size_t firstWritePast(int kind, const std::string& text, int32_t time) {
+    // The cycle of the write a line closes, when it names one; the first line of a pair of task lines is
+    // written half an interval back, so its pair is judged by both.
+    bool firstOfPair = true;
+    std::size_t pairStart = 0;
+    std::size_t emptyLineAt = std::string::npos;  // the line before, when it was empty
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        const std::size_t next = end == text.size() ? end : end + 1;
+        std::string_view line(text.data() + at, end - at);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (!line.empty() && line.front() == '/') {
+            at = next;
+            continue;
+        }
+        switch (kind) {
+            case saveDemography:
+            case savePositions:
+                if (textToInt(line) > time) return at;
+                break;
+            case saveTasks:
+                if (firstOfPair) pairStart = at;
+                if (textToInt(line) > time) return pairStart;
+                firstOfPair = !firstOfPair;
+                break;
+            case saveTaskFreq:
+                if (line.starts_with("PERIOD FROM ") && textToInt(textAfter(line, " TO ")) > time) {
+                    return emptyLineAt != std::string::npos ? emptyLineAt : at;
+                }
+                break;
+            case saveHistory:
+                if (line.starts_with("At ") && textToInt(line.substr(3)) > time) return at;
+                break;
+            default:
+                break;
+        }
+        emptyLineAt = line.empty() ? at : std::string::npos;
+        at = next;
+    }
+    return std::string::npos;
+}
+
+void TExpManager::setAsideLinesPast(int kind, const std::string& sidePath) const {
+    const std::string text = TTextReader::open(saves[kind].fileName).text();
+    const std::size_t cut = firstWritePast(kind, text, cycleCount);
+    if (cut == std::string::npos) return;
+    // The lines go to the side file before they leave the data file: a failure in between leaves them in
+    // both, never in neither.
+    TTextWriter aside(sidePath, TTextWriter::Mode::append);
+    aside.writeLine("/Set aside when the run went on from its snapshot at cycle " + toText(cycleCount) + ":");
+    aside.write(std::string_view(text).substr(cut));
+    if (text.back() != '\n') aside.writeLine();
+    aside.close();
+    TTextWriter kept(saves[kind].fileName, TTextWriter::Mode::atomic);
+    kept.write(std::string_view(text).substr(0, cut));
+    kept.close();
 }
 
 void TExpManager::writeHeaderLines(TTextWriter& file, int kind) const {

@@ -473,7 +473,11 @@ void TExpManager::prepareFiles() {
     for (int k = saveDemography; k <= saveKindCount; ++k) {
         if (!saves[k].enabled) continue;
         saves[k].fileName = runFolder.resolve(folder, dataFileBaseName(k) + nnn);
-        if (rewriteFiles || !fileExists(saves[k].fileName)) writeHeader(k);
+        if (rewriteFiles || !fileExists(saves[k].fileName)) {
+            writeHeader(k);
+        } else {
+            setAsideLinesPast(k, runFolder.resolve(folder, dataFileBaseName(k) + nnn + ".discarded"));
+        }
     }
 }
 

@@ -183,6 +183,9 @@ private:
     void applySettings(const TSettings& kept);
     void writeDue(int kind);
     void writeHeaderLines(TTextWriter& file, int kind) const;
+    // Moves the lines of the data file of kind k that were written past cycleCount (by a part of the run
+    // that its snapshot does not hold) to the end of the side file, so that the run goes on with one history.
+    void setAsideLinesPast(int kind, const std::string& sidePath) const;
     void appendLines(int kind, const TStringList& lines) const;
     void reportUnservedSettings();
     uint32_t reported = 0;  // the settings below 1 already said (bit k for kind k, bit 0 for the duration)

@@ -34,6 +34,34 @@ protected:
     TMovingAgent* worker(int32_t x) { return dynamic_cast<TMovingAgent*>(place("Worker", x, 2)); }
 };
 
+TEST(FirstWritePast, EachKindIsCutWhereItsFirstWriteAfterTheTimeBegins) {
+    const std::string header = "/Experiment:x\r\n/Frequency: 100 cycles\r\n/Date: 1/2/2026\r\n/Format of the File:\r\n";
+    struct Case {
+        std::string name;
+        int kind;
+        int32_t time;
+        std::string kept;  // the text up to the cut
+        std::string past;  // the text from it, written after the time
+    };
+    const std::vector<Case> cases = {
+        {"demography", saveDemography, 200, header + "100;1;0\r\n200;1;1\r\n", "300;2;1\r\n400;2;2\r\n"},
+        {"nothing past the time", saveDemography, 400, header + "100;1;0\r\n400;2;2\r\n", ""},
+        {"positions without agents", savePositions, 150, header + "100\r\n", "200\r\n"},
+        {"a pair of task lines goes whole", saveTasks, 160, header + "50;a\r\n100;b\r\n", "150;c\r\n200;d\r\n"},
+        {"task lines at the time stay", saveTasks, 200, header + "50;a\r\n100;b\r\n150;c\r\n200;d\r\n", ""},
+        {"a task-frequency block from its empty line", saveTaskFreq, 300,
+         header + "\r\nPERIOD FROM 0 TO 250\r\nTASKS;worker1\r\nfeed;3\r\n", "\r\nPERIOD FROM 250 TO 500\r\nTASKS;worker1\r\n"},
+        {"history", saveHistory, 100, header + "At 100 cycles: a\r\n", "At 200 cycles: b\r\n"},
+        {"the hierarchy file has no writes", saveHierarchy, 0, header, ""},
+        {"LF line ends and a torn last line", saveDemography, 100, header + "100;1\n", "200;1"},
+        {"only a header", saveTaskFreq, 0, header, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(firstWritePast(c.kind, c.kept + c.past, c.time), c.past.empty() ? std::string::npos : c.kept.size());
+    }
+}
+
 TEST_F(DataFiles, HeadersOfTheSevenKinds) {
     manager.saves[6].interval = 1000;
     prepareAll();

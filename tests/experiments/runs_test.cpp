@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -259,6 +260,67 @@ TEST_F(Runs, ASnapshotTakenMidRunIsContinued) {
     const Lines demography = linesOf(loader.saves[saveDemography].fileName);
     ASSERT_EQ(demography.size(), 5u + 5u);
     EXPECT_EQ(demography[5].substr(0, 4), "600;");
+}
+
+TEST_F(Runs, AContinuedRunSetsAsideTheLinesPastItsSnapshot) {
+    const std::vector<int> kinds = {saveDemography, saveTasks, saveTaskFreq};
+    auto settle = [this] {
+        manager.name = "lost";
+        manager.duration = 2000;
+        manager.repeat = 1;
+        manager.saves[saveSnapshot].interval = 500;
+        manager.saves[saveDemography] = {true, 100, {}};
+        manager.saves[saveTasks] = {true, 100, {}};
+        manager.saves[saveTaskFreq] = {true, 250, {}};
+    };
+    settle();
+    create();
+    place("Queen", 2, 2);
+    place("Worker", 6, 2);
+    start();
+    // The run goes on past its snapshot at 500 and is lost at 800.
+    steps(800);
+    std::map<int, std::string> before;
+    for (int k : kinds) before[k] = contentOf(manager.saves[k].fileName);
+    resetWorld();
+    startUp(home);
+    manager = TExpManager();
+    settle();
+    expManager = &manager;
+    manager.loadExperiment("lost", "simul001.exp");
+    ASSERT_EQ(cycleCount, 500);
+    // Each file keeps its lines up to the snapshot's time, as they were; the rest is in its side file.
+    const std::map<int, std::string> firstPast = {
+        {saveDemography, "\r\n600;"}, {saveTasks, "\r\n550;"}, {saveTaskFreq, "\r\n\r\nPERIOD FROM 500 TO 750"}};
+    for (int k : kinds) {
+        SCOPED_TRACE(k);
+        const std::size_t at = before[k].find(firstPast.at(k));
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_EQ(contentOf(manager.saves[k].fileName), before[k].substr(0, at + 2));
+        EXPECT_EQ(contentOf(manager.saves[k].fileName + ".discarded"),
+                  "/Set aside when the run went on from its snapshot at cycle 500:\r\n" + before[k].substr(at + 2));
+    }
+    // The run goes on to its end: one history, each time once and in order.
+    steps(1500);
+    ASSERT_TRUE(manager.seriesOver);
+    Lines times;
+    for (const std::string& line : linesOf(manager.saves[saveDemography].fileName)) {
+        if (line[0] != '/') times.push_back(line.substr(0, line.find(';')));
+    }
+    Lines expected;
+    for (int t = 100; t <= 2000; t += 100) expected.push_back(std::to_string(t));
+    EXPECT_EQ(times, expected);
+
+    // Continued from a snapshot whose time the files end at, nothing is set aside and they stay as they are.
+    fs::copy_file(file("simul001.exp"), file("at2000.exp"));
+    for (int k : kinds) before[k] = contentOf(manager.saves[k].fileName);
+    const std::string aside = contentOf(manager.saves[saveDemography].fileName + ".discarded");
+    resetWorld();
+    startUp(home);
+    manager.loadExperiment("lost", "at2000.exp");
+    ASSERT_EQ(cycleCount, 2000);
+    for (int k : kinds) EXPECT_EQ(contentOf(manager.saves[k].fileName), before[k]) << k;
+    EXPECT_EQ(contentOf(manager.saves[saveDemography].fileName + ".discarded"), aside);
 }
 
 // Records what the progress window is told.
