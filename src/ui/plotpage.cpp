@@ -10,27 +10,71 @@
 
 #include "kernel/simulation.h"
 
-namespace {
-
-// Halves a line's points but the first and the last: each bucket of four consecutive points keeps its
-// lowest and its highest, in their order.
-void thin(std::vector<QPointF>& line) {
-    if (line.size() < 6) return;
-    std::vector<QPointF> kept{line.front()};
-    const size_t last = line.size() - 1;
-    for (size_t start = 1; start < last; start += 4) {
-        const auto begin = line.begin() + static_cast<std::ptrdiff_t>(start);
-        const auto end = line.begin() + static_cast<std::ptrdiff_t>(std::min(start + 4, last));
-        auto [low, high] = std::minmax_element(begin, end, [](const QPointF& a, const QPointF& b) { return a.y() < b.y(); });
-        if (low > high) std::swap(low, high);
-        kept.push_back(*low);
-        if (high != low) kept.push_back(*high);
-    }
-    kept.push_back(line.back());
-    line.swap(kept);
+void TThinnedLine::appendPoints(const TWindow& window, std::vector<QPointF>& to) {
+    if (window.samples == 0) return;
+    bool lowFirst = window.low.x() <= window.high.x();
+    to.push_back(lowFirst ? window.low : window.high);
+    if (window.low != window.high) to.push_back(lowFirst ? window.high : window.low);
 }
 
-}  // namespace
+TThinnedLine::TWindow TThinnedLine::merged(const TWindow& older, const TWindow& newer) {
+    return {newer.low.y() < older.low.y() ? newer.low : older.low, newer.high.y() > older.high.y() ? newer.high : older.high,
+            older.samples + newer.samples};
+}
+
+void TThinnedLine::add(QPointF sample) {
+    newest = sample;
+    if (first.empty()) {
+        first.push_back(sample);
+        return;
+    }
+    open = open.samples == 0 ? TWindow{sample, sample, 1} : merged(open, {sample, sample, 1});
+    if (open.samples == stride) {
+        windows.push_back(open);
+        pointsOfWindows += open.low == open.high ? 1 : 2;
+        open = {};
+    }
+    while (shownSize() > limit) mergePairs();
+}
+
+size_t TThinnedLine::shownSize() const {
+    size_t openPoints = open.samples == 0 ? 0 : open.low == open.high ? 1 : 2;
+    // The newest sample is shown as well when it is neither extreme of the open window.
+    bool newestApart = open.samples != 0     ? open.low != newest && open.high != newest
+                       : !windows.empty() ? windows.back().low != newest && windows.back().high != newest
+                                          : false;
+    return first.size() + pointsOfWindows + openPoints + (newestApart ? 1 : 0);
+}
+
+void TThinnedLine::mergePairs() {
+    std::vector<TWindow> pairs;
+    pointsOfWindows = 0;
+    size_t i = 0;
+    for (; i + 1 < windows.size(); i += 2) {
+        pairs.push_back(merged(windows[i], windows[i + 1]));
+        pointsOfWindows += pairs.back().low == pairs.back().high ? 1 : 2;
+    }
+    // A window left without a partner is the start of the open one, which now spans twice as many samples.
+    if (i < windows.size()) open = open.samples == 0 ? windows[i] : merged(windows[i], open);
+    windows.swap(pairs);
+    stride *= 2;
+}
+
+void TThinnedLine::clear() {
+    first.clear();
+    windows.clear();
+    open = {};
+    stride = 1;
+    pointsOfWindows = 0;
+}
+
+std::vector<QPointF> TThinnedLine::points() const {
+    std::vector<QPointF> shown(first);
+    for (const TWindow& window : windows) appendPoints(window, shown);
+    appendPoints(open, shown);
+    if (!first.empty() && shown.back() != newest) shown.push_back(newest);
+    return shown;
+}
 
 TPlotPage::TPlotPage(QWidget* parent)
     : QWidget(parent), plot(new QChart), dayAxis(new QValueAxis), countAxis(new QValueAxis) {
@@ -74,12 +118,12 @@ void TPlotPage::reset(const TStringList& types) {
         line->attachAxis(countAxis);
         series.push_back(line);
     }
-    points.assign(lineTypes.size(), {});
+    lines.assign(lineTypes.size(), TThinnedLine(maxPoints));
     clearPoints();
 }
 
 void TPlotPage::clearPoints() {
-    for (auto& line : points) line.clear();
+    for (TThinnedLine& line : lines) line.clear();
     for (QLineSeries* line : series) line->clear();
     last = -1;
     highest = 0;
@@ -99,8 +143,7 @@ void TPlotPage::sample(int32_t cycle, const TStringList& counts) {
             if (entry.compare(0, key.size(), key) == 0) number = textToInt(std::string_view(entry).substr(key.size()));
         }
         highest = std::max(highest, static_cast<double>(number));
-        points[i].emplace_back(day, number);
-        if (points[i].size() > maxPoints) thin(points[i]);
+        lines[i].add(QPointF(day, number));
     }
     stale = true;
     if (isVisible() && !redrawTimer.isActive()) redrawTimer.start();
@@ -108,7 +151,10 @@ void TPlotPage::sample(int32_t cycle, const TStringList& counts) {
 
 void TPlotPage::redraw() {
     if (stale) {
-        for (size_t i = 0; i < series.size(); ++i) series[i]->replace(QList<QPointF>(points[i].begin(), points[i].end()));
+        for (size_t i = 0; i < series.size(); ++i) {
+            std::vector<QPointF> shown = lines[i].points();
+            series[i]->replace(QList<QPointF>(shown.begin(), shown.end()));
+        }
         stale = false;
     }
     updateAxes();

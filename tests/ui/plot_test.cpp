@@ -34,6 +34,7 @@ private slots:
     void aNewRunStartsAfresh();
     void repeatedTypesGetOneLine();
     void longRunsAreThinnedToTheirShape();
+    void oldHistoryKeepsItsShare();
 
 private:
     std::unique_ptr<TOrlixFixture> orlix;
@@ -105,6 +106,23 @@ void TPlotTest::longRunsAreThinnedToTheirShape() {
     QCOMPARE(high->x(), 9.0 * 33333 / 12000.0);
     QCOMPARE(low->y(), 0.0);
     QVERIFY(std::is_sorted(line.begin(), line.end(), [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); }));
+}
+
+void TPlotTest::oldHistoryKeepsItsShare() {
+    // However long the run, each quarter of it keeps about a quarter of the points, the oldest included.
+    for (int samples : {5000, 100000, 300000}) {
+        TPlotPage plot;
+        plot.reset({"worker"});
+        for (int i = 0; i < samples; ++i) plot.sample(9 * i, {"worker=" + std::to_string(50 + (i % 97) - (i % 13))});
+        const std::vector<QPointF>& line = plot.pointsOf(0);
+        const double end = line.back().x();
+        int quarters[4] = {};
+        for (const QPointF& point : line) ++quarters[std::min(3, static_cast<int>(4 * point.x() / end))];
+        for (int quarter : quarters) {
+            QVERIFY2(quarter > 0.2 * line.size() && quarter < 0.3 * line.size(),
+                     qPrintable(QStringLiteral("%1 samples: %2 of %3 points in a quarter").arg(samples).arg(quarter).arg(line.size())));
+        }
+    }
 }
 
 void TPlotTest::aNewRunStartsAfresh() {
