@@ -13,7 +13,7 @@ inline std::string makeBenchHome() {
     if (::mkdtemp(pattern.data()) == nullptr) return {};
     const std::string home = pattern + "/";
     for (const char* folder : {"PRIVATE", "IMAGES", "SPECIES", "NESTS", "EXP"}) {
-        fs::copy(std::string(ORLIX_PROGRAM_DIR) + folder, home + folder, fs::copy_options::recursive);
+        fs::copy(std::string(ORLIX_DATA_DIR) + folder, home + folder, fs::copy_options::recursive);
     }
     return home;
 }

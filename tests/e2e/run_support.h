@@ -51,8 +51,8 @@ protected:
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         home = pattern + "/";
         for (const char* folder : {"PRIVATE", "IMAGES", "SPECIES", "NESTS", "EXP"}) {
-            if (fs::exists(testProgramDir() + folder)) {
-                fs::copy(testProgramDir() + folder, home + folder, fs::copy_options::recursive);
+            if (fs::exists(testDataDir() + folder)) {
+                fs::copy(testDataDir() + folder, home + folder, fs::copy_options::recursive);
             }
         }
         for (const auto& entry : fs::directory_iterator(fixturePath("experiments"))) {

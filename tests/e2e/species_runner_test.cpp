@@ -33,8 +33,8 @@ protected:
         home = fs::temp_directory_path() / ("orlix-species-run-" + std::to_string(::getpid()));
         fs::remove_all(home);
         fs::create_directories(home / "SPECIES");
-        fs::copy(fs::path(ORLIX_PROGRAM_DIR) / "PRIVATE", home / "PRIVATE", fs::copy_options::recursive);
-        fs::copy(fs::path(ORLIX_PROGRAM_DIR) / "IMAGES", home / "IMAGES", fs::copy_options::recursive);
+        fs::copy(fs::path(ORLIX_DATA_DIR) / "PRIVATE", home / "PRIVATE", fs::copy_options::recursive);
+        fs::copy(fs::path(ORLIX_DATA_DIR) / "IMAGES", home / "IMAGES", fs::copy_options::recursive);
     }
     void TearDown() override { fs::remove_all(home); }
 

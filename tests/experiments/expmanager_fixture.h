@@ -36,7 +36,7 @@ protected:
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         home = pattern + "/";
         for (const char* folder : {"PRIVATE", "IMAGES"}) {
-            fs::copy(testProgramDir() + folder, home + folder, fs::copy_options::recursive);
+            fs::copy(testDataDir() + folder, home + folder, fs::copy_options::recursive);
         }
         fs::create_directories(home + "SPECIES");
         fs::create_directories(home + "NESTS");

@@ -55,7 +55,7 @@ struct TNestState {
 class MalformedNest : public ::testing::Test {
 protected:
     void SetUp() override {
-        colony = contentOf(testProgramDir() + "NESTS/colony.nst");
+        colony = contentOf(testDataDir() + "NESTS/colony.nst");
         TTextReader file = TTextReader::fromText(colony, "NESTS/colony.nst");
         fileInNest(file);
         before = TNestState::now();

@@ -208,7 +208,7 @@ TEST_F(NestFileTest, WritingStampsTheSourceListsIntoTheTable) {
 }
 
 TEST_F(NestFileTest, WriteAndReadBackGiveTheSameNest) {
-    TTextReader source = TTextReader::open(testProgramDir() + "NESTS/colony.nst");
+    TTextReader source = TTextReader::open(testDataDir() + "NESTS/colony.nst");
     fileInNest(source);
     const TNestState original = nestState();
     std::string text = writeNest(true);
@@ -255,7 +255,7 @@ struct TShippedNest {
 };
 
 TShippedNest shippedNest(const std::string& relative) {
-    TTextReader file = TTextReader::open(testProgramDir() + relative);
+    TTextReader file = TTextReader::open(testDataDir() + relative);
     fileInNest(file);
     return {nestState()};
 }

@@ -67,7 +67,7 @@ protected:
         ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         home = pattern + "/";
         for (const char* folder : {"PRIVATE", "IMAGES", "SPECIES", "NESTS", "EXP"}) {
-            fs::copy(testProgramDir() + folder, home + folder, fs::copy_options::recursive);
+            fs::copy(testDataDir() + folder, home + folder, fs::copy_options::recursive);
         }
         fs::copy(std::string(ORLIX_SOURCE_DIR) + "bench/scenarios/stress.spc", home + "SPECIES/stress.spc");
         startUp(home);

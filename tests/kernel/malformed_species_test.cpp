@@ -192,7 +192,7 @@ TEST_F(MalformedSpecies, DamagedFilesAreRefusedAtTheirLineOrSkipped) {
 }
 
 TEST_F(MalformedSpecies, EveryTruncationOfASpeciesFileReadsOrIsRefusedAtALine) {
-    const std::string whole = fileContents(testProgramDir() + "SPECIES/harvesters.spc");
+    const std::string whole = fileContents(testDataDir() + "SPECIES/harvesters.spc");
     std::vector<size_t> lineEnds;
     for (size_t i = 0; i < whole.size(); ++i) {
         if (whole[i] == '\n') lineEnds.push_back(i + 1);

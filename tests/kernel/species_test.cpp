@@ -22,9 +22,9 @@ public:
         std::filesystem::create_directories(dir / "PRIVATE");
         std::filesystem::create_directories(dir / "IMAGES");
         if (withKernel) {
-            std::filesystem::copy_file(testProgramDir() + "PRIVATE/kernel.spc", dir / "PRIVATE" / "kernel.spc");
+            std::filesystem::copy_file(testDataDir() + "PRIVATE/kernel.spc", dir / "PRIVATE" / "kernel.spc");
         }
-        std::filesystem::copy_file(testProgramDir() + "IMAGES/kernel.bmp", dir / "IMAGES" / "kernel.bmp");
+        std::filesystem::copy_file(testDataDir() + "IMAGES/kernel.bmp", dir / "IMAGES" / "kernel.bmp");
         setProgramDir(dir.string());
     }
     ~TPrivateProgramDir() {

@@ -11,6 +11,8 @@ namespace fs = std::filesystem;
 
 std::string testProgramDir() { return ORLIX_PROGRAM_DIR; }
 
+std::string testDataDir() { return ORLIX_DATA_DIR; }
+
 std::string fixturePath(const std::string& relative) { return std::string(ORLIX_TEST_FIXTURES) + relative; }
 
 std::string testHomeDir() {
@@ -19,7 +21,7 @@ std::string testHomeDir() {
         fs::remove_all(dir);
         fs::create_directories(dir);
         for (const char* folder : {"PRIVATE", "SPECIES", "NESTS", "IMAGES", "EXP"}) {
-            fs::path source = fs::path(testProgramDir()) / folder;
+            fs::path source = fs::path(testDataDir()) / folder;
             if (fs::exists(source)) fs::copy(source, dir / folder, fs::copy_options::recursive);
         }
         return dir.string() + "/";

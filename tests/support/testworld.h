@@ -7,7 +7,11 @@
 
 // The built program folder (build/orlix/: the programs and a copy of data/), with its trailing "/".
 std::string testProgramDir();
-// The program folder of this test process: a private copy of the built folder's data, so that test
+// The shipped data/ of the source tree, with its trailing "/": the tests copy species, nests and
+// experiments from here rather than from the built program folder, where the user's own runs and
+// edits land.
+std::string testDataDir();
+// The program folder of this test process: a private copy of the shipped data, so that test
 // processes running side by side never share a debug log or an experiment folder. `programDir` is set
 // to it before the first test.
 std::string testHomeDir();

@@ -18,8 +18,8 @@
 namespace browsertest {
 
 TProgramFolder::TProgramFolder() {
-    const QString built = ORLIX_PROGRAM_DIR;
-    for (const char* part : {"PRIVATE", "IMAGES", "NESTS"}) copyFolder(built + part, path(part));
+    const QString shipped = ORLIX_DATA_DIR;
+    for (const char* part : {"PRIVATE", "IMAGES", "NESTS"}) copyFolder(shipped + part, path(part));
     copyFolder(QString(ORLIX_TEST_FIXTURES) + "browser", path("SPECIES"));
     startUp(folder.path().toStdString());
 }

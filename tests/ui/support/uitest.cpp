@@ -52,7 +52,7 @@ void TBoxes::install() {
 
 TOrlixFixture::TOrlixFixture(bool startNow) {
     useTestSettings();
-    const QString source = QStringLiteral(ORLIX_PROGRAM_DIR);
+    const QString source = QStringLiteral(ORLIX_DATA_DIR);
     for (const char* part : {"PRIVATE", "SPECIES", "NESTS", "IMAGES", "EXP"}) {
         if (QDir(source + part).exists()) copyFolder(source + part, directory.path() + "/" + part);
     }
