@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # The benchmark suite: builds Orlix in Release and prints one table of figures, each the median of 5 runs
 # pinned to one core: the start-up in the arena and in the colony nest, the demo over one simulated day,
-# the stress scenario at 250, 1,000 and 4,000 workers, the desktop program under xvfb-run with graphics
-# every 9 cycles, the peer (the stock ants model of agentscript under Node), and the throughput of studies
-# (orlix-batch with one worker and with one per core, and the overhead of work per run), with the targets.
+# the stress scenario at 250, 1,000 and 4,000 workers interleaved with the peer (the stock ants model of
+# agentscript under Node, bench/peers/), the ratios of those rounds, the time of 30 simulated days of the
+# stress colony at 1,000 and 4,000 workers, the desktop program under xvfb-run with graphics every 9 cycles,
+# and the throughput of studies (orlix-batch with one worker and with one per core, and the overhead of work
+# per run), with the targets.
 #
-#   bench/run.sh [--runs N] [--core N] [--build DIR] [--stress-cycles N] [--quick]
+#   bench/run.sh [--runs N] [--core N] [--build DIR] [--stress-cycles N] [--days N] [--quick]
 #
-# --quick runs each figure once and the stress scenario for 3,000 cycles instead of 12,000.
+# --quick runs each figure once, the stress scenario for 3,000 cycles instead of 12,000, and 3 simulated days
+# instead of 30 (the time scaled to 30). The build takes CMAKE_BUILD_PARALLEL_LEVEL jobs when it is set.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -15,20 +18,22 @@ runs=5
 core=$(( $(nproc) - 1 ))
 build="$root/build-bench"
 stressCycles=12000
+days=30
 while [ $# -gt 0 ]; do
   case "$1" in
     --runs) runs=$2; shift 2 ;;
     --core) core=$2; shift 2 ;;
     --build) build=$2; shift 2 ;;
     --stress-cycles) stressCycles=$2; shift 2 ;;
-    --quick) runs=1; stressCycles=3000; shift ;;
-    *) echo "usage: bench/run.sh [--runs N] [--core N] [--build DIR] [--stress-cycles N] [--quick]" >&2; exit 2 ;;
+    --days) days=$2; shift 2 ;;
+    --quick) runs=1; stressCycles=3000; days=3; shift ;;
+    *) echo "usage: bench/run.sh [--runs N] [--core N] [--build DIR] [--stress-cycles N] [--days N] [--quick]" >&2; exit 2 ;;
   esac
 done
 
 echo "Building in Release ($build)..." >&2
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j "$(nproc)" >/dev/null
+cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" >/dev/null
 bench="$build/bench"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -36,18 +41,21 @@ trap 'rm -rf "$work"' EXIT
 # The median of the numbers on standard input.
 median() { sort -g | awk '{ v[NR] = $1 } END { if (NR == 0) print "nan"; else print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2) }'; }
 
-# measure NAME COMMAND...: runs the command `runs` times on the core, keeping every "key value" line it
-# prints and its peak resident memory (peak_kb) in $work/NAME.KEY, one line a run.
+# once NAME COMMAND...: runs the command once on the core, adding every "key value" line it prints and its
+# peak resident memory (peak_kb) to $work/NAME.KEY, one line a run.
+once() {
+  local name=$1; shift
+  /usr/bin/time -f "peak_kb %M" -o "$work/time" taskset -c "$core" "$@" > "$work/out" 2> "$work/err" || {
+    echo "$name failed:" >&2; cat "$work/err" >&2; return 1; }
+  cat "$work/out" "$work/time" | while read -r key value _; do
+    [ -n "$value" ] && echo "$value" >> "$work/$name.$key"
+  done
+}
+# measure NAME COMMAND...: the command `runs` times, as once does.
 measure() {
   local name=$1; shift
   rm -f "$work/$name".*
-  for ((i = 0; i < runs; i++)); do
-    /usr/bin/time -f "peak_kb %M" -o "$work/time" taskset -c "$core" "$@" > "$work/out" 2> "$work/err" || {
-      echo "$name failed:" >&2; cat "$work/err" >&2; return 1; }
-    cat "$work/out" "$work/time" | while read -r key value _; do
-      [ -n "$value" ] && echo "$value" >> "$work/$name.$key"
-    done
-  done
+  for ((i = 0; i < runs; i++)); do once "$name" "$@"; done
 }
 figure() { if [ -f "$work/$1.$2" ]; then median < "$work/$1.$2"; else echo nan; fi; }
 
@@ -71,10 +79,42 @@ PY
 done
 while read -r key value; do echo "$value" >> "$work/demo.$key"; done < "$work/demo.lines"
 
+# The stress scenario and the peer, interleaved: each round runs the stress colony at 250, 1,000 and 4,000
+# workers and the peer, one after the other on the same core, so that a change of the machine's load moves
+# the figures of a round alike. The ratios (1,000 workers against the peer, the cost per agent-cycle at 4,000
+# against 250) are taken within each round; the table gives their median and their spread over the rounds.
+# stress NAME WORKERS CYCLES: one run of the stress colony, as once does.
+stress() { once "$1" sh -c "exec \"$bench/orlix_bench_stress\" \"$root/bench/scenarios/stress.spc\" $3 < \"$work/agents.$2\""; }
 for workers in 250 1000 4000; do
-  echo "The stress scenario, $workers workers..." >&2
   "$root/bench/scenarios/stress_agents.sh" "$workers" > "$work/agents.$workers"
-  measure "stress_$workers" sh -c "exec \"$bench/orlix_bench_stress\" \"$root/bench/scenarios/stress.spc\" $stressCycles < \"$work/agents.$workers\""
+  rm -f "$work/stress_$workers".*
+done
+rm -f "$work"/peer.*
+peer=0
+if command -v node > /dev/null; then
+  (cd "$root/bench/peers" && { [ -d node_modules/agentscript ] || npm ci --silent --no-audit --no-fund > /dev/null; })
+  peer=1
+fi
+for ((round = 1; round <= runs; round++)); do
+  echo "The stress scenario and the peer, round $round of $runs..." >&2
+  for workers in 250 1000 4000; do stress "stress_$workers" "$workers" "$stressCycles"; done
+  if [ "$peer" = 1 ]; then (cd "$root/bench/peers" && once peer node ants.mjs); fi
+done
+# ratioOf A B: the median, least and largest of the ratios A/B of the rounds' figures in files A and B.
+ratioOf() {
+  if [ ! -f "$1" ] || [ ! -f "$2" ]; then echo "nan nan nan"; return; fi
+  paste "$1" "$2" | awk '{ print $1 / $2 }' > "$work/ratios"
+  echo "$(median < "$work/ratios") $(sort -g "$work/ratios" | head -1) $(sort -g "$work/ratios" | tail -1)"
+}
+peerRatio=$(ratioOf "$work/stress_1000.agent_cycles_per_second" "$work/peer.ant_updates_per_second")
+growth=$(ratioOf "$work/stress_250.agent_cycles_per_second" "$work/stress_4000.agent_cycles_per_second")
+
+# The time the user waits for 30 simulated days (360,000 cycles) of the stress colony, one run each: a run
+# this long is its own average. --days N runs N days and scales the time to 30.
+for workers in 1000 4000; do
+  echo "The stress scenario, $workers workers, $days simulated days..." >&2
+  rm -f "$work/month_$workers".*
+  stress "month_$workers" "$workers" $((days * 12000))
 done
 
 desktop=nan
@@ -119,28 +159,23 @@ days1=$(median < "$work/study.days1")
 daysN=$(median < "$work/study.daysN")
 overhead=$(median < "$work/study.overhead")
 
-peer=nan
-if command -v node > /dev/null; then
-  echo "The peer..." >&2
-  (cd "$root/bench/peers" && { [ -d node_modules/agentscript ] || npm ci --silent --no-audit --no-fund > /dev/null; })
-  (cd "$root/bench/peers" && measure peer node ants.mjs)
-  peer=$(figure peer ant_updates_per_second)
-fi
-
-python3 - "$runs" "$core" "$stressCycles" \
+python3 - "$runs" "$core" "$stressCycles" "$days" \
   "$(figure startup_arena seconds)" "$(figure startup_arena peak_kb)" \
   "$(figure startup_colony seconds)" "$(figure startup_colony peak_kb)" \
   "$(figure demo cycles_per_second)" "$(figure demo agent_cycles_per_second)" "$(figure demo seconds_per_day)" "$(figure demo peak_kb)" \
   "$(figure stress_250 agent_cycles_per_second)" "$(figure stress_250 peak_kb)" \
   "$(figure stress_1000 agent_cycles_per_second)" "$(figure stress_1000 peak_kb)" \
   "$(figure stress_4000 agent_cycles_per_second)" "$(figure stress_4000 peak_kb)" \
-  "$desktop" "$peer" "$cores" "$days1" "$daysN" "$overhead" <<'PY'
+  "$(figure month_1000 seconds)" "$(figure month_4000 seconds)" "$(figure month_4000 peak_kb)" \
+  "$desktop" "$(figure peer ant_updates_per_second)" $peerRatio $growth "$cores" "$days1" "$daysN" "$overhead" <<'PY'
 import math, sys
 a = sys.argv[1:]
-runs, core, cycles = a[0], a[1], a[2]
-f = [float(x) for x in a[3:]]
+runs, core, cycles, days = a[0], a[1], a[2], int(a[3])
+f = [float(x) for x in a[4:]]
 (su_a, su_a_kb, su_c, su_c_kb, d_cps, d_acps, d_day, d_kb,
- s250, s250_kb, s1000, s1000_kb, s4000, s4000_kb, desktop, peer, cores, days1, daysN, overhead) = f
+ s250, s250_kb, s1000, s1000_kb, s4000, s4000_kb, m1000, m4000, m4000_kb,
+ desktop, peer, ratio, ratio_lo, ratio_hi, growth, growth_lo, growth_hi,
+ cores, days1, daysN, overhead) = f
 
 def num(x, unit=""):
     if math.isnan(x):
@@ -149,43 +184,53 @@ def num(x, unit=""):
         return f"{x:,.0f}{unit}"
     return f"{x:.3g}{unit}"
 
+def spread(lo, hi, unit=""):
+    return "" if math.isnan(lo) or lo == hi else f"{num(lo, unit)} to {num(hi, unit)}"
+
 def verdict(ok):
     return "n/a" if ok is None else ("met" if ok else "MISSED")
 
 def check(x, test):
     return None if math.isnan(x) else test(x)
 
-ratio = s1000 / peer if peer and not math.isnan(peer) else float("nan")
-growth = s250 / s4000
+month = "30 days" if days == 30 else f"30 days (from {days})"
+scale = 30 / days
 efficiency = daysN / (cores * days1)
 rows = [
-    ("start-up, arena: createExperiment", num(su_a * 1000, " ms"), "< 50 ms", check(su_a, lambda x: x < 0.05)),
-    ("start-up, arena: peak memory", num(su_a_kb / 1024, " MB"), "< 50 MB", check(su_a_kb, lambda x: x < 50 * 1024)),
-    ("start-up, colony: createExperiment", num(su_c * 1000, " ms"), "", None),
-    ("start-up, colony: peak memory", num(su_c_kb / 1024, " MB"), "", None),
-    ("demo, one day: cycles/s", num(d_cps), "", None),
-    ("demo, one day: agent-cycles/s", num(d_acps), "", None),
-    ("demo, one day: time", num(d_day, " s"), "< 1 s", check(d_day, lambda x: x < 1)),
-    ("demo, one day: peak memory", num(d_kb / 1024, " MB"), "", None),
-    ("stress, 250 workers: agent-cycles/s", num(s250), "", None),
-    ("stress, 250 workers: peak memory", num(s250_kb / 1024, " MB"), "", None),
-    ("stress, 1,000 workers: agent-cycles/s", num(s1000), ">= 5,000,000", check(s1000, lambda x: x >= 5e6)),
-    ("stress, 1,000 workers: peak memory", num(s1000_kb / 1024, " MB"), "", None),
-    ("stress, 4,000 workers: agent-cycles/s", num(s4000), "", None),
-    ("stress, 4,000 workers: peak memory", num(s4000_kb / 1024, " MB"), "", None),
-    ("stress: cost per agent-cycle, 4,000 / 250", num(growth, "x"), "<= 1.5x", check(growth, lambda x: x <= 1.5)),
-    ("desktop, graphics every 9 cycles: cycles/s", num(desktop), ">= 3,000", check(desktop, lambda x: x >= 3000)),
-    ("peer (agentscript ants): ant-updates/s", num(peer), "", None),
-    ("stress at 1,000 workers / peer", num(ratio, "x"), ">= 15x", check(ratio, lambda x: x >= 15)),
-    ("study, -j 1: demo-days/s", num(days1), "", None),
-    (f"study, -j {int(cores)}: demo-days/s", num(daysN), "", None),
-    (f"study: scaling efficiency on {int(cores)} cores", num(efficiency), ">= 0.85", check(efficiency, lambda x: x >= 0.85)),
-    ("study: overhead of work per run", num(overhead, " ms"), "< 2 ms", check(overhead, lambda x: x < 2)),
+    ("start-up, arena: createExperiment", num(su_a * 1000, " ms"), "", "< 50 ms", check(su_a, lambda x: x < 0.05)),
+    ("start-up, arena: peak memory", num(su_a_kb / 1024, " MB"), "", "< 50 MB", check(su_a_kb, lambda x: x < 50 * 1024)),
+    ("start-up, colony: createExperiment", num(su_c * 1000, " ms"), "", "", None),
+    ("start-up, colony: peak memory", num(su_c_kb / 1024, " MB"), "", "", None),
+    ("demo, one day: cycles/s", num(d_cps), "", "", None),
+    ("demo, one day: agent-cycles/s", num(d_acps), "", "", None),
+    ("demo, one day: time", num(d_day, " s"), "", "< 1 s", check(d_day, lambda x: x < 1)),
+    ("demo, one day: peak memory", num(d_kb / 1024, " MB"), "", "", None),
+    ("stress, 250 workers: agent-cycles/s", num(s250), "", "", None),
+    ("stress, 250 workers: peak memory", num(s250_kb / 1024, " MB"), "", "", None),
+    ("stress, 1,000 workers: agent-cycles/s", num(s1000), "", ">= 10,000,000", check(s1000, lambda x: x >= 10e6)),
+    ("stress, 1,000 workers: peak memory", num(s1000_kb / 1024, " MB"), "", "", None),
+    ("stress, 4,000 workers: agent-cycles/s", num(s4000), "", "", None),
+    ("stress, 4,000 workers: peak memory", num(s4000_kb / 1024, " MB"), "", "", None),
+    ("stress: cost per agent-cycle, 4,000 / 250", num(growth, "x"), spread(growth_lo, growth_hi, "x"), "<= 1.2x",
+     check(growth, lambda x: x <= 1.2)),
+    (f"stress, 1,000 workers: {month}", num(m1000 * scale, " s"), "", "", None),
+    (f"stress, 4,000 workers: {month}", num(m4000 * scale, " s"), "", "", None),
+    ("stress, 4,000 workers: peak memory over the days", num(m4000_kb / 1024, " MB"), "", "", None),
+    ("peer (agentscript ants, all out): ant-updates/s", num(peer), "", "", None),
+    ("stress at 1,000 workers / peer", num(ratio, "x"), spread(ratio_lo, ratio_hi, "x"), ">= 20x",
+     check(ratio, lambda x: x >= 20)),
+    ("desktop, graphics every 9 cycles: cycles/s", num(desktop), "", ">= 3,000", check(desktop, lambda x: x >= 3000)),
+    ("study, -j 1: demo-days/s", num(days1), "", "", None),
+    (f"study, -j {int(cores)}: demo-days/s", num(daysN), "", "", None),
+    (f"study: scaling efficiency on {int(cores)} cores", num(efficiency), "", ">= 0.85", check(efficiency, lambda x: x >= 0.85)),
+    ("study: overhead of work per run", num(overhead, " ms"), "", "< 2 ms", check(overhead, lambda x: x < 2)),
 ]
-print(f"Orlix benchmarks: median of {runs} runs on core {core}; stress over {int(cycles):,} cycles")
+print(f"Orlix benchmarks: median of {runs} runs on core {core}; stress over {int(cycles):,} cycles, "
+      f"interleaved with the peer; the days one run each")
 print()
 width = max(len(r[0]) for r in rows)
-print(f"{'figure':<{width}}  {'value':>16}  {'target':>14}  result")
-for name, value, target, ok in rows:
-    print(f"{name:<{width}}  {value:>16}  {target:>14}  {verdict(ok) if target else ''}")
+spreadWidth = max(len("spread"), max(len(r[2]) for r in rows))
+print(f"{'figure':<{width}}  {'value':>16}  {'spread':<{spreadWidth}}  {'target':>14}  result")
+for name, value, between, target, ok in rows:
+    print(f"{name:<{width}}  {value:>16}  {between:<{spreadWidth}}  {target:>14}  {verdict(ok) if target else ''}")
 PY

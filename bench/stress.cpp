@@ -1,7 +1,8 @@
 // The stress scenario: the species file given (bench/scenarios/stress.spc) in the 100 x 100 arena with the
 // agents read from standard input as bench/scenarios/stress_agents.sh writes them ("--agent CLASS@X,Y"),
 // created as the creation window starts an experiment and run for the number of cycles given. Prints the
-// cycles per second, the active agents lived per second (agent-cycles), and the active agents at the end.
+// seconds the cycles took, the cycles per second, the active agents lived per second (agent-cycles), and the
+// active agents at the end.
 // Works in a copy of the program folder.
 
 #include <chrono>
@@ -56,6 +57,7 @@ int main(int argc, char** argv) {
             agentCycles += static_cast<int64_t>(scheduler->activeAgents.size());
         }
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        std::cout << "seconds " << seconds << "\n";
         std::cout << "cycles_per_second " << cycles / seconds << "\n";
         std::cout << "agent_cycles_per_second " << static_cast<double>(agentCycles) / seconds << "\n";
         std::cout << "active_agents " << scheduler->activeAgents.size() << "\n";
