@@ -1,5 +1,6 @@
 #include "ui/support/uitest.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -103,11 +104,29 @@ QString cell(const QTableWidget* table, int row, int column) {
     return item != nullptr ? item->text() : QString();
 }
 
+namespace {
+
+// The names of the save kinds' controls in the launcher's settings groups, by kind.
+QString dataName(int kind) {
+    static const char* const names[6] = {"", "GlobalData", "DemoData", "PositionData", "TaskData", "FreqData"};
+    return QString::fromLatin1(kind >= 1 && kind <= 5 ? names[kind] : "");
+}
+
+}  // namespace
+
+QCheckBox* dataButton(const QString& page, int kind) {
+    return named<QCheckBox>(Launcher, page + dataName(kind) + QStringLiteral("Btn"));
+}
+
+QLineEdit* dataBox(const QString& page, int kind) {
+    return named<QLineEdit>(Launcher, page + dataName(kind) + QStringLiteral("Box"));
+}
+
 bool createThroughLauncher(const std::string& speciesFile, const std::string& nestFile, const std::string& name) {
     Launcher->showPage(2);
-    Launcher->Create_ExpNameBox->setText(QString::fromStdString(name));
-    if (!choose(Launcher->Create_SpeciesList, QString::fromStdString(speciesFile))) return false;
-    if (!choose(Launcher->Create_NestList, QString::fromStdString(nestFile))) return false;
+    named<QLineEdit>(Launcher, "Create_ExpNameBox")->setText(QString::fromStdString(name));
+    if (!choose(named<QComboBox>(Launcher, "Create_SpeciesList"), QString::fromStdString(speciesFile))) return false;
+    if (!choose(named<QComboBox>(Launcher, "Create_NestList"), QString::fromStdString(nestFile))) return false;
     Launcher->closeAndRunCreation();
     return SimulationWindow->isVisible() && SimulationWindow->creating;
 }

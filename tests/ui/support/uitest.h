@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
+class QLineEdit;
 class QListWidget;
 class QTableWidget;
 class TOrlixApplication;
@@ -68,11 +70,16 @@ private:
 
 // The child of a window by its object name; none (and a warning) when there is none.
 template <class T>
-T* named(QWidget* window, const char* name) {
-    T* child = window->findChild<T*>(QString::fromLatin1(name));
-    if (child == nullptr) qWarning("no control named %s", name);
+T* named(QWidget* window, const QString& name) {
+    T* child = window->findChild<T*>(name);
+    if (child == nullptr) qWarning("no control named %s", qPrintable(name));
     return child;
 }
+
+// The check box and the interval box of save kind `kind` (1 to 5) in a settings group of the launcher,
+// by their names: `page` is "Load_" or "Create_".
+QCheckBox* dataButton(const QString& page, int kind);
+QLineEdit* dataBox(const QString& page, int kind);
 
 // Pumps the event queue for a moment.
 void settle();
