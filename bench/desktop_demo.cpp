@@ -43,6 +43,12 @@ double residentMegabytes() {
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
+// A control of the launcher by its object name.
+template <class T>
+T* launcherControl(const char* name) {
+    return Launcher->findChild<T*>(QString::fromLatin1(name));
+}
+
 bool choose(QComboBox* combo, const char* text) {
     int index = combo->findText(QString::fromLatin1(text));
     if (index < 0) return false;
@@ -54,11 +60,11 @@ bool choose(QComboBox* combo, const char* text) {
 // Loads the demo's seed through the launcher, for the run's cycles and no further run.
 bool loadDemo() {
     Launcher->fillExperimentList();
-    if (!choose(Launcher->Load_ExpList, "demo") || !choose(Launcher->Load_FileList, "seed.exp")) return false;
-    Launcher->Load.ExpDurationBtn->setChecked(false);
-    Launcher->Load.ExpDurationBox->setText(QString::number(2 * runCycles));
-    Launcher->Load.ExpLoopBtn->setChecked(false);
-    Launcher->Load.ExpNumberBox->setText(QStringLiteral("1"));
+    if (!choose(launcherControl<QComboBox>("Load_ExpList"), "demo") || !choose(launcherControl<QComboBox>("Load_FileList"), "seed.exp")) return false;
+    launcherControl<QCheckBox>("Load_ExpDurationBtn")->setChecked(false);
+    launcherControl<QLineEdit>("Load_ExpDurationBox")->setText(QString::number(2 * runCycles));
+    launcherControl<QCheckBox>("Load_ExpLoopBtn")->setChecked(false);
+    launcherControl<QLineEdit>("Load_ExpNumberBox")->setText(QStringLiteral("1"));
     Launcher->closeAndRunLoading();
     return SimulationWindow->isVisible() && SimulationWindow->RunControls->isVisible();
 }

@@ -59,6 +59,12 @@ void shoot(QWidget* window, const char* name) {
     }
 }
 
+// A control of the launcher by its object name.
+template <class T>
+T* launcherControl(const char* name) {
+    return Launcher->findChild<T*>(QString::fromLatin1(name));
+}
+
 bool choose(QComboBox* combo, const QString& text) {
     int index = combo->findText(text);
     if (index < 0) {
@@ -110,9 +116,9 @@ int main(int argc, char** argv) {
     shoot(Launcher, "launcher.png");
 
     Launcher->showPage(2);
-    Launcher->Create_ExpNameBox->setText(QStringLiteral("mine"));
-    choose(Launcher->Create_SpeciesList, QStringLiteral("harvesters.spc"));
-    choose(Launcher->Create_NestList, QStringLiteral("colony.nst"));
+    launcherControl<QLineEdit>("Create_ExpNameBox")->setText(QStringLiteral("mine"));
+    choose(launcherControl<QComboBox>("Create_SpeciesList"), QStringLiteral("harvesters.spc"));
+    choose(launcherControl<QComboBox>("Create_NestList"), QStringLiteral("colony.nst"));
     shoot(Launcher, "launcher-create.png");
 
     // The species browser on the demo species, its worker's threshold stimulus and task shown, and the
@@ -149,8 +155,8 @@ int main(int argc, char** argv) {
     SimulationWindow->ExitNestBtnClick();
 
     Launcher->showPage(1);
-    choose(Launcher->Load_ExpList, QStringLiteral("demo"));
-    choose(Launcher->Load_FileList, QStringLiteral("seed.exp"));
+    choose(launcherControl<QComboBox>("Load_ExpList"), QStringLiteral("demo"));
+    choose(launcherControl<QComboBox>("Load_FileList"), QStringLiteral("seed.exp"));
     shoot(Launcher, "launcher-open.png");
 
     Launcher->closeAndRunLoading();

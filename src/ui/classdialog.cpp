@@ -115,7 +115,7 @@ void TClassDefinitionDlg::FormCreate() {
 }
 
 void TClassDefinitionDlg::cleanAll() {
-    modifyMode = false;
+    modifying = false;
     ClassNameBox->clear();
     InheritsFromBox->setCurrentIndex(-1);
     InheritsFromBox->setEditText({});
@@ -129,7 +129,7 @@ void TClassDefinitionDlg::cleanAll() {
 }
 
 void TClassDefinitionDlg::fillAllWithClass(const TClassDescriptor& classDescriptor) {
-    modifyMode = true;
+    modifying = true;
     ClassNameBox->setText(fromText(classDescriptor.name));
     InheritsFromBox->setEditText(fromText(classDescriptor.system));
     ClassTypeBox->setText(fromText(classDescriptor.type));
@@ -160,7 +160,7 @@ bool TClassDefinitionDlg::acceptChecksPass() {
         return false;
     }
     // Checked here rather than at each key, so that a name that begins with an existing one can be typed.
-    if (!modifyMode && species && species->classes.atKey(className())) {
+    if (!modifying && species && species->classes.atKey(className())) {
         showWarning("Class name already exists !");
         ClassNameBox->setFocus();
         ClassNameBox->selectAll();

@@ -31,7 +31,7 @@ public:
     explicit TClassDefinitionDlg(QWidget* parent = nullptr);
 
     // True while the dialog shows an existing class.
-    bool modifyMode = false;
+    bool modifyMode() const { return modifying; }
 
     // Empties the six boxes, before a class is created.
     void cleanAll();
@@ -65,6 +65,8 @@ protected:
 
 private:
     void FormCreate();
+
+    bool modifying = false;
     // The four checks on Accept; the first that fails warns and takes the focus to its box.
     bool acceptChecksPass();
 };

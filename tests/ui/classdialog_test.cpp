@@ -18,11 +18,17 @@ class TClassDialogTest : public TBrowserTestCase {
     Q_OBJECT
     std::unique_ptr<TClassDefinitionDlg> dialog;
 
+    // A control of the dialog by its object name.
+    template <class T>
+    T* control(const char* name) const {
+        return named<T>(dialog.get(), name);
+    }
+
     void fill(const QString& name, const QString& system, const QString& type, const QString& gives = {}) {
-        dialog->ClassNameBox->setText(name);
-        dialog->InheritsFromBox->setEditText(system);
-        dialog->ClassTypeBox->setText(type);
-        dialog->GivesBirthToBox->setEditText(gives);
+        control<QLineEdit>("ClassNameBox")->setText(name);
+        control<QComboBox>("InheritsFromBox")->setEditText(system);
+        control<QLineEdit>("ClassTypeBox")->setText(type);
+        control<QComboBox>("GivesBirthToBox")->setEditText(gives);
     }
 
 private slots:
@@ -40,90 +46,90 @@ private slots:
 
     void listsComeFromTheSpeciesAtCreation() {
         QCOMPARE(dialog->windowTitle(), QString("Dialogue"));
-        QCOMPARE(entries(dialog->InheritsFromBox),
+        QCOMPARE(entries(control<QComboBox>("InheritsFromBox")),
                  QStringList({"TMovingAgent", "TReproductiveAgent", "TBroodAgent", "TPassiveAgent", "TFood"}));
-        const QStringList kernel = entries(dialog->ExtendsBox);
+        const QStringList kernel = entries(control<QComboBox>("ExtendsBox"));
         QVERIFY(kernel.contains("Food (read-only)"));
         QVERIFY(kernel.contains("Light (read-only)"));
-        QCOMPARE(entries(dialog->GivesBirthToBox), kernel);
+        QCOMPARE(entries(control<QComboBox>("GivesBirthToBox")), kernel);
         // A class created later is not listed, but its name can be typed.
         species->addClass("Ant", "TMovingAgent", "ant", "", "", nullptr);
         dialog->cleanAll();
-        QCOMPARE(entries(dialog->ExtendsBox), kernel);
-        dialog->ExtendsBox->setEditText("Ant");
+        QCOMPARE(entries(control<QComboBox>("ExtendsBox")), kernel);
+        control<QComboBox>("ExtendsBox")->setEditText("Ant");
         QCOMPARE(dialog->extendsName(), std::string("Ant"));
     }
 
     void readOnlyMarkIsDroppedFromClassNames() {
-        QVERIFY(choose(dialog->ExtendsBox, "Food (read-only)"));
+        QVERIFY(choose(control<QComboBox>("ExtendsBox"), "Food (read-only)"));
         QCOMPARE(dialog->extendsName(), std::string("Food"));
-        dialog->GivesBirthToBox->setEditText("Light (read-only)");
+        control<QComboBox>("GivesBirthToBox")->setEditText("Light (read-only)");
         QCOMPARE(dialog->givesBirthTo(), std::string("Light"));
-        dialog->ExtendsBox->setEditText("Worker");
+        control<QComboBox>("ExtendsBox")->setEditText("Worker");
         QCOMPARE(dialog->extendsName(), std::string("Worker"));
     }
 
     // The name is checked on Accept, so that a name that begins with an existing one can be typed.
     void anExistingNameIsRefusedOnAcceptOnlyWhileCreating() {
         dialog->cleanAll();
-        QTest::keyClicks(dialog->ClassNameBox, "Foods");
-        QCOMPARE(dialog->ClassNameBox->text(), QString("Foods"));
+        QTest::keyClicks(control<QLineEdit>("ClassNameBox"), "Foods");
+        QCOMPARE(control<QLineEdit>("ClassNameBox")->text(), QString("Foods"));
         QVERIFY(messages.warnings.empty());
 
         fill("food", "TMovingAgent", "ant");
-        QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>("OkBtn"), Qt::LeftButton);
         QCOMPARE(messages.warnings, std::vector<std::string>({"Class name already exists !"}));
         QVERIFY(dialog->isVisible());
-        QCOMPARE(dialog->focusWidget(), dialog->ClassNameBox);
-        QCOMPARE(dialog->ClassNameBox->text(), QString("food"));
-        dialog->ClassNameBox->setText("Foods");
-        QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+        QCOMPARE(dialog->focusWidget(), control<QLineEdit>("ClassNameBox"));
+        QCOMPARE(control<QLineEdit>("ClassNameBox")->text(), QString("food"));
+        control<QLineEdit>("ClassNameBox")->setText("Foods");
+        QTest::mouseClick(control<QPushButton>("OkBtn"), Qt::LeftButton);
         QVERIFY(!dialog->isVisible());
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
 
         messages.clear();
         dialog->show();
         dialog->fillAllWithClass(*species->classes.atKey("Food"));
-        QVERIFY(dialog->modifyMode);
-        QCOMPARE(dialog->ClassNameBox->text(), QString("Food"));
-        QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+        QVERIFY(dialog->modifyMode());
+        QCOMPARE(control<QLineEdit>("ClassNameBox")->text(), QString("Food"));
+        QTest::mouseClick(control<QPushButton>("OkBtn"), Qt::LeftButton);
         QVERIFY(messages.warnings.empty());
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
         dialog->cleanAll();
-        QVERIFY(!dialog->modifyMode);
+        QVERIFY(!dialog->modifyMode());
     }
 
     void fillAllWithClassShowsTheHeader() {
         TClassDescriptor* food = species->classes.atKey("Food");
         TClassDescriptor* queen = species->addClass("Queen", "TReproductiveAgent", "queen", "Old", "Egg", food);
         dialog->fillAllWithClass(*queen);
-        QCOMPARE(dialog->ClassNameBox->text(), QString("Queen"));
-        QCOMPARE(dialog->InheritsFromBox->currentText(), QString("TReproductiveAgent"));
-        QCOMPARE(dialog->ClassTypeBox->text(), QString("queen"));
-        QCOMPARE(dialog->ExtendsBox->currentText(), QString("Food"));
-        QCOMPARE(dialog->NextClassBox->text(), QString("Old"));
-        QCOMPARE(dialog->GivesBirthToBox->currentText(), QString("Egg"));
-        QVERIFY(dialog->GivesBirthToBox->isEnabled());
+        QCOMPARE(control<QLineEdit>("ClassNameBox")->text(), QString("Queen"));
+        QCOMPARE(control<QComboBox>("InheritsFromBox")->currentText(), QString("TReproductiveAgent"));
+        QCOMPARE(control<QLineEdit>("ClassTypeBox")->text(), QString("queen"));
+        QCOMPARE(control<QComboBox>("ExtendsBox")->currentText(), QString("Food"));
+        QCOMPARE(control<QLineEdit>("NextClassBox")->text(), QString("Old"));
+        QCOMPARE(control<QComboBox>("GivesBirthToBox")->currentText(), QString("Egg"));
+        QVERIFY(control<QComboBox>("GivesBirthToBox")->isEnabled());
 
         dialog->fillAllWithClass(*food);
-        QCOMPARE(dialog->ExtendsBox->currentText(), QString());
-        QVERIFY(!dialog->GivesBirthToBox->isEnabled());
+        QCOMPARE(control<QComboBox>("ExtendsBox")->currentText(), QString());
+        QVERIFY(!control<QComboBox>("GivesBirthToBox")->isEnabled());
         dialog->cleanAll();
-        for (QLineEdit* box : {dialog->ClassNameBox, dialog->ClassTypeBox, dialog->NextClassBox}) {
+        for (QLineEdit* box : {control<QLineEdit>("ClassNameBox"), control<QLineEdit>("ClassTypeBox"), control<QLineEdit>("NextClassBox")}) {
             QVERIFY(box->text().isEmpty());
         }
-        for (QComboBox* box : {dialog->InheritsFromBox, dialog->ExtendsBox, dialog->GivesBirthToBox}) {
+        for (QComboBox* box : {control<QComboBox>("InheritsFromBox"), control<QComboBox>("ExtendsBox"), control<QComboBox>("GivesBirthToBox")}) {
             QVERIFY(box->currentText().isEmpty());
         }
     }
 
     void givesBirthToFollowsTheSystemClass() {
-        QVERIFY(choose(dialog->InheritsFromBox, "TReproductiveAgent"));
-        QVERIFY(dialog->GivesBirthToBox->isEnabled());
-        QVERIFY(choose(dialog->InheritsFromBox, "TMovingAgent"));
-        QVERIFY(!dialog->GivesBirthToBox->isEnabled());
-        dialog->InheritsFromBox->setEditText("treproductiveagent");
-        QVERIFY(!dialog->GivesBirthToBox->isEnabled());
+        QVERIFY(choose(control<QComboBox>("InheritsFromBox"), "TReproductiveAgent"));
+        QVERIFY(control<QComboBox>("GivesBirthToBox")->isEnabled());
+        QVERIFY(choose(control<QComboBox>("InheritsFromBox"), "TMovingAgent"));
+        QVERIFY(!control<QComboBox>("GivesBirthToBox")->isEnabled());
+        control<QComboBox>("InheritsFromBox")->setEditText("treproductiveagent");
+        QVERIFY(!control<QComboBox>("GivesBirthToBox")->isEnabled());
     }
 
     void acceptChecksInOrder_data() {
@@ -149,7 +155,7 @@ private slots:
         QFETCH(QString, warning);
         QFETCH(QString, focus);
         fill(name, system, type, gives);
-        QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>("OkBtn"), Qt::LeftButton);
         QCOMPARE(messages.warnings, std::vector<std::string>({warning.toStdString()}));
         QVERIFY(dialog->isVisible());
         QVERIFY(dialog->focusWidget());
@@ -169,7 +175,7 @@ private slots:
         QFETCH(QString, gives);
         QFETCH(QString, stored);
         fill("Ant", system, "ant", gives);
-        QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>("OkBtn"), Qt::LeftButton);
         QVERIFY(messages.warnings.empty());
         QVERIFY(!dialog->isVisible());
         QCOMPARE(dialog->result(), int(QDialog::Accepted));
@@ -178,16 +184,16 @@ private slots:
 
     void aLowerCaseReproductiveClassNeedsItsDescendant() {
         fill("Queen", "treproductiveagent", "queen");
-        QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>("OkBtn"), Qt::LeftButton);
         QCOMPARE(messages.warnings, std::vector<std::string>({"You must specify a descendant !"}));
-        QCOMPARE(dialog->InheritsFromBox->currentText(), QString("TReproductiveAgent"));
-        QVERIFY(dialog->GivesBirthToBox->isEnabled());
-        QCOMPARE(dialog->focusWidget(), static_cast<QWidget*>(dialog->GivesBirthToBox));
+        QCOMPARE(control<QComboBox>("InheritsFromBox")->currentText(), QString("TReproductiveAgent"));
+        QVERIFY(control<QComboBox>("GivesBirthToBox")->isEnabled());
+        QCOMPARE(dialog->focusWidget(), static_cast<QWidget*>(control<QComboBox>("GivesBirthToBox")));
     }
 
     void cancelAlwaysCloses() {
         dialog->cleanAll();
-        QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>("BitBtn1"), Qt::LeftButton);
         QVERIFY(messages.warnings.empty());
         QVERIFY(!dialog->isVisible());
         QCOMPARE(dialog->result(), int(QDialog::Rejected));

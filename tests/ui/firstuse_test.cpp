@@ -85,20 +85,20 @@ void TFirstUseTest::aRefusedOverwriteLeavesTheShownExperimentInForce() {
     orlix.start();
 
     Launcher->showPage(1);
-    QVERIFY(choose(Launcher->Load_ExpList, QStringLiteral("copy")));
-    QVERIFY(choose(Launcher->Load_FileList, QStringLiteral("seed.exp")));
-    QCOMPARE(Launcher->Load.ExpNameBox->text(), QStringLiteral("demo"));
+    QVERIFY(choose(named<QComboBox>(Launcher, "Load_ExpList"), QStringLiteral("copy")));
+    QVERIFY(choose(named<QComboBox>(Launcher, "Load_FileList"), QStringLiteral("seed.exp")));
+    QCOMPARE(named<QLineEdit>(Launcher, "Load_ExpNameBox")->text(), QStringLiteral("demo"));
     orlix.boxes.answers = {true, false};  // save under "demo": Yes; overwrite it: No
-    Launcher->Load_RunBtn->click();
+    named<QToolButton>(Launcher, "Load_RunBtn")->click();
     QCOMPARE(orlix.boxes.questions, (std::vector<std::string>{"Save this experiment under the name \"demo\" ?",
                                                               "This experiment already exists. Do you want to overwrite it?"}));
     QVERIFY(!SimulationWindow->isVisible());
 
     // The folder's own name typed back: its own world runs, written into its own folder.
     orlix.boxes.clear();
-    Launcher->Load.ExpNameBox->selectAll();
-    QTest::keyClicks(Launcher->Load.ExpNameBox, QStringLiteral("copy"));
-    Launcher->Load_RunBtn->click();
+    named<QLineEdit>(Launcher, "Load_ExpNameBox")->selectAll();
+    QTest::keyClicks(named<QLineEdit>(Launcher, "Load_ExpNameBox"), QStringLiteral("copy"));
+    named<QToolButton>(Launcher, "Load_RunBtn")->click();
     QVERIFY(orlix.boxes.questions.empty());
     QVERIFY(orlix.boxes.errors.empty());
     QVERIFY(SimulationWindow->isVisible());
@@ -172,7 +172,7 @@ void TFirstUseTest::savedFilesAreOfferedWhenTheLauncherComesBack() {
     TOrlixFixture orlix;
     Launcher->show();
     Launcher->showPage(2);
-    QVERIFY(choose(Launcher->Create_NestList, QStringLiteral("colony.nst")));
+    QVERIFY(choose(named<QComboBox>(Launcher, "Create_NestList"), QStringLiteral("colony.nst")));
 
     // A nest saved in the editor.
     Launcher->BitBtn2Click();
@@ -183,10 +183,10 @@ void TFirstUseTest::savedFilesAreOfferedWhenTheLauncherComesBack() {
     SimulationWindow->SaveNestBtnClick();
     SimulationWindow->ExitNestBtnClick();
     QVERIFY(Launcher->isVisible());
-    QStringList nests = entries(Launcher->Create_NestList);
+    QStringList nests = entries(named<QComboBox>(Launcher, "Create_NestList"));
     QVERIFY(nests.contains(QStringLiteral("Aa.nst")));
     QCOMPARE(nests.first(), QStringLiteral("Aa.nst"));
-    QCOMPARE(Launcher->Create_NestList->currentText(), QStringLiteral("colony.nst"));
+    QCOMPARE(named<QComboBox>(Launcher, "Create_NestList")->currentText(), QStringLiteral("colony.nst"));
 
     // A species saved with "Save as...".
     Launcher->BitBtn1Click();
@@ -195,7 +195,7 @@ void TFirstUseTest::savedFilesAreOfferedWhenTheLauncherComesBack() {
     });
     named<QPushButton>(orlix.application->speciesBrowser.get(), "SaveSpeciesBtn")->click();
     QVERIFY(Launcher->isVisible());
-    QVERIFY(entries(Launcher->Create_SpeciesList).contains(QStringLiteral("mine.spc")));
+    QVERIFY(entries(named<QComboBox>(Launcher, "Create_SpeciesList")).contains(QStringLiteral("mine.spc")));
 
     // Experiments and their files are sorted by name too.
     orlix.writeFile("EXP/Zz/seed.exp", "");
@@ -204,11 +204,11 @@ void TFirstUseTest::savedFilesAreOfferedWhenTheLauncherComesBack() {
     orlix.writeFile("EXP/aa/simul001.exp", "");
     Launcher->hide();
     Launcher->show();
-    QStringList experiments = entries(Launcher->Load_ExpList);
+    QStringList experiments = entries(named<QComboBox>(Launcher, "Load_ExpList"));
     QCOMPARE(experiments.first(), QStringLiteral("aa"));
     QCOMPARE(experiments.last(), QStringLiteral("Zz"));
-    QVERIFY(choose(Launcher->Load_ExpList, QStringLiteral("aa")));
-    QCOMPARE(entries(Launcher->Load_FileList), (QStringList{"seed.exp", "simul001.exp", "simul002.exp"}));
+    QVERIFY(choose(named<QComboBox>(Launcher, "Load_ExpList"), QStringLiteral("aa")));
+    QCOMPARE(entries(named<QComboBox>(Launcher, "Load_FileList")), (QStringList{"seed.exp", "simul001.exp", "simul002.exp"}));
 }
 
 void TFirstUseTest::filesWithoutClassesOfTheirOwnSaySo() {
@@ -238,12 +238,12 @@ void TFirstUseTest::filesWithoutClassesOfTheirOwnSaySo() {
     SimulationWindow->ExitCreationBtn->click();
     orlix.boxes.clear();
     Launcher->showPage(1);
-    QVERIFY(choose(Launcher->Load_ExpList, QStringLiteral("junk")));
-    QVERIFY(choose(Launcher->Load_FileList, QStringLiteral("seed.exp")));
-    Launcher->Load.ExpNameBox->setText(QStringLiteral("junk"));
+    QVERIFY(choose(named<QComboBox>(Launcher, "Load_ExpList"), QStringLiteral("junk")));
+    QVERIFY(choose(named<QComboBox>(Launcher, "Load_FileList"), QStringLiteral("seed.exp")));
+    named<QLineEdit>(Launcher, "Load_ExpNameBox")->setText(QStringLiteral("junk"));
     // Runs of a duration: a series until the last reproductive agent's death would be refused without one.
-    Launcher->Load.ExpDurationBtn->setChecked(false);
-    Launcher->Load.ExpDurationBox->setText(QStringLiteral("1000"));
+    named<QCheckBox>(Launcher, "Load_ExpDurationBtn")->setChecked(false);
+    named<QLineEdit>(Launcher, "Load_ExpDurationBox")->setText(QStringLiteral("1000"));
     Launcher->closeAndRunLoading();
     QVERIFY(orlix.boxes.errors.empty());
     QCOMPARE(orlix.boxes.warnings,

@@ -15,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QProgressDialog>
 #include <QStackedWidget>
+#include <QTabBar>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -26,13 +27,21 @@
 #include "kernel/simulation.h"
 #include "ui/support/uitest.h"
 #include "text/system.h"
+#include "ui/application.h"
 #include "ui/launcher.h"
 #include "ui/qtsinks.h"
 #include "ui/simulationwindow.h"
+#include "ui/speciesbrowser.h"
 
 namespace {
 
 std::vector<std::string> warnings(const TOrlixFixture& orlix) { return orlix.boxes.warnings; }
+
+// A control of the launcher by its object name.
+template <class T>
+T* control(const QString& name) {
+    return named<T>(Launcher, name);
+}
 
 // Passes everything on to the launcher's progress window and keeps the captions and positions it was given.
 class TProgressRecorder : public TProgress {
@@ -99,28 +108,28 @@ void TLauncherTest::opensOnItsPictureWithSortedLists() {
 
     QCOMPARE(Launcher->windowTitle(), QStringLiteral("Orlix"));
     QCOMPARE(Launcher->currentPage(), 0);
-    QCOMPARE(Launcher->ControleDesTab->currentWidget(), Launcher->AboutTab);
-    QCOMPARE(Launcher->VersionLabel->text(), QStringLiteral("Current Version: 2.0b2 - July 1997"));
+    QCOMPARE(control<QStackedWidget>("ControleDesTab")->currentWidget(), control<QWidget>("AboutTab"));
+    QCOMPARE(control<QLabel>("VersionLabel")->text(), QStringLiteral("Current Version: 2.0b2 - July 1997"));
     QVERIFY(!named<QLabel>(Launcher, "AboutPicture")->pixmap().isNull());
 
-    QStringList species = entries(Launcher->Create_SpeciesList);
+    QStringList species = entries(control<QComboBox>("Create_SpeciesList"));
     QCOMPARE(species.size(), bundled + 2);
     QCOMPARE(species.first(), QStringLiteral("Alpha.spc"));
     QCOMPARE(species.last(), QStringLiteral("zeta.SPC"));
-    QStringList nests = entries(Launcher->Create_NestList);
+    QStringList nests = entries(control<QComboBox>("Create_NestList"));
     QStringList sorted = nests;
     std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     QCOMPARE(nests, sorted);
     QVERIFY(nests.contains(QStringLiteral("beta.nst")));
 
     // Only folders, without "." and "..", in the order of the folder search.
-    QStringList experiments = entries(Launcher->Load_ExpList);
+    QStringList experiments = entries(control<QComboBox>("Load_ExpList"));
     QVERIFY(experiments.contains(QStringLiteral("one")));
     QVERIFY(experiments.contains(QStringLiteral("two")));
     QVERIFY(!experiments.contains(QStringLiteral("loose.exp")));
     QVERIFY(!experiments.contains(QStringLiteral(".")));
     QVERIFY(!experiments.contains(QStringLiteral("..")));
-    QCOMPARE(TLauncher::comboText(Launcher->Load_ExpList), std::string("Choose an experiment"));
+    QCOMPARE(TLauncher::comboText(control<QComboBox>("Load_ExpList")), std::string("Choose an experiment"));
 
     TStringList folders = TLauncher::listFiles("EXP\\*.*", true);
     QVERIFY(folders.size() >= 4);
@@ -131,15 +140,15 @@ void TLauncherTest::opensOnItsPictureWithSortedLists() {
 void TLauncherTest::exitAndTheFirstPage() {
     TOrlixFixture orlix;
     Launcher->show();
-    QTest::mouseClick(Launcher->ControleDesTabBar, Qt::LeftButton, {},
-                      Launcher->ControleDesTabBar->tabRect(2).center());
-    QCOMPARE(Launcher->ControleDesTab->currentWidget(), Launcher->CreateTab);
-    QCOMPARE(Launcher->ControleDesTabBar->currentIndex(), 2);
-    Launcher->AboutBtn->click();
-    QCOMPARE(Launcher->ControleDesTab->currentWidget(), Launcher->AboutTab);
-    QCOMPARE(Launcher->ControleDesTabBar->currentIndex(), 0);
-    QVERIFY(!Launcher->ControleDesTabBar->isTabVisible(0));
-    Launcher->ExitBtn->click();
+    QTest::mouseClick(control<QTabBar>("ControleDesTabBar"), Qt::LeftButton, {},
+                      control<QTabBar>("ControleDesTabBar")->tabRect(2).center());
+    QCOMPARE(control<QStackedWidget>("ControleDesTab")->currentWidget(), control<QWidget>("CreateTab"));
+    QCOMPARE(control<QTabBar>("ControleDesTabBar")->currentIndex(), 2);
+    control<QToolButton>("AboutBtn")->click();
+    QCOMPARE(control<QStackedWidget>("ControleDesTab")->currentWidget(), control<QWidget>("AboutTab"));
+    QCOMPARE(control<QTabBar>("ControleDesTabBar")->currentIndex(), 0);
+    QVERIFY(!control<QTabBar>("ControleDesTabBar")->isTabVisible(0));
+    control<QToolButton>("ExitBtn")->click();
     QVERIFY(!Launcher->isVisible());
     Launcher->show();
     Launcher->Button1Click();
@@ -148,61 +157,61 @@ void TLauncherTest::exitAndTheFirstPage() {
 
 void TLauncherTest::settingsGroupsShowTheManager() {
     TOrlixFixture orlix;
-    for (TSettingsGroup* group : {&Launcher->Load, &Launcher->Create}) {
-        QCOMPARE(group->ExpNameBox->text(), QStringLiteral("(Name)"));
-        QCOMPARE(group->ExpCommentBox->toPlainText(), QStringLiteral("(Experiment Comment)"));
-        QVERIFY(group->dataBtns[1]->isChecked());
-        QCOMPARE(group->dataBoxes[1]->text(), QStringLiteral("5000"));
+    for (const QString& page : {QStringLiteral("Load_"), QStringLiteral("Create_")}) {
+        QCOMPARE(control<QLineEdit>(page + "ExpNameBox")->text(), QStringLiteral("(Name)"));
+        QCOMPARE(control<QPlainTextEdit>(page + "ExpCommentBox")->toPlainText(), QStringLiteral("(Experiment Comment)"));
+        QVERIFY(dataButton(page, 1)->isChecked());
+        QCOMPARE(dataBox(page, 1)->text(), QStringLiteral("5000"));
         const char* intervals[6] = {"", "5000", "1000", "50", "50", "5000"};
         for (int k = 2; k <= 5; ++k) {
-            QVERIFY(!group->dataBtns[k]->isChecked());
-            QCOMPARE(group->dataBoxes[k]->text(), QString::fromLatin1(intervals[k]));
-            QVERIFY(!group->dataBoxes[k]->isEnabled());
+            QVERIFY(!dataButton(page, k)->isChecked());
+            QCOMPARE(dataBox(page, k)->text(), QString::fromLatin1(intervals[k]));
+            QVERIFY(!dataBox(page, k)->isEnabled());
         }
-        QVERIFY(group->ExpDurationBtn->isChecked());
-        QCOMPARE(group->ExpDurationBox->text(), QStringLiteral("0"));
-        QVERIFY(!group->ExpDurationBox->isEnabled());
-        QVERIFY(group->ExpLoopBtn->isChecked());
-        QCOMPARE(group->ExpNumberBox->text(), QStringLiteral("0"));
-        QVERIFY(!group->ExpNumberBox->isEnabled());
-        QVERIFY(group->ExpIndexBtn->isChecked());
+        QVERIFY(control<QCheckBox>(page + "ExpDurationBtn")->isChecked());
+        QCOMPARE(control<QLineEdit>(page + "ExpDurationBox")->text(), QStringLiteral("0"));
+        QVERIFY(!control<QLineEdit>(page + "ExpDurationBox")->isEnabled());
+        QVERIFY(control<QCheckBox>(page + "ExpLoopBtn")->isChecked());
+        QCOMPARE(control<QLineEdit>(page + "ExpNumberBox")->text(), QStringLiteral("0"));
+        QVERIFY(!control<QLineEdit>(page + "ExpNumberBox")->isEnabled());
+        QVERIFY(control<QCheckBox>(page + "ExpIndexBtn")->isChecked());
     }
-    QCOMPARE(named<QLineEdit>(Launcher, "Load_ExpNameBox"), Launcher->Load.ExpNameBox);
-    QCOMPARE(Launcher->Create.ExpNameBox, Launcher->Create_ExpNameBox);
+    // One name box a page: the creation page's settings group reads the box beside its Start.
+    QCOMPARE(Launcher->findChildren<QLineEdit*>(QStringLiteral("Load_ExpNameBox")).size(), 1);
+    QCOMPARE(Launcher->findChildren<QLineEdit*>(QStringLiteral("Create_ExpNameBox")).size(), 1);
     QVERIFY(named<QCheckBox>(Launcher, "Create_FreqDataBtn") != nullptr);
     QVERIFY(named<QLineEdit>(Launcher, "Load_PositionDataBox") != nullptr);
 }
 
 void TLauncherTest::checkBoxesEnableTheirBoxes() {
     TOrlixFixture orlix;
-    Launcher->Create.dataBtns[3]->click();
-    QVERIFY(Launcher->Create.dataBoxes[3]->isEnabled());
-    Launcher->Create.dataBtns[1]->click();
-    QVERIFY(!Launcher->Create.dataBoxes[1]->isEnabled());
-    Launcher->Create.ExpLoopBtn->click();
-    QVERIFY(Launcher->Create.ExpNumberBox->isEnabled());
-    Launcher->Create.ExpDurationBtn->click();
-    QVERIFY(Launcher->Create.ExpDurationBox->isEnabled());
-    Launcher->Create.ExpLoopBtn->click();
-    QVERIFY(!Launcher->Create.ExpNumberBox->isEnabled());
+    dataButton("Create_", 3)->click();
+    QVERIFY(dataBox("Create_", 3)->isEnabled());
+    dataButton("Create_", 1)->click();
+    QVERIFY(!dataBox("Create_", 1)->isEnabled());
+    control<QCheckBox>("Create_ExpLoopBtn")->click();
+    QVERIFY(control<QLineEdit>("Create_ExpNumberBox")->isEnabled());
+    control<QCheckBox>("Create_ExpDurationBtn")->click();
+    QVERIFY(control<QLineEdit>("Create_ExpDurationBox")->isEnabled());
+    control<QCheckBox>("Create_ExpLoopBtn")->click();
+    QVERIFY(!control<QLineEdit>("Create_ExpNumberBox")->isEnabled());
     // The other page follows its own boxes.
-    QVERIFY(!Launcher->Load.dataBoxes[3]->isEnabled());
-    QVERIFY(Launcher->Load.dataBoxes[1]->isEnabled());
+    QVERIFY(!dataBox("Load_", 3)->isEnabled());
+    QVERIFY(dataBox("Load_", 1)->isEnabled());
 }
 
 void TLauncherTest::settingsGoIntoTheManager() {
     TOrlixFixture orlix;
-    TSettingsGroup& page = Launcher->Create;
-    page.ExpNameBox->setText(QStringLiteral("trial"));
-    page.ExpCommentBox->setPlainText(QStringLiteral("two words\nand a line"));
-    page.dataBtns[2]->setChecked(true);
-    page.dataBoxes[2]->setText(QStringLiteral("250"));
-    page.dataBoxes[4]->setText(QStringLiteral(" 75 "));
-    page.ExpDurationBtn->setChecked(false);
-    page.ExpDurationBox->setText(QStringLiteral("12000"));
-    page.ExpLoopBtn->setChecked(false);
-    page.ExpNumberBox->setText(QStringLiteral("3"));
-    page.ExpIndexBtn->setChecked(false);
+    control<QLineEdit>("Create_ExpNameBox")->setText(QStringLiteral("trial"));
+    control<QPlainTextEdit>("Create_ExpCommentBox")->setPlainText(QStringLiteral("two words\nand a line"));
+    dataButton("Create_", 2)->setChecked(true);
+    dataBox("Create_", 2)->setText(QStringLiteral("250"));
+    dataBox("Create_", 4)->setText(QStringLiteral(" 75 "));
+    control<QCheckBox>("Create_ExpDurationBtn")->setChecked(false);
+    control<QLineEdit>("Create_ExpDurationBox")->setText(QStringLiteral("12000"));
+    control<QCheckBox>("Create_ExpLoopBtn")->setChecked(false);
+    control<QLineEdit>("Create_ExpNumberBox")->setText(QStringLiteral("3"));
+    control<QCheckBox>("Create_ExpIndexBtn")->setChecked(false);
     Launcher->settingsFromCreatePage();
     TExpManager& manager = *Launcher->manager;
     QCOMPARE(manager.name, std::string("trial"));
@@ -218,18 +227,18 @@ void TLauncherTest::settingsGoIntoTheManager() {
 
     // Back on both pages, the comment line by line.
     Launcher->settingsToPages();
-    QCOMPARE(Launcher->Load.ExpNameBox->text(), QStringLiteral("trial"));
-    QCOMPARE(Launcher->Load.ExpCommentBox->toPlainText(), QStringLiteral("two words\nand a line"));
-    QCOMPARE(Launcher->Load.ExpDurationBox->text(), QStringLiteral("12000"));
-    QVERIFY(Launcher->Load.ExpDurationBox->isEnabled());
-    QCOMPARE(Launcher->Load.ExpNumberBox->text(), QStringLiteral("3"));
-    QVERIFY(!Launcher->Load.ExpIndexBtn->isChecked());
+    QCOMPARE(control<QLineEdit>("Load_ExpNameBox")->text(), QStringLiteral("trial"));
+    QCOMPARE(control<QPlainTextEdit>("Load_ExpCommentBox")->toPlainText(), QStringLiteral("two words\nand a line"));
+    QCOMPARE(control<QLineEdit>("Load_ExpDurationBox")->text(), QStringLiteral("12000"));
+    QVERIFY(control<QLineEdit>("Load_ExpDurationBox")->isEnabled());
+    QCOMPARE(control<QLineEdit>("Load_ExpNumberBox")->text(), QStringLiteral("3"));
+    QVERIFY(!control<QCheckBox>("Load_ExpIndexBtn")->isChecked());
 }
 
 void TLauncherTest::aBadNumberStopsTheStart() {
     TOrlixFixture orlix;
     // A disabled interval box is converted too.
-    Launcher->Create.dataBoxes[5]->setText(QStringLiteral("12a"));
+    dataBox("Create_", 5)->setText(QStringLiteral("12a"));
     QVERIFY(createThroughLauncher("harvesters.spc", "colony.nst", "bad") == false);
     QCOMPARE(orlix.boxes.errors.size(), size_t(1));
     QVERIFY(QString::fromStdString(orlix.boxes.errors[0]).contains(QStringLiteral("12a")));
@@ -237,9 +246,9 @@ void TLauncherTest::aBadNumberStopsTheStart() {
     QVERIFY(Launcher->manager->saves[5].interval == 5000);
     QVERIFY(QApplication::overrideCursor() == nullptr);
 
-    Launcher->Create.dataBoxes[5]->setText(QStringLiteral("5000"));
-    Launcher->Create.ExpDurationBtn->setChecked(false);
-    Launcher->Create.ExpDurationBox->setText(QStringLiteral(""));
+    dataBox("Create_", 5)->setText(QStringLiteral("5000"));
+    control<QCheckBox>("Create_ExpDurationBtn")->setChecked(false);
+    control<QLineEdit>("Create_ExpDurationBox")->setText(QStringLiteral(""));
     Launcher->closeAndRunCreation();
     QCOMPARE(orlix.boxes.errors.size(), size_t(2));
     QVERIFY(!simulation);
@@ -265,7 +274,7 @@ void TLauncherTest::wholeNumbersOfTheBoxes() {
     QFETCH(bool, valid);
     QFETCH(int, value);
     TOrlixFixture orlix;
-    Launcher->Create.dataBoxes[3]->setText(text);
+    dataBox("Create_", 3)->setText(text);
     bool converted = true;
     try {
         Launcher->settingsFromCreatePage();
@@ -278,25 +287,25 @@ void TLauncherTest::wholeNumbersOfTheBoxes() {
 
 void TLauncherTest::creationStartShowsOnlyAfterAChoice() {
     TOrlixFixture orlix;
-    QVERIFY(Launcher->Create_RunBtn->isHidden());
-    QVERIFY(choose(Launcher->Create_SpeciesList, QStringLiteral("harvesters.spc")));
-    QVERIFY(choose(Launcher->Create_NestList, QStringLiteral("colony.nst")));
-    QVERIFY(Launcher->Create_RunBtn->isHidden());
-    Launcher->Create_ExpNameBox->setText(QStringLiteral("mine"));
+    QVERIFY(control<QToolButton>("Create_RunBtn")->isHidden());
+    QVERIFY(choose(control<QComboBox>("Create_SpeciesList"), QStringLiteral("harvesters.spc")));
+    QVERIFY(choose(control<QComboBox>("Create_NestList"), QStringLiteral("colony.nst")));
+    QVERIFY(control<QToolButton>("Create_RunBtn")->isHidden());
+    control<QLineEdit>("Create_ExpNameBox")->setText(QStringLiteral("mine"));
     QCOMPARE(Launcher->expName, std::string("mine"));
-    QVERIFY(Launcher->Create_RunBtn->isHidden());
-    QVERIFY(choose(Launcher->Create_SpeciesList, QStringLiteral("harvesters.spc")));
-    QVERIFY(!Launcher->Create_RunBtn->isHidden());
-    Launcher->Create_ExpNameBox->setText(QStringLiteral("(Name)"));
-    QVERIFY(choose(Launcher->Create_NestList, QStringLiteral("colony.nst")));
-    QVERIFY(Launcher->Create_RunBtn->isHidden());
+    QVERIFY(control<QToolButton>("Create_RunBtn")->isHidden());
+    QVERIFY(choose(control<QComboBox>("Create_SpeciesList"), QStringLiteral("harvesters.spc")));
+    QVERIFY(!control<QToolButton>("Create_RunBtn")->isHidden());
+    control<QLineEdit>("Create_ExpNameBox")->setText(QStringLiteral("(Name)"));
+    QVERIFY(choose(control<QComboBox>("Create_NestList"), QStringLiteral("colony.nst")));
+    QVERIFY(control<QToolButton>("Create_RunBtn")->isHidden());
 }
 
 // The limit holds for the text as it would be after the key, a selection included, for every character.
 void TLauncherTest::nameBoxTakesEightCharacters() {
     TOrlixFixture orlix;
     Launcher->show();
-    QLineEdit* box = Launcher->Create_ExpNameBox;
+    QLineEdit* box = control<QLineEdit>("Create_ExpNameBox");
     box->clear();
     QTest::keyClicks(box, QStringLiteral("abcd1234x"));
     QCOMPARE(box->text(), QStringLiteral("abcd1234"));
@@ -329,10 +338,10 @@ void TLauncherTest::nameBoxTakesEightCharacters() {
 void TLauncherTest::creationStartChecks() {
     TOrlixFixture orlix;
     Launcher->closeAndRunCreation();
-    QVERIFY(choose(Launcher->Create_SpeciesList, QStringLiteral("harvesters.spc")));
+    QVERIFY(choose(control<QComboBox>("Create_SpeciesList"), QStringLiteral("harvesters.spc")));
     Launcher->closeAndRunCreation();
-    QVERIFY(choose(Launcher->Create_NestList, QStringLiteral("colony.nst")));
-    Launcher->Create_ExpNameBox->clear();
+    QVERIFY(choose(control<QComboBox>("Create_NestList"), QStringLiteral("colony.nst")));
+    control<QLineEdit>("Create_ExpNameBox")->clear();
     Launcher->closeAndRunCreation();
     std::vector<std::string> expected{"You must select a valid species first", "You must select a valid nest first",
                                       "You must enter an experiment name"};
@@ -340,7 +349,7 @@ void TLauncherTest::creationStartChecks() {
     QVERIFY(!simulation);
 
     // A name that would lead out of the experiments' folder is refused.
-    Launcher->Create_ExpNameBox->setText(QStringLiteral("../out"));
+    control<QLineEdit>("Create_ExpNameBox")->setText(QStringLiteral("../out"));
     Launcher->closeAndRunCreation();
     QCOMPARE(orlix.boxes.errors.size(), size_t(1));
     QVERIFY(!simulation);
@@ -383,15 +392,15 @@ void TLauncherTest::speciesPeekAndNestPreview() {
     orlix.writeFile("NESTS/ten.nst", nestText(rows));
     orlix.start();
 
-    QVERIFY(choose(Launcher->Create_SpeciesList, QStringLiteral("harvesters.spc")));
-    QCOMPARE(Launcher->Create_SpeciesNameBox->toPlainText(), QStringLiteral("Harvesters"));
-    QStringList types = Launcher->Create_SpeciesTypesBox->toPlainText().split(QLatin1Char('\n'));
+    QVERIFY(choose(control<QComboBox>("Create_SpeciesList"), QStringLiteral("harvesters.spc")));
+    QCOMPARE(control<QPlainTextEdit>("Create_SpeciesNameBox")->toPlainText(), QStringLiteral("Harvesters"));
+    QStringList types = control<QPlainTextEdit>("Create_SpeciesTypesBox")->toPlainText().split(QLatin1Char('\n'));
     QCOMPARE(types.first(), QStringLiteral("Egg(TBroodAgent)"));
     QVERIFY(types.contains(QStringLiteral("Queen(TReproductiveAgent)")));
     QVERIFY(types.contains(QStringLiteral("Worker(TMovingAgent)")));
 
-    QVERIFY(choose(Launcher->Create_NestList, QStringLiteral("ten.nst")));
-    QImage preview = Launcher->NestBitmap->pixmap().toImage();
+    QVERIFY(choose(control<QComboBox>("Create_NestList"), QStringLiteral("ten.nst")));
+    QImage preview = control<QLabel>("NestBitmap")->pixmap().toImage();
     QCOMPARE(preview.size(), QSize(88, 88));
     // Place (x, y) covers about 8 pixels from 80 x / 11; row and column 0 stay white.
     auto at = [&preview](int x, int y) { return preview.pixel(x * 80 / 11 + 3, y * 80 / 11 + 3); };
@@ -452,14 +461,14 @@ void TLauncherTest::loadingShowsTheFileAndStarts() {
     QVERIFY(QFile::exists(QString::fromStdString(orlix.path("EXP/seeded/seed.exp"))));
 
     Launcher->fillExperimentList();
-    QVERIFY(choose(Launcher->Load_ExpList, QStringLiteral("seeded")));
-    QStringList files = entries(Launcher->Load_FileList);
+    QVERIFY(choose(control<QComboBox>("Load_ExpList"), QStringLiteral("seeded")));
+    QStringList files = entries(control<QComboBox>("Load_FileList"));
     QVERIFY(files.contains(QStringLiteral("seed.exp")));
-    QVERIFY(choose(Launcher->Load_FileList, QStringLiteral("seed.exp")));
-    QCOMPARE(Launcher->Load.ExpNameBox->text(), QStringLiteral("seeded"));
-    QCOMPARE(Launcher->Load_ExpTimeElapsed->toPlainText(), QStringLiteral("0 cycles \n(0 days\n0 hours)"));
-    QCOMPARE(Launcher->Load_ExpDemography->toPlainText(), QStringLiteral("egg\n1\nqueen\n1"));
-    QCOMPARE(Launcher->Launch_NestBitmap->pixmap().size(), QSize(8 * 41, 8 * 31));
+    QVERIFY(choose(control<QComboBox>("Load_FileList"), QStringLiteral("seed.exp")));
+    QCOMPARE(control<QLineEdit>("Load_ExpNameBox")->text(), QStringLiteral("seeded"));
+    QCOMPARE(control<QPlainTextEdit>("Load_ExpTimeElapsed")->toPlainText(), QStringLiteral("0 cycles \n(0 days\n0 hours)"));
+    QCOMPARE(control<QPlainTextEdit>("Load_ExpDemography")->toPlainText(), QStringLiteral("egg\n1\nqueen\n1"));
+    QCOMPARE(control<QLabel>("Launch_NestBitmap")->pixmap().size(), QSize(8 * 41, 8 * 31));
 
     // The record holds the folder's name: nothing is asked, the experiment starts at once.
     orlix.boxes.clear();
@@ -484,18 +493,18 @@ void TLauncherTest::loadingUnderANewName() {
     orlix.writeFile("EXP/taken/seed.exp", "old");
     orlix.writeFile("EXP/taken/simul001.exp", "old run");
     Launcher->fillExperimentList();
-    QVERIFY(choose(Launcher->Load_ExpList, QStringLiteral("origin")));
-    QVERIFY(choose(Launcher->Load_FileList, QStringLiteral("seed.exp")));
+    QVERIFY(choose(control<QComboBox>("Load_ExpList"), QStringLiteral("origin")));
+    QVERIFY(choose(control<QComboBox>("Load_FileList"), QStringLiteral("seed.exp")));
 
     // Refusing the new name stops everything.
-    Launcher->Load.ExpNameBox->setText(QStringLiteral("copy"));
+    control<QLineEdit>("Load_ExpNameBox")->setText(QStringLiteral("copy"));
     orlix.boxes.clear();
     Launcher->closeAndRunLoading();
     QCOMPARE(orlix.boxes.questions, std::vector<std::string>{"Save this experiment under the name \"copy\" ?"});
     QVERIFY(!QDir(QString::fromStdString(orlix.path("EXP/copy"))).exists());
 
     // A name taken by an experiment with run files: both questions; refusing the second stops.
-    Launcher->Load.ExpNameBox->setText(QStringLiteral("taken"));
+    control<QLineEdit>("Load_ExpNameBox")->setText(QStringLiteral("taken"));
     orlix.boxes.clear();
     orlix.boxes.answers = {true, true, false};
     Launcher->closeAndRunLoading();
@@ -506,7 +515,7 @@ void TLauncherTest::loadingUnderANewName() {
     QVERIFY(QFile::exists(QString::fromStdString(orlix.path("EXP/taken/simul001.exp"))));
 
     // Accepted: the seed is copied into the new folder and loaded from there.
-    Launcher->Load.ExpNameBox->setText(QStringLiteral("copy"));
+    control<QLineEdit>("Load_ExpNameBox")->setText(QStringLiteral("copy"));
     orlix.boxes.clear();
     orlix.boxes.answers = {true};
     Launcher->closeAndRunLoading();
@@ -522,8 +531,8 @@ void TLauncherTest::loadingWithoutAFile() {
     TOrlixFixture orlix(false);
     orlix.writeFile("EXP/empty/seed.exp", "");
     orlix.start();
-    QVERIFY(choose(Launcher->Load_ExpList, QStringLiteral("empty")));
-    Launcher->Load.ExpNameBox->setText(QStringLiteral("empty"));
+    QVERIFY(choose(control<QComboBox>("Load_ExpList"), QStringLiteral("empty")));
+    control<QLineEdit>("Load_ExpNameBox")->setText(QStringLiteral("empty"));
     Launcher->closeAndRunLoading();
     QCOMPARE(warnings(orlix), std::vector<std::string>{"The name of the experiment file is not correct !"});
     QVERIFY(!simulation);
@@ -536,15 +545,15 @@ void TLauncherTest::unreadableFilesReportTheirError() {
                     "save_2 0 save_3 0 save_4 0 save_5 0 save_6 0 save_7 0 }\n//Begin agents\n//End agents\n");
     orlix.writeFile("NESTS/huge.nst", "nest definition {height 300 width 10}\n{\n}\n");
     orlix.start();
-    QVERIFY(choose(Launcher->Load_ExpList, QStringLiteral("broken")));
-    QVERIFY(choose(Launcher->Load_FileList, QStringLiteral("seed.exp")));
+    QVERIFY(choose(control<QComboBox>("Load_ExpList"), QStringLiteral("broken")));
+    QVERIFY(choose(control<QComboBox>("Load_FileList"), QStringLiteral("seed.exp")));
     QCOMPARE(orlix.boxes.errors.size(), size_t(1));
-    QVERIFY(choose(Launcher->Create_NestList, QStringLiteral("huge.nst")));
+    QVERIFY(choose(control<QComboBox>("Create_NestList"), QStringLiteral("huge.nst")));
     QCOMPARE(orlix.boxes.errors.size(), size_t(2));
-    QVERIFY(entries(Launcher->Create_NestList).contains(QStringLiteral("huge.nst")));
+    QVERIFY(entries(control<QComboBox>("Create_NestList")).contains(QStringLiteral("huge.nst")));
 
     // A failing load puts the cursor back and closes the progress window.
-    QCOMPARE(Launcher->Load.ExpNameBox->text(), QStringLiteral("broken"));
+    QCOMPARE(control<QLineEdit>("Load_ExpNameBox")->text(), QStringLiteral("broken"));
     Launcher->closeAndRunLoading();
     QCOMPARE(orlix.boxes.errors.size(), size_t(3));
     QVERIFY(QApplication::overrideCursor() == nullptr);
@@ -570,7 +579,7 @@ void TLauncherTest::aSpeciesFileHoldingNoSpeciesIsShown() {
 void TLauncherTest::editButtons() {
     TOrlixFixture orlix;
     Launcher->show();
-    Launcher->BitBtn2->click();
+    control<QToolButton>("BitBtn2")->click();
     QVERIFY(!Launcher->isVisible());
     QVERIFY(SimulationWindow->isVisible());
     QVERIFY(SimulationWindow->editingNest);
@@ -580,10 +589,10 @@ void TLauncherTest::editButtons() {
     QVERIFY(Launcher->isVisible());
     QVERIFY(!simulation);
 
-    Launcher->BitBtn1->click();
+    control<QToolButton>("BitBtn1")->click();
     QVERIFY(!Launcher->isVisible());
-    QVERIFY(Launcher->speciesBrowser->isVisible());
-    QVERIFY(Launcher->FileListBox->findItems(QStringLiteral("harvesters.spc"), Qt::MatchExactly).size() == 1);
+    QVERIFY(orlix.application->speciesBrowser->isVisible());
+    QVERIFY(control<QListWidget>("FileListBox")->findItems(QStringLiteral("harvesters.spc"), Qt::MatchExactly).size() == 1);
 }
 
 QTEST_MAIN(TLauncherTest)

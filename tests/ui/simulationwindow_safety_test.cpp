@@ -2,6 +2,7 @@
 // run with one box naming it, an experiment in use by another process is refused before anything is written,
 // and a series that could not run is refused at Start.
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
 #include <QTimer>
@@ -77,7 +78,7 @@ private slots:
 
 void TSafetyTest::aSnapshotThatCannotBeWrittenPausesTheRunWithOneBox() {
     TOrlixFixture orlix;
-    Launcher->Create.dataBoxes[saveSnapshot]->setText(QStringLiteral("10"));
+    dataBox("Create_", saveSnapshot)->setText(QStringLiteral("10"));
     QVERIFY(startColony("broken"));
     SimulationWindow->show();
     fs::remove_all(orlix.path("EXP/broken"));
@@ -105,9 +106,9 @@ void TSafetyTest::anExperimentInUseElsewhereIsRefusedAndNothingIsWritten() {
 
     // Loading it: one box, and the run does not start.
     Launcher->fillExperimentList();
-    QVERIFY(choose(Launcher->Load_ExpList, QStringLiteral("held")));
-    QVERIFY(choose(Launcher->Load_FileList, QStringLiteral("seed.exp")));
-    Launcher->Load.ExpNameBox->setText(QStringLiteral("held"));
+    QVERIFY(choose(named<QComboBox>(Launcher, "Load_ExpList"), QStringLiteral("held")));
+    QVERIFY(choose(named<QComboBox>(Launcher, "Load_FileList"), QStringLiteral("seed.exp")));
+    named<QLineEdit>(Launcher, "Load_ExpNameBox")->setText(QStringLiteral("held"));
     orlix.boxes.clear();
     Launcher->closeAndRunLoading();
     QCOMPARE(orlix.boxes.errors.size(), std::size_t(1));

@@ -37,10 +37,10 @@ class TRoundTripTest : public TBrowserTestCase {
     void newClass(const QString& name, const QString& system, const QString& type, const QString& extends) {
         runClassDialog(
             [=](TClassDefinitionDlg* dialog) {
-                QTest::keyClicks(dialog->ClassNameBox, name);
-                QVERIFY(choose(dialog->InheritsFromBox, system));
-                QTest::keyClicks(dialog->ClassTypeBox, type);
-                dialog->ExtendsBox->setEditText(extends);
+                QTest::keyClicks(named<QLineEdit>(dialog, "ClassNameBox"), name);
+                QVERIFY(choose(named<QComboBox>(dialog, "InheritsFromBox"), system));
+                QTest::keyClicks(named<QLineEdit>(dialog, "ClassTypeBox"), type);
+                named<QComboBox>(dialog, "ExtendsBox")->setEditText(extends);
             },
             control<QPushButton>("NewClassBtn"));
     }

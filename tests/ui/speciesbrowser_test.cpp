@@ -314,10 +314,10 @@ private slots:
     void newClassExtendingAKernelClass() {
         runClassDialog(
             [](TClassDefinitionDlg* dialog) {
-                dialog->ClassNameBox->setText("Crumb");
-                QVERIFY(choose(dialog->InheritsFromBox, "TFood"));
-                dialog->ClassTypeBox->setText("crumb");
-                QVERIFY(choose(dialog->ExtendsBox, "Food (read-only)"));
+                named<QLineEdit>(dialog, "ClassNameBox")->setText("Crumb");
+                QVERIFY(choose(named<QComboBox>(dialog, "InheritsFromBox"), "TFood"));
+                named<QLineEdit>(dialog, "ClassTypeBox")->setText("crumb");
+                QVERIFY(choose(named<QComboBox>(dialog, "ExtendsBox"), "Food (read-only)"));
             },
             control<QPushButton>("NewClassBtn"));
         TClassDescriptor* crumb = classNamed("Crumb");
@@ -342,7 +342,7 @@ private slots:
         openSpecies("colony.spc");
         QVERIFY(pick(control<QListWidget>("ClassListBox"), "Larva"));
         TClassDescriptor* larva = browser->selectedClass();
-        runClassDialog([](TClassDefinitionDlg* dialog) { dialog->ClassNameBox->setText("Pupa"); },
+        runClassDialog([](TClassDefinitionDlg* dialog) { named<QLineEdit>(dialog, "ClassNameBox")->setText("Pupa"); },
                        control<QPushButton>("ModifyClassBtn"));
         QVERIFY(messages.questions.empty());
         QCOMPARE(classNamed("Pupa"), larva);
@@ -358,9 +358,9 @@ private slots:
         QVERIFY(pick(control<QListWidget>("ClassListBox"), "Egg"));
         runClassDialog(
             [](TClassDefinitionDlg* dialog) {
-                dialog->ClassNameBox->setText("Ovum");
-                dialog->ClassTypeBox->setText("ovum");
-                dialog->NextClassBox->setText("Larva");
+                named<QLineEdit>(dialog, "ClassNameBox")->setText("Ovum");
+                named<QLineEdit>(dialog, "ClassTypeBox")->setText("ovum");
+                named<QLineEdit>(dialog, "NextClassBox")->setText("Larva");
             },
             control<QPushButton>("ModifyClassBtn"));
         QCOMPARE(classNamed("Queen")->gives, std::string("Ovum"));
@@ -372,7 +372,7 @@ private slots:
         openSpecies("colony.spc");
         QVERIFY(pick(control<QListWidget>("ClassListBox"), "Larva"));
         TClassDescriptor* egg = classNamed("Egg");
-        runClassDialog([](TClassDefinitionDlg* dialog) { dialog->ClassNameBox->setText("egg"); },
+        runClassDialog([](TClassDefinitionDlg* dialog) { named<QLineEdit>(dialog, "ClassNameBox")->setText("egg"); },
                        control<QPushButton>("ModifyClassBtn"));
         QCOMPARE(messages.warnings, std::vector<std::string>({"Class name already exists !"}));
         QCOMPARE(classNamed("Egg"), egg);
@@ -388,8 +388,8 @@ private slots:
         messages.answers = {false};
         runClassDialog(
             [](TClassDefinitionDlg* dialog) {
-                QVERIFY(choose(dialog->InheritsFromBox, "TMovingAgent"));
-                dialog->ClassTypeBox->setText("grub");
+                QVERIFY(choose(named<QComboBox>(dialog, "InheritsFromBox"), "TMovingAgent"));
+                named<QLineEdit>(dialog, "ClassTypeBox")->setText("grub");
             },
             control<QPushButton>("ModifyClassBtn"));
         QCOMPARE(messages.questions,
@@ -405,9 +405,9 @@ private slots:
         messages.answers = {true};
         runClassDialog(
             [](TClassDefinitionDlg* dialog) {
-                dialog->ClassNameBox->setText("Grub");
-                QVERIFY(choose(dialog->InheritsFromBox, "TMovingAgent"));
-                QVERIFY(choose(dialog->ExtendsBox, "Food (read-only)"));
+                named<QLineEdit>(dialog, "ClassNameBox")->setText("Grub");
+                QVERIFY(choose(named<QComboBox>(dialog, "InheritsFromBox"), "TMovingAgent"));
+                QVERIFY(choose(named<QComboBox>(dialog, "ExtendsBox"), "Food (read-only)"));
             },
             control<QPushButton>("ModifyClassBtn"));
         TClassDescriptor* grub = classNamed("Grub");

@@ -208,8 +208,8 @@ void TWindowAidsTest::theAboutBoxNamesVersionLicenceAndFolder() {
 void TWindowAidsTest::placesAndTheLastExperimentAreRemembered() {
     Launcher->show();
     Launcher->move(40, 30);
-    QVERIFY(choose(Launcher->Load_ExpList, QStringLiteral("demo")));
-    QVERIFY(choose(Launcher->Load_FileList, QStringLiteral("seed.exp")));
+    QVERIFY(choose(named<QComboBox>(Launcher, "Load_ExpList"), QStringLiteral("demo")));
+    QVERIFY(choose(named<QComboBox>(Launcher, "Load_FileList"), QStringLiteral("seed.exp")));
     Launcher->closeAndRunLoading();
     QCOMPARE(SimulationWindow->windowTitle(), QStringLiteral("Simulation Window \u2014 demo"));
     SimulationWindow->showNormal();
@@ -221,9 +221,9 @@ void TWindowAidsTest::placesAndTheLastExperimentAreRemembered() {
     orlix->application.reset();
     orlix->start();
     QCOMPARE(Launcher->pos(), QPoint(40, 30));
-    QCOMPARE(Launcher->Load_ExpList->currentText(), QStringLiteral("demo"));
-    QVERIFY(entries(Launcher->Load_FileList).contains(QStringLiteral("seed.exp")));
-    QVERIFY(choose(Launcher->Load_FileList, QStringLiteral("seed.exp")));
+    QCOMPARE(named<QComboBox>(Launcher, "Load_ExpList")->currentText(), QStringLiteral("demo"));
+    QVERIFY(entries(named<QComboBox>(Launcher, "Load_FileList")).contains(QStringLiteral("seed.exp")));
+    QVERIFY(choose(named<QComboBox>(Launcher, "Load_FileList"), QStringLiteral("seed.exp")));
     Launcher->closeAndRunLoading();
     QCOMPARE(SimulationWindow->size(), QSize(1000, 700));
     QCOMPARE(SimulationWindow->toolBarArea(SimulationWindow->RunControls), Qt::LeftToolBarArea);

@@ -95,7 +95,7 @@ void TBrowserTestCase::runClassDialog(const std::function<void(TClassDefinitionD
         auto* dialog = qobject_cast<TClassDefinitionDlg*>(modal);
         QVERIFY(dialog);
         fill(dialog);
-        QTest::mouseClick(dialog->OkBtn, Qt::LeftButton);
+        QTest::mouseClick(named<QPushButton>(dialog, "OkBtn"), Qt::LeftButton);
     });
     QTest::mouseClick(button, Qt::LeftButton);
 }
