@@ -57,6 +57,12 @@ bool choose(QComboBox* combo, const char* text) {
     return true;
 }
 
+// A control of the simulation window by its object name.
+template <class T>
+T* control(const char* name) {
+    return SimulationWindow->findChild<T*>(QString::fromLatin1(name));
+}
+
 // Loads the demo's seed through the launcher, for the run's cycles and no further run.
 bool loadDemo() {
     Launcher->fillExperimentList();
@@ -66,10 +72,10 @@ bool loadDemo() {
     launcherControl<QCheckBox>("Load_ExpLoopBtn")->setChecked(false);
     launcherControl<QLineEdit>("Load_ExpNumberBox")->setText(QStringLiteral("1"));
     Launcher->closeAndRunLoading();
-    return SimulationWindow->isVisible() && SimulationWindow->RunControls->isVisible();
+    return SimulationWindow->isVisible() && control<QToolBar>("RunControls")->isVisible();
 }
 
-void DesktopDemoPage(benchmark::State& state, QToolButton* TSimulationWindow::*page) {
+void DesktopDemoPage(benchmark::State& state, const char* page) {
     const std::string home = makeBenchHome();
     if (home.empty()) {
         state.SkipWithError("cannot make a temporary program folder");
@@ -86,9 +92,9 @@ void DesktopDemoPage(benchmark::State& state, QToolButton* TSimulationWindow::*p
             break;
         }
         SimulationWindow->resize(1280, 800);
-        SimulationWindow->SpeedControl->setFastest();
-        (SimulationWindow->*page)->click();
-        SimulationWindow->graphicsInterval->setText(QStringLiteral("9"));
+        control<TSpeedControl>("SpeedControl")->setFastest();
+        control<QToolButton>(page)->click();
+        control<QLineEdit>("graphicsInterval")->setText(QStringLiteral("9"));
         QApplication::processEvents();
 
         const int32_t first = cycleCount;
@@ -113,10 +119,10 @@ void DesktopDemoPage(benchmark::State& state, QToolButton* TSimulationWindow::*p
     state.counters["rss_growth_after_day_MB"] = atEnd - afterDay;
 }
 
-void DesktopDemoGraphics(benchmark::State& state) { DesktopDemoPage(state, &TSimulationWindow::GraphicsBtn); }
-void DesktopDemoPopulation(benchmark::State& state) { DesktopDemoPage(state, &TSimulationWindow::PopulationBtn); }
-void DesktopDemoInspect(benchmark::State& state) { DesktopDemoPage(state, &TSimulationWindow::InspectBtn); }
-void DesktopDemoPlot(benchmark::State& state) { DesktopDemoPage(state, &TSimulationWindow::PlotBtn); }
+void DesktopDemoGraphics(benchmark::State& state) { DesktopDemoPage(state, "GraphicsBtn"); }
+void DesktopDemoPopulation(benchmark::State& state) { DesktopDemoPage(state, "PopulationBtn"); }
+void DesktopDemoInspect(benchmark::State& state) { DesktopDemoPage(state, "InspectBtn"); }
+void DesktopDemoPlot(benchmark::State& state) { DesktopDemoPage(state, "PlotBtn"); }
 
 BENCHMARK(DesktopDemoGraphics)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);
 BENCHMARK(DesktopDemoPopulation)->Unit(benchmark::kSecond)->UseManualTime()->Iterations(1);

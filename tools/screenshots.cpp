@@ -77,14 +77,20 @@ bool choose(QComboBox* combo, const QString& text) {
     return true;
 }
 
+// A control of the simulation window by its object name.
+template <class T>
+T* control(const char* name) {
+    return SimulationWindow->findChild<T*>(QString::fromLatin1(name));
+}
+
 // Runs the colony until it has reached the cycle.
 void runUntil(int32_t cycle) {
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [cycle] {
-        if (cycleCount >= cycle) SimulationWindow->PauseBtn->click();
+        if (cycleCount >= cycle) control<QToolButton>("PauseBtn")->click();
     });
     watch.start(5);
-    SimulationWindow->StartBtn->click();
+    control<QToolButton>("StartBtn")->click();
 }
 
 }  // namespace
@@ -149,7 +155,7 @@ int main(int argc, char** argv) {
 
     Launcher->BitBtn2Click();
     SimulationWindow->resize(1280, 800);
-    choose(SimulationWindow->Create_NestList, QStringLiteral("colony.nst"));
+    choose(control<QComboBox>("Create_NestList"), QStringLiteral("colony.nst"));
     settle();
     shoot(SimulationWindow, "nest-editor.png");
     SimulationWindow->ExitNestBtnClick();
@@ -188,9 +194,10 @@ int main(int argc, char** argv) {
     }
 
     SimulationWindow->TasksViewEnter();
-    for (int row = 1; row < SimulationWindow->CurrentTasksMatrix->rowCount(); ++row) {
-        if (SimulationWindow->CurrentTasksMatrix->item(row, 0)->text().endsWith(QStringLiteral("worker"))) {
-            SimulationWindow->CurrentTasksMatrix->setCurrentCell(row, 0);
+    auto* agents = control<QTableWidget>("CurrentTasksMatrix");
+    for (int row = 1; row < agents->rowCount(); ++row) {
+        if (agents->item(row, 0)->text().endsWith(QStringLiteral("worker"))) {
+            agents->setCurrentCell(row, 0);
             break;
         }
     }

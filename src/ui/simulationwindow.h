@@ -87,6 +87,8 @@ public:
     const TNestCanvas* canvas() const { return picture.get(); }
     // The Start button's picture: 0 to 3.
     int startFrame() const { return frame; }
+    // The Start button's picture for a frame.
+    const QIcon& startImage(int at) const { return StartImages[at]; }
 
     // The pages of GeneralView.
     enum TPage { graphicsPage = 0, demographyPage = 1, inspectorPage = 2, plotPage = 3 };

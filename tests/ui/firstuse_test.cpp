@@ -56,8 +56,8 @@ QStringList offeredBars() {
 // Answers the nest editor's save dialog, once it is open, with a file.
 void answerSaveDialog(const QString& path) {
     QTimer::singleShot(0, SimulationWindow, [path] {
-        SimulationWindow->SaveNestDlg->selectFile(path);
-        static_cast<QDialog*>(SimulationWindow->SaveNestDlg)->accept();
+        simControl<QFileDialog>("SaveNestDlg")->selectFile(path);
+        static_cast<QDialog*>(simControl<QFileDialog>("SaveNestDlg"))->accept();
     });
 }
 
@@ -107,7 +107,7 @@ void TFirstUseTest::aRefusedOverwriteLeavesTheShownExperimentInForce() {
     QVERIFY(exists(orlix, "EXP/copy/simul001.exp"));
     QVERIFY(!exists(orlix, "EXP/demo/simul001.exp"));
     // The loaded snapshot shows its own time at once.
-    QCOMPARE(SimulationWindow->cyclesTime->text(), QStringLiteral("4000"));
+    QCOMPARE(simControl<QLabel>("cyclesTime")->text(), QStringLiteral("4000"));
 }
 
 void TFirstUseTest::eachModeHasOnlyItsOwnToolBarsAndState() {
@@ -123,26 +123,26 @@ void TFirstUseTest::eachModeHasOnlyItsOwnToolBarsAndState() {
     SimulationWindow->ExitNestBtnClick();
     QVERIFY(Launcher->isVisible());
     QVERIFY(createThroughLauncher("harvesters.spc", "colony.nst", "again"));
-    QVERIFY(SimulationWindow->CreationControls->isVisible());
-    QVERIFY(!SimulationWindow->RunControls->isVisible());
-    QVERIFY(!SimulationWindow->EventsControls->isVisible());
+    QVERIFY(simControl<QToolBar>("CreationControls")->isVisible());
+    QVERIFY(!simControl<QToolBar>("RunControls")->isVisible());
+    QVERIFY(!simControl<QToolBar>("EventsControls")->isVisible());
     QCOMPARE(offeredBars(), QStringList{"Experiment creation"});
-    QCOMPARE(SimulationWindow->EventsBox->toPlainText(), QStringLiteral("(nothing yet)"));
-    QCOMPARE(SimulationWindow->cyclesTime->text(), QStringLiteral("0"));
+    QCOMPARE(simControl<QPlainTextEdit>("EventsBox")->toPlainText(), QStringLiteral("(nothing yet)"));
+    QCOMPARE(simControl<QLabel>("cyclesTime")->text(), QStringLiteral("0"));
     QVERIFY(expManager->expDir.empty());
     QVERIFY(expManager->saves[saveSnapshot].fileName.empty());
 
     // A Start of the run can write nothing: the world of the creation does not run.
-    SimulationWindow->StartBtn->click();
+    simControl<QToolButton>("StartBtn")->click();
     SimulationWindow->StepBtnClick();
     QCOMPARE(cycleCount, 0);
     QCOMPARE(readFile(orlix.path("EXP/dbl/simul001.exp")), snapshot);
 
     // The nest editor has its one tool bar.
-    SimulationWindow->ExitCreationBtn->click();
+    simControl<QToolButton>("ExitCreationBtn")->click();
     Launcher->BitBtn2Click();
     QCOMPARE(offeredBars(), QStringList{"Nest creation"});
-    QVERIFY(!SimulationWindow->RunControls->isVisible());
+    QVERIFY(!simControl<QToolBar>("RunControls")->isVisible());
 }
 
 void TFirstUseTest::closingTheEditorWithChangesAsksFirst() {
@@ -235,7 +235,7 @@ void TFirstUseTest::filesWithoutClassesOfTheirOwnSaySo() {
              std::vector<std::string>{"SPECIES/notes.spc holds no class of its own: only the kernel's classes were read"});
 
     // Loaded as an experiment.
-    SimulationWindow->ExitCreationBtn->click();
+    simControl<QToolButton>("ExitCreationBtn")->click();
     orlix.boxes.clear();
     Launcher->showPage(1);
     QVERIFY(choose(named<QComboBox>(Launcher, "Load_ExpList"), QStringLiteral("junk")));
@@ -254,18 +254,18 @@ void TFirstUseTest::theGraphicsPageShowsALivePicture() {
     TOrlixFixture orlix;
     QVERIFY(startColony("live"));
     SimulationWindow->show();
-    for (QToolButton* page : {SimulationWindow->PopulationBtn, SimulationWindow->InspectBtn}) {
+    for (QToolButton* page : {simControl<QToolButton>("PopulationBtn"), simControl<QToolButton>("InspectBtn")}) {
         page->click();
-        QVERIFY(!SimulationWindow->ShowGraphicsBtn->isChecked());
-        SimulationWindow->GraphicsBtn->click();
-        QVERIFY(SimulationWindow->ShowGraphicsBtn->isChecked());
+        QVERIFY(!simControl<QCheckBox>("ShowGraphicsBtn")->isChecked());
+        simControl<QToolButton>("GraphicsBtn")->click();
+        QVERIFY(simControl<QCheckBox>("ShowGraphicsBtn")->isChecked());
     }
     // A Step shows the picture and the time of the cycle it ran.
     int refreshes = 0;
     SimulationWindow->pictureChangeHandler = [&refreshes] { ++refreshes; };
     cycleCount = 4;
     SimulationWindow->StepBtnClick();
-    QCOMPARE(SimulationWindow->cyclesTime->text(), QStringLiteral("5"));
+    QCOMPARE(simControl<QLabel>("cyclesTime")->text(), QStringLiteral("5"));
     QCOMPARE(refreshes, 1);
 }
 

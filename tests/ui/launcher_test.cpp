@@ -427,14 +427,15 @@ void TLauncherTest::creationBuildsTheWorld() {
     QVERIFY(!Launcher->isVisible());
     QVERIFY(simulation && scheduler);
     QCOMPARE(expManager, Launcher->manager.get());
-    QVERIFY(SimulationWindow->CreationControls->isVisible());
-    QVERIFY(!SimulationWindow->RunControls->isVisible());
-    QCOMPARE(SimulationWindow->ExperimentName->text(), QStringLiteral("first"));
-    QCOMPARE(SimulationWindow->SpeciesName->text(), QStringLiteral("Harvesters"));
+    QVERIFY(simControl<QToolBar>("CreationControls")->isVisible());
+    QVERIFY(!simControl<QToolBar>("RunControls")->isVisible());
+    QCOMPARE(simControl<QLineEdit>("ExperimentName")->text(), QStringLiteral("first"));
+    QCOMPARE(simControl<QLineEdit>("SpeciesName")->text(), QStringLiteral("Harvesters"));
     QStringList classes;
-    for (int i = 0; i < SimulationWindow->ListView1->count(); ++i) classes << SimulationWindow->ListView1->item(i)->text();
+    auto* classList = simControl<QListWidget>("ListView1");
+    for (int i = 0; i < classList->count(); ++i) classes << classList->item(i)->text();
     QCOMPARE(classes, (QStringList{"Egg", "Larva", "Pupa", "Queen", "Worker"}));
-    QVERIFY(!SimulationWindow->ListView1->item(0)->icon().isNull());
+    QVERIFY(!simControl<QListWidget>("ListView1")->item(0)->icon().isNull());
 
     // The progress window: modal, centred on the launcher, closed with the last caption of the creation.
     QProgressDialog* progress = Launcher->progressWindow()->dialog();
@@ -455,7 +456,7 @@ void TLauncherTest::creationBuildsTheWorld() {
 void TLauncherTest::loadingShowsTheFileAndStarts() {
     TOrlixFixture orlix;
     QVERIFY(createThroughLauncher("harvesters.spc", "colony.nst", "seeded"));
-    SimulationWindow->SimulationImageDragDrop(SimulationWindow->ListView1, 10 * 20 + 5, 13 * 20 + 5);
+    SimulationWindow->SimulationImageDragDrop(simControl<QListWidget>("ListView1"), 10 * 20 + 5, 13 * 20 + 5);
     dropAgents(queenEntry, 20, 14);  // a series until the queen's death needs one
     SimulationWindow->ExpCreationBtnClick();
     QVERIFY(QFile::exists(QString::fromStdString(orlix.path("EXP/seeded/seed.exp"))));
@@ -478,9 +479,9 @@ void TLauncherTest::loadingShowsTheFileAndStarts() {
     QVERIFY(std::find(recorder.captions.begin(), recorder.captions.end(), "Filing in agents...") != recorder.captions.end());
     QVERIFY(orlix.boxes.questions.empty());
     QVERIFY(orlix.boxes.errors.empty());
-    QVERIFY(SimulationWindow->RunControls->isVisible());
-    QVERIFY(SimulationWindow->EventsControls->isVisible());
-    QVERIFY(!SimulationWindow->CreationControls->isVisible());
+    QVERIFY(simControl<QToolBar>("RunControls")->isVisible());
+    QVERIFY(simControl<QToolBar>("EventsControls")->isVisible());
+    QVERIFY(!simControl<QToolBar>("CreationControls")->isVisible());
     QVERIFY(!SimulationWindow->creating);
     QVERIFY(QFile::exists(QString::fromStdString(orlix.path("EXP/seeded/simul001.exp"))));
 }
@@ -524,7 +525,7 @@ void TLauncherTest::loadingUnderANewName() {
     QCOMPARE(Launcher->expFileName, std::string("seed.exp"));
     QVERIFY(QFile::exists(QString::fromStdString(orlix.path("EXP/copy/seed.exp"))));
     QVERIFY(QFile::exists(QString::fromStdString(orlix.path("EXP/copy/simul001.exp"))));
-    QVERIFY(SimulationWindow->RunControls->isVisible());
+    QVERIFY(simControl<QToolBar>("RunControls")->isVisible());
 }
 
 void TLauncherTest::loadingWithoutAFile() {
@@ -583,7 +584,7 @@ void TLauncherTest::editButtons() {
     QVERIFY(!Launcher->isVisible());
     QVERIFY(SimulationWindow->isVisible());
     QVERIFY(SimulationWindow->editingNest);
-    QVERIFY(SimulationWindow->NestCreationControls->isVisible());
+    QVERIFY(simControl<QToolBar>("NestCreationControls")->isVisible());
     QVERIFY(simulation && !simulation->placesReady);
     SimulationWindow->ExitNestBtnClick();
     QVERIFY(Launcher->isVisible());

@@ -25,12 +25,12 @@
 
 namespace {
 
-QStringList eventLines() { return SimulationWindow->EventsBox->toPlainText().split(QLatin1Char('\n')); }
+QStringList eventLines() { return simControl<QPlainTextEdit>("EventsBox")->toPlainText().split(QLatin1Char('\n')); }
 
 // The column of a type in the population table, or -1.
 int columnOf(const QString& type) {
-    for (int column = 1; column < SimulationWindow->demographyMatrix->columnCount(); ++column) {
-        if (cell(SimulationWindow->demographyMatrix, 0, column) == type) return column;
+    for (int column = 1; column < simControl<QTableWidget>("demographyMatrix")->columnCount(); ++column) {
+        if (cell(simControl<QTableWidget>("demographyMatrix"), 0, column) == type) return column;
     }
     return -1;
 }
@@ -63,7 +63,7 @@ void TCreationTest::init() {
 void TCreationTest::cleanup() { orlix.reset(); }
 
 void TCreationTest::listsTheSpeciesClasses() {
-    QListWidget* list = SimulationWindow->ListView1;
+    QListWidget* list = simControl<QListWidget>("ListView1");
     QCOMPARE(list->count(), 5);
     QCOMPARE(list->item(workerEntry)->text(), QStringLiteral("Worker"));
     QCOMPARE(list->iconSize(), QSize(2 * displayManager.cellSize, 2 * displayManager.cellSize));
@@ -79,7 +79,7 @@ void TCreationTest::listsTheSpeciesClasses() {
 }
 
 void TCreationTest::droppingCountsInTheCaptions() {
-    QListWidget* list = SimulationWindow->ListView1;
+    QListWidget* list = simControl<QListWidget>("ListView1");
     const QImage before = SimulationWindow->canvas()->image.copy();
     dropAgents(workerEntry, 11, 14);
     QCOMPARE(list->item(workerEntry)->text(), QStringLiteral("1 Worker"));
@@ -93,34 +93,34 @@ void TCreationTest::droppingCountsInTheCaptions() {
 }
 
 void TCreationTest::dropsAreRefusedOffTheNest() {
-    QListWidget* list = SimulationWindow->ListView1;
+    QListWidget* list = simControl<QListWidget>("ListView1");
     QPoint wall = pixelOf(1, 1);
     QPoint free = pixelOf(11, 14);
     QVERIFY(SimulationWindow->SimulationImageDragOver(list, free.x(), free.y()));
     QVERIFY(!SimulationWindow->SimulationImageDragOver(list, wall.x(), wall.y()));
     QVERIFY(!SimulationWindow->SimulationImageDragOver(list, -2, free.y()));
     QVERIFY(!SimulationWindow->SimulationImageDragOver(list, free.x(), 31 * displayManager.cellSize));
-    QVERIFY(!SimulationWindow->SimulationImageDragOver(SimulationWindow->EventsBox, free.x(), free.y()));
+    QVERIFY(!SimulationWindow->SimulationImageDragOver(simControl<QPlainTextEdit>("EventsBox"), free.x(), free.y()));
     dropAgents(workerEntry, 1, 1);
     QCOMPARE(list->item(workerEntry)->text(), QStringLiteral("Worker"));
     QVERIFY(scheduler->countByType().empty());
 }
 
 void TCreationTest::eventsBoxLines() {
-    QCOMPARE(SimulationWindow->EventsBox->toPlainText(), QStringLiteral("(nothing yet)"));
+    QCOMPARE(simControl<QPlainTextEdit>("EventsBox")->toPlainText(), QStringLiteral("(nothing yet)"));
     dropAgents(queenEntry, 11, 14);
     QCOMPARE(eventLines(), QStringList{"00000000: Birth of one queen"});
     cycleCount = 1000;
     SimulationWindow->logEvent("Saving data");
     QCOMPARE(eventLines().last(), QStringLiteral("00001000: Saving data"));
-    SimulationWindow->ShowEventsBtn->setChecked(false);
+    simControl<QCheckBox>("ShowEventsBtn")->setChecked(false);
     SimulationWindow->logEvent("not shown");
     QCOMPARE(eventLines().size(), 2);
     cycleCount = 0;
 }
 
 void TCreationTest::populationTableAndAgentRows() {
-    QTableWidget* table = SimulationWindow->demographyMatrix;
+    QTableWidget* table = simControl<QTableWidget>("demographyMatrix");
     QCOMPARE(table->columnCount(), 7);
     QCOMPARE(table->rowCount(), 5);
     QCOMPARE(table->columnWidth(3), 80);
@@ -141,7 +141,7 @@ void TCreationTest::populationTableAndAgentRows() {
     QCOMPARE(cell(table, 3, columnOf("queen")), QStringLiteral("- 0 -"));
     QCOMPARE(cell(table, 4, columnOf("queen")), QStringLiteral(" - "));
 
-    QTableWidget* rows = SimulationWindow->CurrentTasksMatrix;
+    QTableWidget* rows = simControl<QTableWidget>("CurrentTasksMatrix");
     QCOMPARE(rows->rowCount(), 4);
     QCOMPARE(cell(rows, 0, 0), QStringLiteral("Agent"));
     QCOMPARE(cell(rows, 0, 1), QStringLiteral("Current Task"));
@@ -171,7 +171,7 @@ void TCreationTest::aTypeWithoutColumnChangesNoCell() {
     orlix->writeFile("SPECIES/seven.spc", text);
     orlix->start();
     QVERIFY(createThroughLauncher("seven.spc", "colony.nst", "seven"));
-    QTableWidget* table = SimulationWindow->demographyMatrix;
+    QTableWidget* table = simControl<QTableWidget>("demographyMatrix");
     QCOMPARE(cell(table, 0, 6), QStringLiteral("f"));
     QStringList before;
     for (int row = 0; row < 5; ++row) {
@@ -184,16 +184,16 @@ void TCreationTest::aTypeWithoutColumnChangesNoCell() {
     }
     QCOMPARE(after, before);
     QCOMPARE(eventLines().last(), QStringLiteral("00000000: Birth of one g"));
-    QCOMPARE(SimulationWindow->CurrentTasksMatrix->rowCount(), 2);
+    QCOMPARE(simControl<QTableWidget>("CurrentTasksMatrix")->rowCount(), 2);
 }
 
 void TCreationTest::startEndsTheCreation() {
     dropAgents(queenEntry, 11, 14);
     SimulationWindow->ExpCreationBtnClick();
     QVERIFY(!SimulationWindow->creating);
-    QVERIFY(!SimulationWindow->CreationControls->isVisible());
-    QVERIFY(SimulationWindow->RunControls->isVisible());
-    QVERIFY(SimulationWindow->EventsControls->isVisible());
+    QVERIFY(!simControl<QToolBar>("CreationControls")->isVisible());
+    QVERIFY(simControl<QToolBar>("RunControls")->isVisible());
+    QVERIFY(simControl<QToolBar>("EventsControls")->isVisible());
     QCOMPARE(SimulationWindow->graphicsPeriod, 9);
     QCOMPARE(SimulationWindow->inspectorPeriod, 9);
     QVERIFY(QFile::exists(QString::fromStdString(orlix->path("EXP/trial/seed.exp"))));
@@ -202,15 +202,15 @@ void TCreationTest::startEndsTheCreation() {
     QVERIFY(!scheduler->passiveAgents.empty() || !scheduler->newAgents.empty());
     // Dropping is over.
     dropAgents(queenEntry, 11, 14);
-    QCOMPARE(SimulationWindow->ListView1->item(queenEntry)->text(), QStringLiteral("1 Queen"));
+    QCOMPARE(simControl<QListWidget>("ListView1")->item(queenEntry)->text(), QStringLiteral("1 Queen"));
 }
 
 void TCreationTest::exitAbandonsTheCreation() {
     dropAgents(workerEntry, 11, 14);
     SimulationWindow->show();
-    SimulationWindow->ExitCreationBtn->click();
-    QVERIFY(!SimulationWindow->CreationControls->isVisible());
-    QVERIFY(!SimulationWindow->NestCreationControls->isVisible());
+    simControl<QToolButton>("ExitCreationBtn")->click();
+    QVERIFY(!simControl<QToolBar>("CreationControls")->isVisible());
+    QVERIFY(!simControl<QToolBar>("NestCreationControls")->isVisible());
     QVERIFY(!SimulationWindow->creating);
     QVERIFY(!simulation);
     QVERIFY(!SimulationWindow->isVisible());

@@ -28,7 +28,7 @@ QStringList rowsOf(QTableWidget* table) {
 // The agent rows in order of birth: the queen, the worker, two eggs.
 enum { queenRow = 1, workerRow = 2, firstEggRow = 3, secondEggRow = 4 };
 
-void select(int row) { SimulationWindow->CurrentTasksMatrix->setCurrentCell(row, 0); }
+void select(int row) { simControl<QTableWidget>("CurrentTasksMatrix")->setCurrentCell(row, 0); }
 
 TVariable* variable(int row, const char* name) { return SimulationWindow->agentOfRow(row)->variables.atKey(name); }
 
@@ -67,7 +67,7 @@ void TInspectorTest::init() {
 void TInspectorTest::cleanup() { orlix.reset(); }
 
 void TInspectorTest::variablesOfTheChosenAgent() {
-    QTableWidget* table = SimulationWindow->VariablesMatrix;
+    QTableWidget* table = simControl<QTableWidget>("VariablesMatrix");
     QCOMPARE(rowsOf(table), QStringList{"Name|Value"});
     variable(workerRow, "foodLevel")->value = 14.25f;
     select(workerRow);
@@ -81,18 +81,18 @@ void TInspectorTest::variablesOfTheChosenAgent() {
     QVERIFY(!(table->item(0, 0)->flags() & Qt::ItemIsSelectable));
 
     // "Show" unticked: the table keeps what it shows.
-    SimulationWindow->ShowVarBtn->setChecked(false);
+    simControl<QCheckBox>("ShowVarBtn")->setChecked(false);
     select(queenRow);
     QCOMPARE(rowsOf(table), rows);
-    SimulationWindow->ShowVarBtn->setChecked(true);
+    simControl<QCheckBox>("ShowVarBtn")->setChecked(true);
     select(firstEggRow);
     QCOMPARE(rowsOf(table).size(), 4);
 }
 
 void TInspectorTest::taskWeights() {
     select(workerRow);
-    SimulationWindow->weightBtn->click();
-    QTableWidget* table = SimulationWindow->TasksMatrix;
+    simControl<QRadioButton>("weightBtn")->click();
+    QTableWidget* table = simControl<QTableWidget>("TasksMatrix");
     TAgent* worker = SimulationWindow->agentOfRow(workerRow);
     QCOMPARE(cell(table, 0, 1), QStringLiteral("Weight"));
     QCOMPARE(table->rowCount(), worker->tasks->count() + 1);
@@ -130,31 +130,31 @@ void TInspectorTest::taskFrequencies() {
     for (const QString& entry : counts) lines.push_back(entry.toStdString());
     worker->setTaskCounts(lines);
     select(workerRow);
-    SimulationWindow->IncludeDefaultBtn->setChecked(includeDefault);
-    SimulationWindow->frequencyBtn->click();
-    QCOMPARE(rowsOf(SimulationWindow->TasksMatrix), rows);
+    simControl<QCheckBox>("IncludeDefaultBtn")->setChecked(includeDefault);
+    simControl<QRadioButton>("frequencyBtn")->click();
+    QCOMPARE(rowsOf(simControl<QTableWidget>("TasksMatrix")), rows);
 }
 
 void TInspectorTest::frequenciesOfOtherAgentsLeaveTheTable() {
     select(workerRow);
-    SimulationWindow->frequencyBtn->click();
-    QStringList shown = rowsOf(SimulationWindow->TasksMatrix);
+    simControl<QRadioButton>("frequencyBtn")->click();
+    QStringList shown = rowsOf(simControl<QTableWidget>("TasksMatrix"));
     select(firstEggRow);
-    SimulationWindow->frequencyBtn->click();
-    QCOMPARE(rowsOf(SimulationWindow->TasksMatrix), shown);
-    SimulationWindow->weightBtn->click();
-    QCOMPARE(cell(SimulationWindow->TasksMatrix, 0, 1), QStringLiteral("Weight"));
+    simControl<QRadioButton>("frequencyBtn")->click();
+    QCOMPARE(rowsOf(simControl<QTableWidget>("TasksMatrix")), shown);
+    simControl<QRadioButton>("weightBtn")->click();
+    QCOMPARE(cell(simControl<QTableWidget>("TasksMatrix"), 0, 1), QStringLiteral("Weight"));
 }
 
 void TInspectorTest::stimuliByKind() {
-    QTableWidget* table = SimulationWindow->StimuliMatrix;
+    QTableWidget* table = simControl<QTableWidget>("StimuliMatrix");
     select(queenRow);
-    SimulationWindow->emittedStimBtn->click();
+    simControl<QRadioButton>("emittedStimBtn")->click();
     QCOMPARE(rowsOf(table), (QStringList{"Name|Intensity", "queen|40"}));
-    SimulationWindow->InternalStimBtn->click();
+    simControl<QRadioButton>("InternalStimBtn")->click();
     QCOMPARE(rowsOf(table), (QStringList{"Name|Intensity", "default|1", "lay|0"}));
     SimulationWindow->StepBtnClick();  // the queen, admitted in the first cycle, perceives in the second
-    SimulationWindow->perceivedStimBtn->click();
+    simControl<QRadioButton>("perceivedStimBtn")->click();
     TAgent* queen = SimulationWindow->agentOfRow(queenRow);
     QCOMPARE(table->rowCount(), static_cast<int>(queen->lastPerceived.size()) + 1);
     for (size_t i = 0; i < queen->lastPerceived.size(); ++i) {
@@ -170,14 +170,15 @@ void TInspectorTest::emittedStimuliOfBroodChangeNothing() {
     const bool firstCounted = first->counted;
     const bool secondCounted = second->counted;
     select(firstEggRow);
-    SimulationWindow->emittedStimBtn->click();
-    QCOMPARE(SimulationWindow->StimuliMatrix->rowCount(), static_cast<int>(first->externalStimuli.size()) + 1);
+    simControl<QRadioButton>("emittedStimBtn")->click();
+    QCOMPARE(simControl<QTableWidget>("StimuliMatrix")->rowCount(),
+             static_cast<int>(first->externalStimuli.size()) + 1);
     QCOMPARE(first->counted, firstCounted);
     QCOMPARE(second->counted, secondCounted);
 }
 
 void TInspectorTest::nextIn() {
-    QTableWidget* table = SimulationWindow->demographyMatrix;
+    QTableWidget* table = simControl<QTableWidget>("demographyMatrix");
     auto nextOf = [table](const char* type) {
         for (int column = 1; column < table->columnCount(); ++column) {
             if (cell(table, 0, column) == QLatin1String(type)) return cell(table, 4, column);
@@ -201,7 +202,7 @@ void TInspectorTest::nextIn() {
 }
 
 void TInspectorTest::cellPainting() {
-    QTableWidget* table = SimulationWindow->demographyMatrix;
+    QTableWidget* table = simControl<QTableWidget>("demographyMatrix");
     SimulationWindow->DemographyViewEnter();
     SimulationWindow->resize(1200, 800);
     SimulationWindow->show();

@@ -34,7 +34,7 @@ void press(int x, int y) {
 // Answers the save dialog, once it is open, with a file (or cancels it when the name is empty).
 void answerSaveDialog(const QString& path) {
     QTimer::singleShot(0, SimulationWindow, [path] {
-        QFileDialog* dialog = SimulationWindow->SaveNestDlg;
+        QFileDialog* dialog = simControl<QFileDialog>("SaveNestDlg");
         if (path.isEmpty()) {
             dialog->reject();
         } else {
@@ -76,10 +76,10 @@ void TNestEditorTest::entersOnTheBlankNest() {
     TOrlixFixture orlix;
     Launcher->BitBtn2Click();
     QVERIFY(SimulationWindow->editingNest);
-    QVERIFY(SimulationWindow->NestCreationControls->isVisible());
-    QVERIFY(!SimulationWindow->RunControls->isVisible());
-    QVERIFY(!SimulationWindow->EventsControls->isVisible());
-    QVERIFY(SimulationWindow->Create_NestList->findText(QStringLiteral("colony.nst")) >= 0);
+    QVERIFY(simControl<QToolBar>("NestCreationControls")->isVisible());
+    QVERIFY(!simControl<QToolBar>("RunControls")->isVisible());
+    QVERIFY(!simControl<QToolBar>("EventsControls")->isVisible());
+    QVERIFY(simControl<QComboBox>("Create_NestList")->findText(QStringLiteral("colony.nst")) >= 0);
     QVERIFY(SimulationWindow->nestTool.empty());
     QVERIFY(!SimulationWindow->nestModified);
     const QImage& picture = SimulationWindow->canvas()->image;
@@ -144,7 +144,7 @@ void TNestEditorTest::savingWritesTheEditedNest() {
     orlix.writeFile("NESTS/onelight.nst", nestText({"11111", "12001", "10001", "11111"}));
     orlix.start();
     Launcher->BitBtn2Click();
-    QVERIFY(choose(SimulationWindow->Create_NestList, QStringLiteral("onelight.nst")));
+    QVERIFY(choose(simControl<QComboBox>("Create_NestList"), QStringLiteral("onelight.nst")));
     QCOMPARE(Launcher->nestFileName, std::string("onelight.nst"));
     QCOMPARE(displayManager.nestWidth, 5);
     QCOMPARE(agentsAt(2, 2), QStringList{"Light"});
@@ -161,7 +161,7 @@ void TNestEditorTest::savingWritesTheEditedNest() {
     answerSaveDialog(saved);
     SimulationWindow->SaveNestBtnClick();
     QVERIFY(!SimulationWindow->nestModified);
-    QCOMPARE(SimulationWindow->Create_NestList->currentText(), QStringLiteral("edited.nst"));
+    QCOMPARE(simControl<QComboBox>("Create_NestList")->currentText(), QStringLiteral("edited.nst"));
     QVERIFY(lightSources.empty());
 
     readNest(saved.toStdString());
@@ -192,7 +192,7 @@ void TNestEditorTest::choosingAnotherNestAsksFirst() {
     press(4, 2);
 
     // No: the changes are dropped and the chosen nest comes in.
-    QVERIFY(choose(SimulationWindow->Create_NestList, QStringLiteral("arena.nst")));
+    QVERIFY(choose(simControl<QComboBox>("Create_NestList"), QStringLiteral("arena.nst")));
     QCOMPARE(orlix.boxes.questions, std::vector<std::string>{question});
     QVERIFY(!SimulationWindow->nestModified);
     QCOMPARE(Launcher->nestFileName, std::string("arena.nst"));
@@ -202,14 +202,14 @@ void TNestEditorTest::choosingAnotherNestAsksFirst() {
     press(4, 2);
     orlix.boxes.answers = {true};
     answerSaveDialog(QString::fromStdString(orlix.path("NESTS/kept.nst")));
-    QVERIFY(choose(SimulationWindow->Create_NestList, QStringLiteral("colony.nst")));
+    QVERIFY(choose(simControl<QComboBox>("Create_NestList"), QStringLiteral("colony.nst")));
     QCOMPARE(orlix.boxes.questions.size(), size_t(2));
     QCOMPARE(Launcher->listFiles("NESTS\\*.nst").size(), bundled + 1);
     QCOMPARE(Launcher->nestFileName, std::string("colony.nst"));
     QCOMPARE(displayManager.nestWidth, 40);
 
     // An unmodified nest asks nothing.
-    QVERIFY(choose(SimulationWindow->Create_NestList, QStringLiteral("arena.nst")));
+    QVERIFY(choose(simControl<QComboBox>("Create_NestList"), QStringLiteral("arena.nst")));
     QCOMPARE(orlix.boxes.questions.size(), size_t(2));
 }
 
@@ -221,7 +221,7 @@ void TNestEditorTest::leavingTheEditor() {
     press(3, 2);
     SimulationWindow->ExitNestBtnClick();
     QCOMPARE(orlix.boxes.questions, std::vector<std::string>{question});
-    QVERIFY(!SimulationWindow->NestCreationControls->isVisible());
+    QVERIFY(!simControl<QToolBar>("NestCreationControls")->isVisible());
     QVERIFY(!SimulationWindow->editingNest);
     QVERIFY(!simulation);
     QVERIFY(!SimulationWindow->isVisible());

@@ -85,7 +85,7 @@ void TPictureTest::zoomKeepsThePlaceUnderTheMouse() {
     TOrlixFixture orlix;
     Launcher->BitBtn2Click();
     SimulationWindow->show();
-    TNestView* view = SimulationWindow->SimulationImage;
+    TNestView* view = simControl<TNestView>("SimulationImage");
     SimulationWindow->zoomBy(-TNestView::maxZoom);
     QCOMPARE(view->zoom(), 1);
     QCOMPARE(view->size(), SimulationWindow->canvas()->image.size());

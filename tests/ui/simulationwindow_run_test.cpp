@@ -78,23 +78,23 @@ void TRunTest::cleanup() { orlix.reset(); }
 void TRunTest::stepRunsOneCycleWithEveryRefresh() {
     QCOMPARE(cycleCount, 0);
     TRefreshCounter refreshes;
-    SimulationWindow->cyclesTime->setText(QStringLiteral("?"));
-    SimulationWindow->ShowGraphicsBtn->setChecked(true);
-    SimulationWindow->ShowTasksBtn->setChecked(true);
-    QVERIFY(SimulationWindow->EventsBox->toPlainText().contains(QStringLiteral("Birth of one queen")));
-    SimulationWindow->StepBtn->click();
+    simControl<QLabel>("cyclesTime")->setText(QStringLiteral("?"));
+    simControl<QCheckBox>("ShowGraphicsBtn")->setChecked(true);
+    simControl<QCheckBox>("ShowTasksBtn")->setChecked(true);
+    QVERIFY(simControl<QPlainTextEdit>("EventsBox")->toPlainText().contains(QStringLiteral("Birth of one queen")));
+    simControl<QToolButton>("StepBtn")->click();
     QCOMPARE(cycleCount, 1);
     // At cycle 0 the events box is emptied, the picture refreshed before the cycle runs; after it the
     // picture is refreshed again and the time shows the cycle that ran.
     QCOMPARE(refreshes.count, 2);
-    QVERIFY(!SimulationWindow->EventsBox->toPlainText().contains(QStringLiteral("Birth of one queen")));
-    QCOMPARE(SimulationWindow->CurrentTasksMatrix->item(1, 1)->text(),
+    QVERIFY(!simControl<QPlainTextEdit>("EventsBox")->toPlainText().contains(QStringLiteral("Birth of one queen")));
+    QCOMPARE(simControl<QTableWidget>("CurrentTasksMatrix")->item(1, 1)->text(),
              QString::fromStdString(SimulationWindow->agentOfRow(1)->currentTaskName()));
-    QCOMPARE(SimulationWindow->cyclesTime->text(), QStringLiteral("1"));
-    QCOMPARE(SimulationWindow->hoursTime->text(), QStringLiteral("0"));
-    QCOMPARE(SimulationWindow->daysTime->text(), QStringLiteral("0"));
+    QCOMPARE(simControl<QLabel>("cyclesTime")->text(), QStringLiteral("1"));
+    QCOMPARE(simControl<QLabel>("hoursTime")->text(), QStringLiteral("0"));
+    QCOMPARE(simControl<QLabel>("daysTime")->text(), QStringLiteral("0"));
     QVERIFY(!SimulationWindow->isRunning());
-    QVERIFY(SimulationWindow->StartBtn->isEnabled());
+    QVERIFY(simControl<QToolButton>("StartBtn")->isEnabled());
     QVERIFY(simulation->paused);
 }
 
@@ -114,9 +114,9 @@ void TRunTest::graphicsRefreshInterval() {
     QFETCH(QString, interval);
     QFETCH(bool, updating);
     QFETCH(int, refreshes);
-    SimulationWindow->graphicsInterval->setText(interval);
+    simControl<QLineEdit>("graphicsInterval")->setText(interval);
     QCOMPARE(SimulationWindow->graphicsPeriod, textToInt(interval.toStdString()));
-    SimulationWindow->ShowGraphicsBtn->setChecked(updating);
+    simControl<QCheckBox>("ShowGraphicsBtn")->setChecked(updating);
     TRefreshCounter counter;
     run(7);
     QCOMPARE(cycleCount, 7);
@@ -124,10 +124,10 @@ void TRunTest::graphicsRefreshInterval() {
 }
 
 void TRunTest::inspectorRefreshInterval() {
-    SimulationWindow->tasksInterval->setText(QStringLiteral("5"));
-    SimulationWindow->ShowTasksBtn->setChecked(true);
+    simControl<QLineEdit>("tasksInterval")->setText(QStringLiteral("5"));
+    simControl<QCheckBox>("ShowTasksBtn")->setChecked(true);
     run(1);
-    QTableWidgetItem* task = SimulationWindow->CurrentTasksMatrix->item(2, 1);
+    QTableWidgetItem* task = simControl<QTableWidget>("CurrentTasksMatrix")->item(2, 1);
     task->setText(QStringLiteral("stale"));
     run(4);  // cycles 1 to 4: no refresh
     QCOMPARE(task->text(), QStringLiteral("stale"));
@@ -135,7 +135,7 @@ void TRunTest::inspectorRefreshInterval() {
     const QString atFive = QString::fromStdString(SimulationWindow->agentOfRow(2)->currentTaskName());
     run(1);
     QCOMPARE(task->text(), atFive);
-    SimulationWindow->ShowTasksBtn->setChecked(false);
+    simControl<QCheckBox>("ShowTasksBtn")->setChecked(false);
     task->setText(QStringLiteral("stale"));
     run(10);
     QCOMPARE(task->text(), QStringLiteral("stale"));
@@ -145,18 +145,18 @@ void TRunTest::timeAndActivityFrames() {
     // While running, only multiples of 200 show the time: 24600 is 2 days and 1 hour.
     cycleCount = 24600;
     run(1);
-    QCOMPARE(SimulationWindow->daysTime->text(), QStringLiteral("2"));
-    QCOMPARE(SimulationWindow->hoursTime->text(), QStringLiteral("1"));
-    QCOMPARE(SimulationWindow->cyclesTime->text(), QStringLiteral("24600"));
+    QCOMPARE(simControl<QLabel>("daysTime")->text(), QStringLiteral("2"));
+    QCOMPARE(simControl<QLabel>("hoursTime")->text(), QStringLiteral("1"));
+    QCOMPARE(simControl<QLabel>("cyclesTime")->text(), QStringLiteral("24600"));
     cycleCount = 11999;
     run(1);
-    QCOMPARE(SimulationWindow->cyclesTime->text(), QStringLiteral("24600"));
+    QCOMPARE(simControl<QLabel>("cyclesTime")->text(), QStringLiteral("24600"));
     run(1);
-    QCOMPARE(SimulationWindow->daysTime->text(), QStringLiteral("1"));
-    QCOMPARE(SimulationWindow->hoursTime->text(), QStringLiteral("0"));
+    QCOMPARE(simControl<QLabel>("daysTime")->text(), QStringLiteral("1"));
+    QCOMPARE(simControl<QLabel>("hoursTime")->text(), QStringLiteral("0"));
 
     // Without the time, the Start button's picture turns instead, a frame every 200 cycles.
-    SimulationWindow->showTimeBtn->setChecked(false);
+    simControl<QCheckBox>("showTimeBtn")->setChecked(false);
     QCOMPARE(SimulationWindow->startFrame(), 0);
     std::vector<int> frames;
     for (int32_t c : {12200, 12400, 12401, 12600, 12800}) {
@@ -165,27 +165,28 @@ void TRunTest::timeAndActivityFrames() {
         frames.push_back(SimulationWindow->startFrame());
     }
     QCOMPARE(frames, (std::vector<int>{1, 2, 2, 3, 0}));
-    QCOMPARE(SimulationWindow->StartBtn->icon().cacheKey(), SimulationWindow->StartImages[0].cacheKey());
-    QCOMPARE(SimulationWindow->cyclesTime->text(), QStringLiteral("12000"));
+    QCOMPARE(simControl<QToolButton>("StartBtn")->icon().cacheKey(), SimulationWindow->startImage(0).cacheKey());
+    QCOMPARE(simControl<QLabel>("cyclesTime")->text(), QStringLiteral("12000"));
 }
 
 void TRunTest::startRunsUntilPause() {
     bool runningSeen = false;
     QTimer::singleShot(150, SimulationWindow, [&runningSeen] {
-        runningSeen = SimulationWindow->isRunning() && !SimulationWindow->StartBtn->isEnabled() &&
-                      !SimulationWindow->StepBtn->isEnabled() && SimulationWindow->PauseBtn->isEnabled();
-        SimulationWindow->PauseBtn->click();
+        runningSeen = SimulationWindow->isRunning() && !simControl<QToolButton>("StartBtn")->isEnabled() &&
+                      !simControl<QToolButton>("StepBtn")->isEnabled() &&
+                      simControl<QToolButton>("PauseBtn")->isEnabled();
+        simControl<QToolButton>("PauseBtn")->click();
     });
-    SimulationWindow->StartBtn->click();
+    simControl<QToolButton>("StartBtn")->click();
     QVERIFY(runningSeen);
     const int32_t reached = cycleCount;
     QVERIFY(reached > 0);
     QVERIFY(!SimulationWindow->isRunning());
-    QVERIFY(!SimulationWindow->PauseBtn->isEnabled());
+    QVERIFY(!simControl<QToolButton>("PauseBtn")->isEnabled());
 
     // Start again: on from the same cycle.
-    QTimer::singleShot(50, SimulationWindow, [] { SimulationWindow->PauseBtn->click(); });
-    SimulationWindow->StartBtn->click();
+    QTimer::singleShot(50, SimulationWindow, [] { simControl<QToolButton>("PauseBtn")->click(); });
+    simControl<QToolButton>("StartBtn")->click();
     QVERIFY(cycleCount > reached);
 }
 
@@ -201,39 +202,39 @@ void TRunTest::pauseInsideAnIterationKeepsEveryCycle() {
 }
 
 void TRunTest::pagesAndTheirUpdateBoxes() {
-    QStackedWidget* pages = SimulationWindow->GeneralView;
-    QCOMPARE(pages->currentWidget(), SimulationWindow->SimulationTab);
-    QVERIFY(SimulationWindow->ShowTasksBtn->isChecked());
-    QVERIFY(SimulationWindow->ShowGraphicsBtn->isChecked());
-    SimulationWindow->ShowTasksBtn->setChecked(false);
-    SimulationWindow->ShowTasksBtn->click();  // ticking it shows the inspector and unticks the graphics
-    QCOMPARE(pages->currentWidget(), SimulationWindow->TasksView);
-    QVERIFY(!SimulationWindow->ShowGraphicsBtn->isChecked());
-    SimulationWindow->ShowGraphicsBtn->click();
-    QCOMPARE(pages->currentWidget(), SimulationWindow->SimulationTab);
-    QVERIFY(!SimulationWindow->ShowTasksBtn->isChecked());
-    SimulationWindow->ShowTasksBtn->setChecked(true);
-    SimulationWindow->PopulationBtn->click();
-    QCOMPARE(pages->currentWidget(), SimulationWindow->DemographyView);
-    QVERIFY(!SimulationWindow->ShowGraphicsBtn->isChecked());
-    QVERIFY(!SimulationWindow->ShowTasksBtn->isChecked());
-    SimulationWindow->InspectBtn->click();
-    QCOMPARE(pages->currentWidget(), SimulationWindow->TasksView);
-    SimulationWindow->PlotBtn->click();
-    QCOMPARE(pages->currentWidget(), SimulationWindow->PlotView);
-    SimulationWindow->GraphicsBtn->click();
-    QCOMPARE(pages->currentWidget(), SimulationWindow->SimulationTab);
+    QStackedWidget* pages = simControl<QStackedWidget>("GeneralView");
+    QCOMPARE(pages->currentWidget(), simControl<QWidget>("SimulationTab"));
+    QVERIFY(simControl<QCheckBox>("ShowTasksBtn")->isChecked());
+    QVERIFY(simControl<QCheckBox>("ShowGraphicsBtn")->isChecked());
+    simControl<QCheckBox>("ShowTasksBtn")->setChecked(false);
+    simControl<QCheckBox>("ShowTasksBtn")->click();  // ticking it shows the inspector and unticks the graphics
+    QCOMPARE(pages->currentWidget(), simControl<QWidget>("TasksView"));
+    QVERIFY(!simControl<QCheckBox>("ShowGraphicsBtn")->isChecked());
+    simControl<QCheckBox>("ShowGraphicsBtn")->click();
+    QCOMPARE(pages->currentWidget(), simControl<QWidget>("SimulationTab"));
+    QVERIFY(!simControl<QCheckBox>("ShowTasksBtn")->isChecked());
+    simControl<QCheckBox>("ShowTasksBtn")->setChecked(true);
+    simControl<QToolButton>("PopulationBtn")->click();
+    QCOMPARE(pages->currentWidget(), simControl<QWidget>("DemographyView"));
+    QVERIFY(!simControl<QCheckBox>("ShowGraphicsBtn")->isChecked());
+    QVERIFY(!simControl<QCheckBox>("ShowTasksBtn")->isChecked());
+    simControl<QToolButton>("InspectBtn")->click();
+    QCOMPARE(pages->currentWidget(), simControl<QWidget>("TasksView"));
+    simControl<QToolButton>("PlotBtn")->click();
+    QCOMPARE(pages->currentWidget(), simControl<QWidget>("PlotView"));
+    simControl<QToolButton>("GraphicsBtn")->click();
+    QCOMPARE(pages->currentWidget(), simControl<QWidget>("SimulationTab"));
     // Unticking changes no page.
-    SimulationWindow->ShowGraphicsBtn->setChecked(true);
-    SimulationWindow->ShowGraphicsBtn->click();
-    QCOMPARE(pages->currentWidget(), SimulationWindow->SimulationTab);
+    simControl<QCheckBox>("ShowGraphicsBtn")->setChecked(true);
+    simControl<QCheckBox>("ShowGraphicsBtn")->click();
+    QCOMPARE(pages->currentWidget(), simControl<QWidget>("SimulationTab"));
     // The keyboard moves on a page and runs its enter handler.
-    SimulationWindow->ShowGraphicsBtn->setChecked(true);
+    simControl<QCheckBox>("ShowGraphicsBtn")->setChecked(true);
     SimulationWindow->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(SimulationWindow));
     QTest::keyClick(SimulationWindow, Qt::Key_PageDown, Qt::ControlModifier);
-    QCOMPARE(pages->currentWidget(), SimulationWindow->DemographyView);
-    QVERIFY(!SimulationWindow->ShowGraphicsBtn->isChecked());
+    QCOMPARE(pages->currentWidget(), simControl<QWidget>("DemographyView"));
+    QVERIFY(!simControl<QCheckBox>("ShowGraphicsBtn")->isChecked());
 }
 
 void TRunTest::closingWhileRunningStopsTheLoopFirst() {
@@ -243,7 +244,7 @@ void TRunTest::closingWhileRunningStopsTheLoopFirst() {
         SimulationWindow->close();
         closedAtOnce = !SimulationWindow->isVisible();
     });
-    SimulationWindow->StartBtn->click();
+    simControl<QToolButton>("StartBtn")->click();
     QVERIFY(!closedAtOnce);
     QVERIFY(!SimulationWindow->isRunning());
     QVERIFY(!SimulationWindow->isVisible());

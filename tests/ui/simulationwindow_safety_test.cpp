@@ -84,12 +84,12 @@ void TSafetyTest::aSnapshotThatCannotBeWrittenPausesTheRunWithOneBox() {
     fs::remove_all(orlix.path("EXP/broken"));
     // Should the run not pause by itself, the test pauses it after a while and fails.
     QTimer::singleShot(10000, SimulationWindow, [] { SimulationWindow->PauseBtnClick(); });
-    SimulationWindow->StartBtn->click();
+    simControl<QToolButton>("StartBtn")->click();
     QCOMPARE(cycleCount, 10);
     QCOMPARE(orlix.boxes.errors.size(), std::size_t(1));
     QVERIFY2(orlix.boxes.errors[0].find("EXP/broken/simul001.exp: ") == 0, orlix.boxes.errors[0].c_str());
     QVERIFY(!SimulationWindow->isRunning());
-    QVERIFY(SimulationWindow->StartBtn->isEnabled());
+    QVERIFY(simControl<QToolButton>("StartBtn")->isEnabled());
     QVERIFY(simulation->paused);
 }
 

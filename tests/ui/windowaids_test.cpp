@@ -89,8 +89,8 @@ void TWindowAidsTest::cleanup() { orlix.reset(); }
 
 void TWindowAidsTest::theSpeedControlPacesTheRunAndIsRemembered() {
     QVERIFY(startColony("paced"));
-    TSpeedControl* speed = SimulationWindow->SpeedControl;
-    QCOMPARE(speed->parentWidget(), SimulationWindow->RunControls);
+    TSpeedControl* speed = simControl<TSpeedControl>("SpeedControl");
+    QCOMPARE(speed->parentWidget(), simControl<QToolBar>("RunControls"));
     QCOMPARE(speed->cyclesPerSecond(), 0);
     QCOMPARE(speed->SpeedLabel->text(), QStringLiteral("as fast as possible"));
     speed->SpeedSlider->setValue(2);
@@ -120,7 +120,7 @@ void TWindowAidsTest::theSpeedControlPacesTheRunAndIsRemembered() {
     // The next session starts at the speed left.
     orlix->application.reset();
     orlix->start();
-    QCOMPARE(SimulationWindow->SpeedControl->cyclesPerSecond(), 2);
+    QCOMPARE(simControl<TSpeedControl>("SpeedControl")->cyclesPerSecond(), 2);
 }
 
 void TWindowAidsTest::theMenusHoldEveryToolButtonWithItsKeys() {
@@ -154,7 +154,7 @@ void TWindowAidsTest::theMenusHoldEveryToolButtonWithItsKeys() {
     }
     QCOMPARE(buttons, 17);
     // The file dialogs name the types of Orlix's files.
-    QCOMPARE(SimulationWindow->SaveNestDlg->nameFilters(), QStringList{"Orlix nest (*.nst)"});
+    QCOMPARE(simControl<QFileDialog>("SaveNestDlg")->nameFilters(), QStringList{"Orlix nest (*.nst)"});
 }
 
 void TWindowAidsTest::keysOfTheModeInForceOnly() {
@@ -177,7 +177,7 @@ void TWindowAidsTest::keysOfTheModeInForceOnly() {
     QVERIFY(!SimulationWindow->isRunning());
     QVERIFY(cycleCount > 1);
     QTest::keyClick(SimulationWindow, Qt::Key_3, Qt::ControlModifier);
-    QCOMPARE(SimulationWindow->GeneralView->currentWidget(), SimulationWindow->DemographyView);
+    QCOMPARE(simControl<QStackedWidget>("GeneralView")->currentWidget(), simControl<QWidget>("DemographyView"));
 
     // Ctrl+O: the launcher on its page "Open an Experiment"; Ctrl+Q there ends the program.
     QTest::keyClick(SimulationWindow, Qt::Key_O, Qt::ControlModifier);
@@ -214,7 +214,7 @@ void TWindowAidsTest::placesAndTheLastExperimentAreRemembered() {
     QCOMPARE(SimulationWindow->windowTitle(), QStringLiteral("Simulation Window \u2014 demo"));
     SimulationWindow->showNormal();
     SimulationWindow->setGeometry(50, 60, 1000, 700);
-    SimulationWindow->addToolBar(Qt::LeftToolBarArea, SimulationWindow->RunControls);
+    SimulationWindow->addToolBar(Qt::LeftToolBarArea, simControl<QToolBar>("RunControls"));
     SimulationWindow->hide();
     Launcher->hide();
 
@@ -226,10 +226,10 @@ void TWindowAidsTest::placesAndTheLastExperimentAreRemembered() {
     QVERIFY(choose(named<QComboBox>(Launcher, "Load_FileList"), QStringLiteral("seed.exp")));
     Launcher->closeAndRunLoading();
     QCOMPARE(SimulationWindow->size(), QSize(1000, 700));
-    QCOMPARE(SimulationWindow->toolBarArea(SimulationWindow->RunControls), Qt::LeftToolBarArea);
+    QCOMPARE(SimulationWindow->toolBarArea(simControl<QToolBar>("RunControls")), Qt::LeftToolBarArea);
     // Which tool bars show stays the mode's.
-    QVERIFY(SimulationWindow->RunControls->isVisible());
-    QVERIFY(!SimulationWindow->NestCreationControls->isVisible());
+    QVERIFY(simControl<QToolBar>("RunControls")->isVisible());
+    QVERIFY(!simControl<QToolBar>("NestCreationControls")->isVisible());
 }
 
 void TWindowAidsTest::theWindowsFitASmallScreen() {
@@ -241,15 +241,15 @@ void TWindowAidsTest::theWindowsFitASmallScreen() {
     QVERIFY(fits(Launcher));
     QVERIFY(fits(orlix->application->speciesBrowser.get()));
     QVERIFY(startColony("small"));
-    for (QToolButton* page : {SimulationWindow->GraphicsBtn, SimulationWindow->InspectBtn,
-                              SimulationWindow->PopulationBtn, SimulationWindow->PlotBtn}) {
+    for (QToolButton* page : {simControl<QToolButton>("GraphicsBtn"), simControl<QToolButton>("InspectBtn"),
+                              simControl<QToolButton>("PopulationBtn"), simControl<QToolButton>("PlotBtn")}) {
         page->click();
         QVERIFY2(fits(SimulationWindow), qPrintable(page->objectName()));
     }
     SimulationWindow->ExitNestBtnClick();
     QVERIFY(createThroughLauncher("harvesters.spc", "colony.nst", "small2"));
     QVERIFY(fits(SimulationWindow));
-    SimulationWindow->ExitCreationBtn->click();
+    simControl<QToolButton>("ExitCreationBtn")->click();
     Launcher->BitBtn2Click();
     QVERIFY(fits(SimulationWindow));
 }
@@ -257,7 +257,7 @@ void TWindowAidsTest::theWindowsFitASmallScreen() {
 void TWindowAidsTest::stackedAgentsShowTheirCountAndAClickChoosesThem() {
     QVERIFY(startColony("stacked"));  // a queen and two workers on place (20, 14)
     SimulationWindow->show();
-    TNestView* view = SimulationWindow->SimulationImage;
+    TNestView* view = simControl<TNestView>("SimulationImage");
     QCOMPARE(view->stackedAt(20, 14), 3);
     QCOMPARE(view->stackedAt(21, 14), 0);
     // The count in the lower right corner of the place.
@@ -273,21 +273,21 @@ void TWindowAidsTest::stackedAgentsShowTheirCountAndAClickChoosesThem() {
 
     // The inspector shows each agent's place; a click on the place chooses its agents one after the other.
     SimulationWindow->refreshInspector();
-    QCOMPARE(cell(SimulationWindow->CurrentTasksMatrix, 0, 2), QStringLiteral("Place"));
-    QCOMPARE(cell(SimulationWindow->CurrentTasksMatrix, 1, 2), QStringLiteral("20@14"));
+    QCOMPARE(cell(simControl<QTableWidget>("CurrentTasksMatrix"), 0, 2), QStringLiteral("Place"));
+    QCOMPARE(cell(simControl<QTableWidget>("CurrentTasksMatrix"), 1, 2), QStringLiteral("20@14"));
     const QPoint at = pixelOf(20, 14);
     SimulationWindow->SimulationImageMouseDown(Qt::LeftButton, at.x(), at.y());
-    QCOMPARE(SimulationWindow->CurrentTasksMatrix->currentRow(), 1);
-    QVERIFY(cell(SimulationWindow->VariablesMatrix, 1, 0).size() > 0);
+    QCOMPARE(simControl<QTableWidget>("CurrentTasksMatrix")->currentRow(), 1);
+    QVERIFY(cell(simControl<QTableWidget>("VariablesMatrix"), 1, 0).size() > 0);
     SimulationWindow->SimulationImageMouseDown(Qt::LeftButton, at.x(), at.y());
-    QCOMPARE(SimulationWindow->CurrentTasksMatrix->currentRow(), 2);
-    const int rows = SimulationWindow->CurrentTasksMatrix->rowCount();
+    QCOMPARE(simControl<QTableWidget>("CurrentTasksMatrix")->currentRow(), 2);
+    const int rows = simControl<QTableWidget>("CurrentTasksMatrix")->rowCount();
     for (int i = 2; i < rows; ++i) SimulationWindow->SimulationImageMouseDown(Qt::LeftButton, at.x(), at.y());
-    QCOMPARE(SimulationWindow->CurrentTasksMatrix->currentRow(), 1);  // round again
+    QCOMPARE(simControl<QTableWidget>("CurrentTasksMatrix")->currentRow(), 1);  // round again
     // An empty place chooses nothing else.
     const QPoint empty = pixelOf(3, 3);
     SimulationWindow->SimulationImageMouseDown(Qt::LeftButton, empty.x(), empty.y());
-    QCOMPARE(SimulationWindow->CurrentTasksMatrix->currentRow(), 1);
+    QCOMPARE(simControl<QTableWidget>("CurrentTasksMatrix")->currentRow(), 1);
 }
 
 void TWindowAidsTest::aClassWithoutPicturesShowsItsStandIn() {
@@ -295,16 +295,17 @@ void TWindowAidsTest::aClassWithoutPicturesShowsItsStandIn() {
     // A class made in the browser has no pictures of its own.
     species->addClass("Beetle", "TMovingAgent", "beetle", "", "", nullptr);
     SimulationWindow->enterCreation();
-    const QList<QListWidgetItem*> found = SimulationWindow->ListView1->findItems(QStringLiteral("Beetle"), Qt::MatchExactly);
+    const QList<QListWidgetItem*> found =
+        simControl<QListWidget>("ListView1")->findItems(QStringLiteral("Beetle"), Qt::MatchExactly);
     QCOMPARE(found.size(), qsizetype(1));
     const QImage icon = found.first()->icon().pixmap(40, 40).toImage();
     const QColor middle = icon.pixelColor(20, 4);
     QVERIFY(middle.alpha() == 255 && middle != QColor(Qt::white));
 
     // On the nest: its disc inside its place.
-    SimulationWindow->ListView1->setCurrentItem(found.first());
+    simControl<QListWidget>("ListView1")->setCurrentItem(found.first());
     const QPoint at = pixelOf(20, 14);
-    SimulationWindow->SimulationImageDragDrop(SimulationWindow->ListView1, at.x(), at.y());
+    SimulationWindow->SimulationImageDragDrop(simControl<QListWidget>("ListView1"), at.x(), at.y());
     const QImage& picture = SimulationWindow->canvas()->image;
     const int side = displayManager.cellSize;
     const QRgb disc = middle.rgb();

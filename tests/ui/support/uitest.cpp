@@ -99,6 +99,8 @@ QStringList entries(const QComboBox* list) {
     return result;
 }
 
+QWidget* simulationWindowWidget() { return SimulationWindow; }
+
 QString cell(const QTableWidget* table, int row, int column) {
     QTableWidgetItem* item = table->item(row, column);
     return item != nullptr ? item->text() : QString();
@@ -158,7 +160,8 @@ QPoint pixelOf(int x, int y) {
 }
 
 void dropAgents(int row, int x, int y, int count) {
-    SimulationWindow->ListView1->setCurrentRow(row);
+    auto* classes = simControl<QListWidget>("ListView1");
+    classes->setCurrentRow(row);
     QPoint at = pixelOf(x, y);
-    for (int i = 0; i < count; ++i) SimulationWindow->SimulationImageDragDrop(SimulationWindow->ListView1, at.x(), at.y());
+    for (int i = 0; i < count; ++i) SimulationWindow->SimulationImageDragDrop(classes, at.x(), at.y());
 }

@@ -81,6 +81,13 @@ T* named(QWidget* window, const QString& name) {
 QCheckBox* dataButton(const QString& page, int kind);
 QLineEdit* dataBox(const QString& page, int kind);
 
+// The simulation window of the program started, and one of its controls by its object name.
+QWidget* simulationWindowWidget();
+template <class T>
+T* simControl(const char* name) {
+    return named<T>(simulationWindowWidget(), name);
+}
+
 // Pumps the event queue for a moment.
 void settle();
 
