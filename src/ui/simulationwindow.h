@@ -2,10 +2,15 @@
 // The simulation window: where the nest is drawn and edited, where an experiment's first agents are
 // dropped onto the nest, and where the colony is run and watched (the nest picture, the population table,
 // the agent inspector, the population plot and the events box). It works in three modes chosen by the
-// launcher: the nest editor, experiment creation and running; it drives the run loop.
+// launcher: the nest editor, experiment creation and running.
+//
+// The window is a shell that wires its panels together: the pages (TGraphicsPage, TPopulationPage,
+// TInspectorPage, TPlotPage), the tool bars of the modes (TRunControls and TEventsControls for running,
+// TCreationControls, TNestCreationControls) and the run loop (TColonyRun). It keeps the nest picture and
+// the state of the mode in force.
 
+#include <QIcon>
 #include <QMainWindow>
-#include <QStyledItemDelegate>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,36 +19,19 @@
 #include "kernel/simulation.h"
 #include "text/strutils.h"
 
-class QButtonGroup;
-class QCheckBox;
-class QComboBox;
-class QFileDialog;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPlainTextEdit;
-class QRadioButton;
-class QScrollArea;
 class QStackedWidget;
-class QTableWidget;
 class QToolBar;
-class QToolButton;
 class TAgent;
+class TColonyRun;
+class TCreationControls;
+class TEventsControls;
+class TGraphicsPage;
+class TInspectorPage;
 class TNestCanvas;
-class TNestView;
+class TNestCreationControls;
 class TPlotPage;
-class TSpeedControl;
-
-// The cell painting of the window's grids.
-class TGridDelegate : public QStyledItemDelegate {
-public:
-    enum class TStyle { population, inspector };
-    TGridDelegate(TStyle style, QObject* parent) : QStyledItemDelegate(parent), style(style) {}
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-
-private:
-    TStyle style;
-};
+class TPopulationPage;
+class TRunControls;
 
 class TSimulationWindow : public QMainWindow {
     Q_OBJECT
@@ -57,8 +45,9 @@ public:
     bool nestModified = false;
     bool creating = false;
     bool editingNest = false;
-    int32_t graphicsPeriod = 9;
-    int32_t inspectorPeriod = 9;
+    // Every how many cycles the picture and the inspector are refreshed while the colony runs.
+    int32_t graphicsPeriod() const;
+    int32_t inspectorPeriod() const;
 
     // Operations called by the simulation's sinks and by the launcher.
     void logEvent(const std::string& text);
@@ -69,16 +58,12 @@ public:
     void enterNestEditor();
     void enterCreation();
     void enterRunMode();
-    void setupPopulationTable();
     // With `leaving`, the agent whose death is being told counts no more.
     void updatePopulation(const TAgent* leaving = nullptr);
     void refreshInspector();
-    void showVariables();
-    void showTasks();
-    void showStimuli();
 
     // The run loop: whether it runs now, and an action deferred until it has stopped (the loop is paused).
-    bool isRunning() const { return running; }
+    bool isRunning() const;
     void stopAndThen(std::function<void()> action);
     // The agent the row of CurrentTasksMatrix refers to (none for the title row and unknown rows).
     TAgent* agentOfRow(int row) const;
@@ -86,80 +71,12 @@ public:
     TAgent* selectedAgent() const;
     const TNestCanvas* canvas() const { return picture.get(); }
     // The Start button's picture: 0 to 3.
-    int startFrame() const { return frame; }
+    int startFrame() const;
     // The Start button's picture for a frame.
-    const QIcon& startImage(int at) const { return StartImages[at]; }
+    const QIcon& startImage(int at) const;
 
     // The pages of GeneralView.
     enum TPage { graphicsPage = 0, demographyPage = 1, inspectorPage = 2, plotPage = 3 };
-
-    // Controls.
-    QStackedWidget* GeneralView;
-    QWidget* SimulationTab;
-    QWidget* DemographyView;
-    QWidget* TasksView;
-    QWidget* PlotView;
-    QScrollArea* SimulationScroll;
-    TNestView* SimulationImage;
-    QToolButton* ZoomInBtn;
-    QToolButton* ZoomOutBtn;
-    QToolButton* ZoomFitBtn;
-    QLabel* ZoomLabel;
-    QTableWidget* demographyMatrix;
-    QTableWidget* CurrentTasksMatrix;
-    QTableWidget* VariablesMatrix;
-    QTableWidget* TasksMatrix;
-    QTableWidget* StimuliMatrix;
-    QCheckBox* ShowVarBtn;
-    QCheckBox* ShowOtherTasksBtn;
-    QCheckBox* ShowStimBtn;
-    QRadioButton* weightBtn;
-    QRadioButton* frequencyBtn;
-    QCheckBox* IncludeDefaultBtn;
-    QRadioButton* emittedStimBtn;
-    QRadioButton* perceivedStimBtn;
-    QRadioButton* InternalStimBtn;
-    QCheckBox* ShowTasksBtn;
-    QLineEdit* tasksInterval;
-    TPlotPage* PopulationPlot;
-
-    QToolBar* RunControls;
-    QToolButton* StartBtn;
-    QToolButton* PauseBtn;
-    QToolButton* StepBtn;
-    QToolButton* GraphicsBtn;
-    QToolButton* InspectBtn;
-    QToolButton* PopulationBtn;
-    QToolButton* PlotBtn;
-    TSpeedControl* SpeedControl;
-
-    QToolBar* CreationControls;
-    QLineEdit* SpeciesName;
-    QLineEdit* ExperimentName;
-    // ListView1 (its old name) is the creation tool bar's list of the species's classes, one icon each,
-    // dragged onto the nest to place agents of that class.
-    QListWidget* ListView1;
-    QToolButton* ExitCreationBtn;
-    QToolButton* ExpCreationBtn;
-
-    QToolBar* NestCreationControls;
-    QComboBox* Create_NestList;
-    QButtonGroup* nestToolGroup;  // Obstacle, Blank, Food Location, Humidity, Light, Outside
-    QToolButton* SaveNestBtn;
-    QToolButton* ExitNestBtn;
-
-    QToolBar* EventsControls;
-    QCheckBox* ShowEventsBtn;
-    QPlainTextEdit* EventsBox;
-    QCheckBox* showTimeBtn;
-    QLabel* daysTime;
-    QLabel* hoursTime;
-    QLabel* cyclesTime;
-    QCheckBox* ShowGraphicsBtn;
-    QLineEdit* graphicsInterval;
-
-    std::vector<QIcon> StartImages;
-    QFileDialog* SaveNestDlg;
 
 public slots:
     void FormCreate();
@@ -171,13 +88,6 @@ public slots:
     void TasksViewEnter();
     void DemographyViewEnter();
     void PlotViewEnter();
-    void ShowGraphicsBtnClick();
-    void ShowTasksBtnClick();
-    void graphicsIntervalChange();
-    void tasksIntervalChange();
-    void CurrentTasksMatrixClick();
-    void weightBtnClick();
-    void emittedStimBtnClick();
     void StartSimulationBtnClick();
     void PauseBtnClick();
     void StepBtnClick();
@@ -188,7 +98,6 @@ public slots:
     // In the nest editor, edits the place with the chosen tool; while running, chooses an agent of the
     // place in the inspector.
     void SimulationImageMouseDown(Qt::MouseButton button, int X, int Y);
-    void NestBtnClick();
     void Create_NestListChange();
     void SaveNestBtnClick();
     void ExitNestBtnClick();
@@ -203,38 +112,20 @@ public slots:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QWidget* buildGraphicsPage();
-    QWidget* buildDemographyPage();
-    QWidget* buildInspectorPage();
     QWidget* buildPlotPage();
-    void buildRunControls();
-    void buildCreationControls();
-    void buildNestCreationControls();
-    void buildEventsControls();
-    QToolBar* newToolBar(const QString& name, const QString& caption, Qt::ToolBarArea area, bool closable);
+    // Adds a tool bar of a mode, hidden until its mode shows it.
+    void addModeBar(QToolBar* bar, Qt::ToolBarArea area);
+    void connectPanels();
     void showPage(TPage page);
     // The place of a picture pixel, by the display manager's origin and cell size.
     void placeOfPixel(int X, int Y, int32_t& x, int32_t& y) const;
-    // One run of the loop: with `single`, a single iteration (Step).
-    void runCycles(bool single);
-    void syncLoop(TRunLoop& loop) const;
-    void finishStopping();
-    // The time of a cycle count in the Events tool bar.
-    void showTime(int32_t cycles);
     // Shows the tool bars of a mode and hides the others; the tool bar menu offers only those shown.
     void showModeBars(const std::vector<QToolBar*>& shown);
     // When the nest in the editor has changes, asks whether to save them, and saves on Yes.
     void offerToSaveNest();
-    void showZoom();
-    void fillNestList();
-    void setTitleRow(QTableWidget* table, const char* first, const char* second);
-    // Sets a grid to `entries` rows under its title row.
-    void setEntryRows(QTableWidget* table, int entries);
-    void setCell(QTableWidget* table, int row, int column, const std::string& text);
-    void samplePlot();
+    void setupPopulationTable();
     // Starts the population plot afresh with a line for each type of the population table.
     void resetPlot();
     // A world of the nest in force (nestCodes) for the nest editor, without a simulation class, with the
@@ -242,19 +133,23 @@ private:
     void editNestInForce();
     // The title: the window's caption and what it shows.
     void showTitle(const std::string& shown);
-    // Chooses in the inspector an agent that stands on place (x, y): after the one chosen, if it stands
-    // there too.
-    void selectAgentAt(int32_t x, int32_t y);
+
+    // The pages of GeneralView, the plot's inside PlotView.
+    QStackedWidget* GeneralView;
+    TGraphicsPage* graphics;
+    TPopulationPage* population;
+    TInspectorPage* inspector;
+    TPlotPage* PopulationPlot;
+    // The tool bars: run mode's two, experiment creation's, the nest editor's.
+    TRunControls* RunControls;
+    TEventsControls* EventsControls;
+    TCreationControls* CreationControls;
+    TNestCreationControls* NestCreationControls;
 
     std::unique_ptr<TNestCanvas> picture;
-    std::vector<TAgent*> rowAgents;  // the agent of each row of CurrentTasksMatrix; row 0 refers to none
-    int frame = 0;
-    bool running = false;
-    bool stepping = false;
-    bool autoZoom = true;
+    std::unique_ptr<TColonyRun> colonyRun;
     bool restored = false;            // the remembered place of the window was applied
     std::vector<QToolBar*> modeBars;  // the tool bars of the mode in force
-    std::vector<std::function<void()>> afterStop;
 };
 
 // The simulation window of the running program (form variable); not owned.

@@ -103,8 +103,9 @@ void buildMenus(TSimulationWindow& window) {
     open->setShortcut(QKeySequence::Open);
     QObject::connect(open, &QAction::triggered, &window, &TSimulationWindow::openExperimentPage);
     file->addSeparator();
-    entry(file, QStringLiteral("&Save the Nest..."), {window.SaveNestBtn}, QKeySequence::Save);
-    entry(file, QStringLiteral("&Exit to the Launcher"), {window.ExitNestBtn, window.ExitCreationBtn});
+    entry(file, QStringLiteral("&Save the Nest..."), {named(window, "SaveNestBtn")}, QKeySequence::Save);
+    entry(file, QStringLiteral("&Exit to the Launcher"),
+          {named(window, "ExitNestBtn"), named(window, "ExitCreationBtn")});
     file->addSeparator();
     QAction* quit = file->addAction(QStringLiteral("&Quit"));
     quit->setObjectName(QStringLiteral("QuitAction"));
@@ -114,11 +115,11 @@ void buildMenus(TSimulationWindow& window) {
     QMenu* run = bar->addMenu(QStringLiteral("&Simulation"));
     run->setObjectName(QStringLiteral("SimulationMenu"));
     // Start and Pause share the space bar: only one of them is enabled at a time.
-    entry(run, QStringLiteral("&Start"), {window.StartBtn}, QKeySequence(Qt::Key_Space));
-    entry(run, QStringLiteral("&Pause"), {window.PauseBtn}, QKeySequence(Qt::Key_Space));
-    entry(run, QStringLiteral("S&tep"), {window.StepBtn}, QKeySequence(Qt::Key_F10));
+    entry(run, QStringLiteral("&Start"), {named(window, "StartBtn")}, QKeySequence(Qt::Key_Space));
+    entry(run, QStringLiteral("&Pause"), {named(window, "PauseBtn")}, QKeySequence(Qt::Key_Space));
+    entry(run, QStringLiteral("S&tep"), {named(window, "StepBtn")}, QKeySequence(Qt::Key_F10));
     run->addSeparator();
-    entry(run, QStringLiteral("Start the &Experiment"), {window.ExpCreationBtn});
+    entry(run, QStringLiteral("Start the &Experiment"), {named(window, "ExpCreationBtn")});
     run->addSeparator();
     QMenu* tools = run->addMenu(QStringLiteral("&Nest Tools"));
     for (const char* name : {"ObstacleBtn", "BlankBtn", "FoodLocationBtn", "HumidityBtn", "LightBtn", "OutsideBtn"}) {
@@ -128,19 +129,18 @@ void buildMenus(TSimulationWindow& window) {
 
     QMenu* view = bar->addMenu(QStringLiteral("&View"));
     view->setObjectName(QStringLiteral("ViewMenu"));
-    entry(view, QStringLiteral("&Graphics"), {window.GraphicsBtn}, QKeySequence(Qt::CTRL | Qt::Key_1));
-    entry(view, QStringLiteral("&Inspect"), {window.InspectBtn}, QKeySequence(Qt::CTRL | Qt::Key_2));
-    entry(view, QStringLiteral("P&opulation"), {window.PopulationBtn}, QKeySequence(Qt::CTRL | Qt::Key_3));
-    entry(view, QStringLiteral("P&lot"), {window.PlotBtn}, QKeySequence(Qt::CTRL | Qt::Key_4));
+    entry(view, QStringLiteral("&Graphics"), {named(window, "GraphicsBtn")}, QKeySequence(Qt::CTRL | Qt::Key_1));
+    entry(view, QStringLiteral("&Inspect"), {named(window, "InspectBtn")}, QKeySequence(Qt::CTRL | Qt::Key_2));
+    entry(view, QStringLiteral("P&opulation"), {named(window, "PopulationBtn")}, QKeySequence(Qt::CTRL | Qt::Key_3));
+    entry(view, QStringLiteral("P&lot"), {named(window, "PlotBtn")}, QKeySequence(Qt::CTRL | Qt::Key_4));
     view->addSeparator();
-    entry(view, QStringLiteral("&Larger"), {window.ZoomInBtn}, QKeySequence::ZoomIn);
-    entry(view, QStringLiteral("S&maller"), {window.ZoomOutBtn}, QKeySequence::ZoomOut);
-    entry(view, QStringLiteral("&Fit the Window"), {window.ZoomFitBtn}, QKeySequence(Qt::CTRL | Qt::Key_0));
+    entry(view, QStringLiteral("&Larger"), {named(window, "ZoomInBtn")}, QKeySequence::ZoomIn);
+    entry(view, QStringLiteral("S&maller"), {named(window, "ZoomOutBtn")}, QKeySequence::ZoomOut);
+    entry(view, QStringLiteral("&Fit the Window"), {named(window, "ZoomFitBtn")}, QKeySequence(Qt::CTRL | Qt::Key_0));
     view->addSeparator();
     QMenu* toolBars = view->addMenu(QStringLiteral("&Tool Bars"));
-    for (QToolBar* toolBar : {window.RunControls, window.CreationControls, window.NestCreationControls,
-                              window.EventsControls}) {
-        toolBars->addAction(toolBar->toggleViewAction());
+    for (const char* name : {"RunControls", "CreationControls", "NestCreationControls", "EventsControls"}) {
+        toolBars->addAction(window.findChild<QToolBar*>(QString::fromLatin1(name))->toggleViewAction());
     }
 
     QMenu* help = bar->addMenu(QStringLiteral("&Help"));

@@ -16,7 +16,7 @@
 namespace {
 
 int lineOf(const char* type) {
-    const TStringList& types = SimulationWindow->PopulationPlot->types();
+    const TStringList& types = simControl<TPlotPage>("PopulationPlot")->types();
     auto found = std::find(types.begin(), types.end(), std::string(type));
     return found == types.end() ? -1 : static_cast<int>(found - types.begin());
 }
@@ -48,7 +48,7 @@ void TPlotTest::init() {
 void TPlotTest::cleanup() { orlix.reset(); }
 
 void TPlotTest::aLinePerTypeFromTheStart() {
-    TPlotPage* plot = SimulationWindow->PopulationPlot;
+    TPlotPage* plot = simControl<TPlotPage>("PopulationPlot");
     QCOMPARE(plot->types(), (TStringList{"egg", "larva", "pupa", "queen", "worker"}));
     QCOMPARE(plot->chart()->series().size(), qsizetype(5));
     QCOMPARE(plot->seriesOf(lineOf("worker"))->name(), QStringLiteral("worker"));
@@ -57,12 +57,12 @@ void TPlotTest::aLinePerTypeFromTheStart() {
 }
 
 void TPlotTest::sampledEveryGraphicsInterval() {
-    TPlotPage* plot = SimulationWindow->PopulationPlot;
+    TPlotPage* plot = simControl<TPlotPage>("PopulationPlot");
     for (int i = 0; i < 9; ++i) SimulationWindow->StepBtnClick();
     QCOMPARE(plot->pointsOf(lineOf("queen")).size(), size_t(2));
     QCOMPARE(plot->pointsOf(lineOf("queen")).back(), QPointF(9 / 12000.0, 1));
     // Another interval, also while the picture is not updated.
-    SimulationWindow->graphicsInterval->setText(QStringLiteral("3"));
+    simControl<QLineEdit>("graphicsInterval")->setText(QStringLiteral("3"));
     SimulationWindow->DemographyViewEnter();
     for (int i = 0; i < 6; ++i) SimulationWindow->StepBtnClick();
     QCOMPARE(plot->pointsOf(lineOf("queen")).size(), size_t(4));
@@ -70,7 +70,7 @@ void TPlotTest::sampledEveryGraphicsInterval() {
 }
 
 void TPlotTest::seriesFollowWhenShown() {
-    TPlotPage* plot = SimulationWindow->PopulationPlot;
+    TPlotPage* plot = simControl<TPlotPage>("PopulationPlot");
     SimulationWindow->show();
     for (int i = 0; i < 18; ++i) SimulationWindow->StepBtnClick();
     const int worker = lineOf("worker");
@@ -126,7 +126,7 @@ void TPlotTest::oldHistoryKeepsItsShare() {
 }
 
 void TPlotTest::aNewRunStartsAfresh() {
-    TPlotPage* plot = SimulationWindow->PopulationPlot;
+    TPlotPage* plot = simControl<TPlotPage>("PopulationPlot");
     for (int i = 0; i < 9; ++i) SimulationWindow->StepBtnClick();
     QCOMPARE(plot->pointsOf(0).size(), size_t(2));
     cycleCount = 0;  // as a restart leaves it

@@ -194,8 +194,8 @@ void TCreationTest::startEndsTheCreation() {
     QVERIFY(!simControl<QToolBar>("CreationControls")->isVisible());
     QVERIFY(simControl<QToolBar>("RunControls")->isVisible());
     QVERIFY(simControl<QToolBar>("EventsControls")->isVisible());
-    QCOMPARE(SimulationWindow->graphicsPeriod, 9);
-    QCOMPARE(SimulationWindow->inspectorPeriod, 9);
+    QCOMPARE(SimulationWindow->graphicsPeriod(), 9);
+    QCOMPARE(SimulationWindow->inspectorPeriod(), 9);
     QVERIFY(QFile::exists(QString::fromStdString(orlix->path("EXP/trial/seed.exp"))));
     QVERIFY(QFile::exists(QString::fromStdString(orlix->path("EXP/trial/simul001.exp"))));
     // The first food is on the food locations.

@@ -115,7 +115,7 @@ void TRunTest::graphicsRefreshInterval() {
     QFETCH(bool, updating);
     QFETCH(int, refreshes);
     simControl<QLineEdit>("graphicsInterval")->setText(interval);
-    QCOMPARE(SimulationWindow->graphicsPeriod, textToInt(interval.toStdString()));
+    QCOMPARE(SimulationWindow->graphicsPeriod(), textToInt(interval.toStdString()));
     simControl<QCheckBox>("ShowGraphicsBtn")->setChecked(updating);
     TRefreshCounter counter;
     run(7);

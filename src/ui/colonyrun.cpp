@@ -1,0 +1,83 @@
+#include "ui/colonyrun.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+
+#include "kernel/scheduler.h"
+#include "kernel/simulation.h"
+#include "ui/eventsdock.h"
+#include "ui/inspectorpage.h"
+#include "ui/plotpage.h"
+#include "ui/qtsinks.h"
+#include "ui/runcontrols.h"
+#include "ui/speedcontrol.h"
+
+void TColonyRun::syncLoop(TRunLoop& loop) const {
+    loop.graphicsUpdating = parts.events.graphicsUpdating();
+    loop.graphicsInterval = parts.events.period();
+    loop.inspectorUpdating = parts.inspector.updating();
+    loop.inspectorInterval = parts.inspector.period();
+    loop.timeShowing = parts.events.timeShowing();
+}
+
+void TColonyRun::samplePlot() {
+    if (scheduler) parts.plot.sample(cycleCount, scheduler->countByType());
+}
+
+void TColonyRun::run(bool single) {
+    if (running || !simulation) return;
+    running = true;
+    stepping = single;
+    parts.controls.showRunning(true, single);
+    TRunLoop loop;
+    syncLoop(loop);
+    loop.frame = startFrame;
+    loop.refreshGraphics = [this] { parts.refreshPicture(); };
+    loop.clearEvents = [this] { parts.events.clearEvents(); };
+    loop.refreshInspector = [this] { parts.inspector.refresh(); };
+    loop.showTime = [this](int32_t cycles, int32_t, int32_t) { parts.events.showTime(cycles); };
+    loop.showFrame = [this](int32_t next) {
+        startFrame = next;
+        parts.controls.showFrame(next);
+    };
+    loop.processEvents = [this, &loop] {
+        if (parts.plot.lastCycle() > cycleCount) samplePlot();
+        if (cycleCount % std::max(1, parts.events.period()) == 0) samplePlot();
+        if (stepping && simulation) simulation->paused = true;
+        QCoreApplication::processEvents();
+        if (!stepping) parts.controls.speed().pace([] { return !simulation || simulation->paused; });
+        syncLoop(loop);
+    };
+    // A file of the run that cannot be written pauses the run with one box that names it.
+    loop.stopped = [](const std::string& message) { showErrorBox(message); };
+    if (parts.plot.lastCycle() < 0) samplePlot();
+    parts.controls.speed().restart();
+    runLoop(loop);
+    startFrame = loop.frame;
+    if (single) {
+        // The cycle that ran shows at once, whatever the refresh intervals.
+        if (parts.events.timeShowing()) parts.events.showTime(cycleCount);
+        if (parts.events.graphicsUpdating()) parts.refreshPicture();
+        if (parts.inspector.updating()) parts.inspector.refresh();
+    }
+    running = false;
+    stepping = false;
+    parts.controls.showRunning(false, single);
+    finishStopping();
+}
+
+void TColonyRun::pause() {
+    if (simulation) simulation->paused = true;
+}
+
+void TColonyRun::stopAndThen(std::function<void()> action) {
+    afterStop.push_back(std::move(action));
+    pause();
+    if (!running) finishStopping();
+}
+
+void TColonyRun::finishStopping() {
+    std::vector<std::function<void()>> actions;
+    actions.swap(afterStop);
+    for (auto& action : actions) action();
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The simulation window's Controls tool bar of run mode: Start (its picture turning while the colony
+// runs), Pause and Step, the buttons of the four pages, and the speed control.
+
+#include <QIcon>
+#include <vector>
+
+#include "ui/modebar.h"
+
+class TSpeedControl;
+
+class TRunControls : public TModeBar {
+    Q_OBJECT
+public:
+    explicit TRunControls(QWidget* parent);
+
+    // Start and Step are enabled while the colony is not running, Pause while it runs cycle after cycle.
+    void showRunning(bool running, bool single);
+    // The Start button's picture: 0 to 3.
+    void showFrame(int frame);
+    const QIcon& startImage(int frame) const { return StartImages[frame]; }
+    TSpeedControl& speed() const { return *SpeedControl; }
+
+signals:
+    void startClicked();
+    void pauseClicked();
+    void stepClicked();
+    void graphicsClicked();
+    void inspectClicked();
+    void populationClicked();
+    void plotClicked();
+
+private:
+    QToolButton* StartBtn;
+    QToolButton* PauseBtn;
+    QToolButton* StepBtn;
+    QToolButton* GraphicsBtn;
+    QToolButton* InspectBtn;
+    QToolButton* PopulationBtn;
+    QToolButton* PlotBtn;
+    TSpeedControl* SpeedControl;
+    std::vector<QIcon> StartImages;
+};
