@@ -58,6 +58,7 @@ TClassDefinitionDlg::TClassDefinitionDlg(QWidget* parent) : QDialog(parent) {
     NextClassBox = editBox("NextClassBox");
     GivesBirthToBox = editableList("GivesBirthToBox");
 
+    // Bevel1 is the old control name of the sunken frame around the six boxes.
     auto* bevel = new QFrame;
     bevel->setObjectName("Bevel1");
     bevel->setFrameShape(QFrame::StyledPanel);

@@ -47,6 +47,20 @@ public:
     std::string nextClassName() const;
     std::string givesBirthTo() const;
 
+protected:
+    // Accept closes the dialog only when the checks pass (FormCloseQuery); Cancel always closes it.
+    void done(int result) override;
+
+private:
+    // The old name of the set-up that fills the lists once the boxes are built.
+    void FormCreate();
+    // The old name of the handler of a change of the system class: "Gives Birth To" is enabled only
+    // for a TReproductiveAgent.
+    void InheritsFromBoxChange();
+    // The four checks on Accept; the first that fails warns and takes the focus to its box.
+    bool acceptChecksPass();
+
+    bool modifying = false;
     QLineEdit* ClassNameBox;
     QComboBox* InheritsFromBox;
     QLineEdit* ClassTypeBox;
@@ -54,19 +68,6 @@ public:
     QLineEdit* NextClassBox;
     QComboBox* GivesBirthToBox;
     QPushButton* OkBtn;
+    // BitBtn1 is the old control name of the Cancel button.
     QPushButton* BitBtn1;
-
-public slots:
-    void InheritsFromBoxChange();
-
-protected:
-    // Accept closes the dialog only when the checks pass (FormCloseQuery); Cancel always closes it.
-    void done(int result) override;
-
-private:
-    void FormCreate();
-
-    bool modifying = false;
-    // The four checks on Accept; the first that fails warns and takes the focus to its box.
-    bool acceptChecksPass();
 };
