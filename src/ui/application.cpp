@@ -1,7 +1,6 @@
 #include "ui/application.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QIcon>
 
 #include "experiments/startup.h"
@@ -36,7 +35,7 @@ TOrlixApplication::TOrlixApplication(const std::string& folder) {
     setSimulationEvents(events.get());
 
     speciesBrowser = std::make_unique<TSpeciesBrowser>();
-    launcher->speciesBrowser = speciesBrowser.get();
+    launcher->setSpeciesBrowser(speciesBrowser.get());
     QObject::connect(speciesBrowser.get(), &TSpeciesBrowser::leaving, launcher.get(), &QWidget::show);
 }
 
@@ -54,16 +53,7 @@ TOrlixApplication::~TOrlixApplication() {
 }
 
 void TOrlixApplication::openExperiment(const std::string& name, const std::string& fileName) {
-    auto choose = [](QComboBox* list, const std::string& entry) {
-        int index = list->findText(QString::fromStdString(entry), Qt::MatchFixedString);
-        list->setCurrentIndex(index);
-        if (index < 0) list->setEditText(QString::fromStdString(entry));
-    };
-    launcher->showPage(1);
-    choose(launcher->Load_ExpList, name);
-    launcher->Load_ExpListChange();
-    choose(launcher->Load_FileList, fileName);
-    launcher->Load_FileListChange();
+    launcher->chooseExperiment(name, fileName);
     if (!launcher->experimentExists() || !launcher->expFileChosen()) {
         showWarning("The name of the experiment file is not correct !");
         return;

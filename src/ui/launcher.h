@@ -2,39 +2,24 @@
 // The launcher: the program's main window. From it the user opens an experiment, creates one from a
 // species file and a nest file with its settings, or goes to the species browser or the nest editor.
 // It owns the experiment manager that runs every experiment and the progress window the manager shows.
+// The window is a shell over its pages (TAboutPage, TLoadPage, TCreatePage, TEditPage): it holds what
+// they choose, the experiment and its files, and runs their Starts.
 
 #include <QWidget>
-#include <array>
 #include <memory>
 #include <string>
 
 #include "text/strutils.h"
 
-class QCheckBox;
 class QComboBox;
-class QLabel;
-class QLineEdit;
-class QListWidget;
-class QPlainTextEdit;
 class QStackedWidget;
 class QTabBar;
 class QToolButton;
+class TCreatePage;
+class TEditPage;
 class TExpManager;
+class TLoadPage;
 class TProgressWindow;
-
-// One settings group (the loading page's or the creation page's): the controls that stand for the
-// manager's settings. Index k of the data arrays is the save kind k (1 to 5).
-struct TSettingsGroup {
-    QLineEdit* ExpNameBox = nullptr;
-    QPlainTextEdit* ExpCommentBox = nullptr;
-    std::array<QCheckBox*, 6> dataBtns{};
-    std::array<QLineEdit*, 6> dataBoxes{};
-    QCheckBox* ExpDurationBtn = nullptr;
-    QLineEdit* ExpDurationBox = nullptr;
-    QCheckBox* ExpLoopBtn = nullptr;
-    QLineEdit* ExpNumberBox = nullptr;
-    QCheckBox* ExpIndexBtn = nullptr;
-};
 
 class TLauncher : public QWidget {
     Q_OBJECT
@@ -57,17 +42,16 @@ public:
     bool expFileChosen() const;
     bool experimentExists() const;
     void fillExperimentList();
-    void fillSpeciesAndNestLists();
-    void fillFileList();
     // Every list again, sorted by name, keeping the entries chosen.
     void refillLists();
+    // Chooses the experiment and its file on the Open page as the user does (for a start on an
+    // experiment named on the command line).
+    void chooseExperiment(const std::string& name, const std::string& fileName);
     // Throw an error naming the box when an interval, duration or number box holds no whole number.
     void settingsFromCreatePage();
     void settingsFromLoadPage();
     void settingsToPages();
     bool confirmOverwrite();
-    // The nest in force (nestCodes) as a preview picture in the label.
-    void drawNestPreview(QLabel* image);
 
     // The page control's pages: 0 AboutTab, 1 LoadTab, 2 CreateTab, 3 EditTab.
     void showPage(int page);
@@ -75,65 +59,22 @@ public:
 
     TProgressWindow* progressWindow() const { return CreateProgress.get(); }
     // The species browser that "Edit a species" shows; not owned.
-    QWidget* speciesBrowser = nullptr;
-
-    // Controls.
-    QToolButton* ExitBtn;
-    QToolButton* AboutBtn;
-    QTabBar* ControleDesTabBar;
-    QStackedWidget* ControleDesTab;
-    QWidget* AboutTab;
-    QWidget* LoadTab;
-    QWidget* CreateTab;
-    QWidget* EditTab;
-    QLabel* VersionLabel;
-
-    QComboBox* Load_ExpList;
-    QComboBox* Load_FileList;
-    QPlainTextEdit* Load_SpeciesNameBox;
-    QPlainTextEdit* Load_ExpTimeElapsed;
-    QPlainTextEdit* Load_ExpDemography;
-    QLabel* Launch_NestBitmap;
-    QToolButton* Load_RunBtn;
-    TSettingsGroup Load;
-
-    QComboBox* Create_SpeciesList;
-    QPlainTextEdit* Create_SpeciesNameBox;
-    QPlainTextEdit* Create_SpeciesTypesBox;
-    QComboBox* Create_NestList;
-    QLabel* NestBitmap;
-    QLineEdit* Create_ExpNameBox;
-    QToolButton* Create_RunBtn;
-    TSettingsGroup Create;
-
-    // The old control names of the tools row: BitBtn1 is "Edit a species" (opens the species browser),
-    // BitBtn2 "Edit a nest" (opens the nest editor of the simulation window).
-    QToolButton* BitBtn1;
-    QToolButton* BitBtn2;
-    QListWidget* FolderListBox;
-    QListWidget* FileListBox;
-
-    // A key typed into the creation page's name box: true when it is refused.
-    bool Create_ExpNameBoxKeyPress(const QString& typed);
+    void setSpeciesBrowser(QWidget* browser) { speciesBrowser = browser; }
 
     // The text a combo box shows: the chosen entry, or its prompt when none is chosen.
     static std::string comboText(const QComboBox* combo);
 
 public slots:
-    void FormCreate();
+    // The old name of the handler of the header's buttons: Exit closes the launcher, the other button
+    // goes back to the first page.
     void LauncherBtnClick();
     // Button1Click keeps the old name of the handler that closes the launcher, which ends the program
     // (the Exit button does the same through LauncherBtnClick).
     void Button1Click();
-    void dataButtonClicked();
-    void Load_ExpListChange();
-    void Load_FileListChange();
-    void Create_SpeciesListChange();
-    void Create_NestListChange();
-    void Create_ExpNameBoxChange();
     void closeAndRunLoading();
     void closeAndRunCreation();
-    // The clicks of BitBtn1 (the species browser) and BitBtn2 (the nest editor).
+    // The clicks of the edit page's BitBtn1 ("Edit a species": the species browser) and BitBtn2 ("Edit a
+    // nest": the nest editor), by their old names.
     void BitBtn1Click();
     void BitBtn2Click();
 
@@ -141,23 +82,21 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QWidget* buildAboutPage();
-    QWidget* buildLoadPage();
-    QWidget* buildCreatePage();
-    QWidget* buildEditPage();
-    QWidget* buildSettingsGroup(TSettingsGroup& group, const QString& prefix, bool nameInOwnGroup);
-    void settingsFromPage(const TSettingsGroup& group);
-    void settingsToPage(TSettingsGroup& group);
-    static void enableBoxes(TSettingsGroup& group);
-    void updateCreateRunBtn(bool otherChosen);
-    // The folder and file list boxes of the edit page.
-    void browseFolder(const QString& folder);
+    // The old name of the set-up after the controls are built: the first page, the lists, the manager.
+    void FormCreate();
 
+    QToolButton* ExitBtn;
+    QToolButton* AboutBtn;
+    // The old names of the page control: its tabs and its pages.
+    QTabBar* ControleDesTabBar;
+    QStackedWidget* ControleDesTab;
+    TLoadPage* loadPage;
+    TCreatePage* createPage;
+    TEditPage* editPage;
+    QWidget* speciesBrowser = nullptr;
     std::unique_ptr<TProgressWindow> CreateProgress;
-    QString browsedFolder;
 };
 
 // The launcher of the running program (form variable); not owned.
