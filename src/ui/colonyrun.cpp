@@ -8,15 +8,16 @@
 #include "ui/eventsdock.h"
 #include "ui/inspectorpage.h"
 #include "ui/plotpage.h"
+#include "ui/refreshsetting.h"
 #include "ui/qtsinks.h"
 #include "ui/runcontrols.h"
 #include "ui/speedcontrol.h"
 
 void TColonyRun::syncLoop(TRunLoop& loop) const {
-    loop.graphicsUpdating = parts.events.graphicsUpdating();
-    loop.graphicsInterval = parts.events.period();
-    loop.inspectorUpdating = parts.inspector.updating();
-    loop.inspectorInterval = parts.inspector.period();
+    loop.graphicsUpdating = parts.events.pictureRefresh().isOn();
+    loop.graphicsInterval = parts.events.pictureRefresh().period();
+    loop.inspectorUpdating = parts.inspector.refreshSetting().isOn();
+    loop.inspectorInterval = parts.inspector.refreshSetting().period();
     loop.timeShowing = parts.events.timeShowing();
 }
 
@@ -42,7 +43,7 @@ void TColonyRun::run(bool single) {
     };
     loop.processEvents = [this, &loop] {
         if (parts.plot.lastCycle() > cycleCount) samplePlot();
-        if (cycleCount % std::max(1, parts.events.period()) == 0) samplePlot();
+        if (cycleCount % std::max(1, parts.events.pictureRefresh().period()) == 0) samplePlot();
         if (stepping && simulation) simulation->paused = true;
         QCoreApplication::processEvents();
         if (!stepping) parts.controls.speed().pace([] { return !simulation || simulation->paused; });
@@ -57,8 +58,8 @@ void TColonyRun::run(bool single) {
     if (single) {
         // The cycle that ran shows at once, whatever the refresh intervals.
         if (parts.events.timeShowing()) parts.events.showTime(cycleCount);
-        if (parts.events.graphicsUpdating()) parts.refreshPicture();
-        if (parts.inspector.updating()) parts.inspector.refresh();
+        if (parts.events.pictureRefresh().isOn()) parts.refreshPicture();
+        if (parts.inspector.refreshSetting().isOn()) parts.inspector.refresh();
     }
     running = false;
     stepping = false;

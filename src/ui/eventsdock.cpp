@@ -11,6 +11,7 @@
 
 #include "kernel/simulation.h"
 #include "text/strutils.h"
+#include "ui/refreshsetting.h"
 
 namespace {
 
@@ -63,23 +64,13 @@ TEventsControls::TEventsControls(QWidget* parent)
     time->addWidget(new QLabel(QStringLiteral("Cycles :")), 2, 0);
     time->addWidget(cyclesTime, 2, 1);
 
-    ShowGraphicsBtn = new QCheckBox(QStringLiteral("Update graphics"));
-    ShowGraphicsBtn->setObjectName(QStringLiteral("ShowGraphicsBtn"));
-    ShowGraphicsBtn->setChecked(true);
-    graphicsInterval = new QLineEdit(QStringLiteral("9"));
-    graphicsInterval->setObjectName(QStringLiteral("graphicsInterval"));
-    graphicsInterval->setFixedWidth(56);
-    graphicsInterval->setAlignment(Qt::AlignRight);
+    refreshing = new TRefreshSetting(QStringLiteral("ShowGraphicsBtn"), QStringLiteral("Update graphics"),
+                                     QStringLiteral("graphicsInterval"), this);
     auto* every = new QHBoxLayout;
     every->setContentsMargins(18, 0, 0, 0);
     every->addWidget(new QLabel(QStringLiteral("every")));
-    every->addWidget(graphicsInterval);
+    every->addWidget(refreshing->intervalBox());
     every->addStretch(1);
-    connect(ShowGraphicsBtn, &QCheckBox::clicked, this, [this] {
-        if (ShowGraphicsBtn->isChecked()) emit graphicsTicked();
-    });
-    connect(graphicsInterval, &QLineEdit::textChanged, this,
-            [this] { graphicsPeriod = textToInt(graphicsInterval->text().toStdString()); });
 
     layout->addWidget(ShowEventsBtn);
     layout->addWidget(EventsBox, 1);
@@ -87,7 +78,7 @@ TEventsControls::TEventsControls(QWidget* parent)
     layout->addWidget(showTimeBtn);
     layout->addLayout(time);
     layout->addSpacing(6);
-    layout->addWidget(ShowGraphicsBtn);
+    layout->addWidget(refreshing->checkBox());
     layout->addLayout(every);
     addWidget(panel);
 }
@@ -113,7 +104,3 @@ void TEventsControls::clearEvents() { EventsBox->clear(); }
 void TEventsControls::resetEvents() { EventsBox->setPlainText(QString::fromLatin1(nothingYet)); }
 
 bool TEventsControls::timeShowing() const { return showTimeBtn->isChecked(); }
-
-bool TEventsControls::graphicsUpdating() const { return ShowGraphicsBtn->isChecked(); }
-
-void TEventsControls::setGraphicsUpdating(bool on) { ShowGraphicsBtn->setChecked(on); }

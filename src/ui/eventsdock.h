@@ -10,8 +10,8 @@
 
 class QCheckBox;
 class QLabel;
-class QLineEdit;
 class QPlainTextEdit;
+class TRefreshSetting;
 
 class TEventsControls : public TModeBar {
     Q_OBJECT
@@ -27,14 +27,7 @@ public:
     void showTime(int32_t cycles);
     bool timeShowing() const;
     // Whether the picture is refreshed while the colony runs ("Update graphics"), and every how many cycles.
-    bool graphicsUpdating() const;
-    void setGraphicsUpdating(bool on);
-    int32_t period() const { return graphicsPeriod; }
-    void setPeriod(int32_t cycles) { graphicsPeriod = cycles; }
-
-signals:
-    // "Update graphics" was ticked by the user.
-    void graphicsTicked();
+    TRefreshSetting& pictureRefresh() const { return *refreshing; }
 
 private:
     QCheckBox* ShowEventsBtn;
@@ -43,7 +36,5 @@ private:
     QLabel* daysTime;
     QLabel* hoursTime;
     QLabel* cyclesTime;
-    QCheckBox* ShowGraphicsBtn;
-    QLineEdit* graphicsInterval;
-    int32_t graphicsPeriod = 9;
+    TRefreshSetting* refreshing;  // ShowGraphicsBtn and graphicsInterval
 };

@@ -21,6 +21,7 @@
 #include "kernel/task.h"
 #include "kernel/variables.h"
 #include "text/strutils.h"
+#include "ui/refreshsetting.h"
 #include "ui/simulationgrids.h"
 
 namespace {
@@ -28,6 +29,20 @@ namespace {
 // A stimulus of an agent's lists: its own stimuli are held through pointers, its perceived copies side by side.
 TStimulus& stimulusOf(const std::unique_ptr<TStimulus>& stimulus) { return *stimulus; }
 TStimulus& stimulusOf(TStimulus& stimulus) { return stimulus; }
+
+// A group of details: its Show box with the choices beside it, one under the other, over its grid.
+QGroupBox* choicesGroup(const QString& title, QCheckBox* show, std::initializer_list<QAbstractButton*> choices,
+                        QTableWidget* table) {
+    auto* group = new QGroupBox(title);
+    auto* layout = new QVBoxLayout(group);
+    auto* options = new QGridLayout;
+    options->addWidget(show, 0, 0);
+    int row = 0;
+    for (QAbstractButton* choice : choices) options->addWidget(choice, row++, 1);
+    layout->addLayout(options);
+    layout->addWidget(table, 1);
+    return group;
+}
 
 }  // namespace
 
@@ -88,23 +103,17 @@ TInspectorPage::TInspectorPage(QWidget* parent) : QWidget(parent) {
     stimulusModes->addButton(emittedStimBtn);
     stimulusModes->addButton(perceivedStimBtn);
     stimulusModes->addButton(InternalStimBtn);
-    connect(weightBtn, &QRadioButton::clicked, this, &TInspectorPage::showTasks);
-    connect(frequencyBtn, &QRadioButton::clicked, this, &TInspectorPage::showTasks);
-    connect(IncludeDefaultBtn, &QCheckBox::clicked, this, &TInspectorPage::showTasks);
-    connect(emittedStimBtn, &QRadioButton::clicked, this, &TInspectorPage::showStimuli);
-    connect(perceivedStimBtn, &QRadioButton::clicked, this, &TInspectorPage::showStimuli);
-    connect(InternalStimBtn, &QRadioButton::clicked, this, &TInspectorPage::showStimuli);
+    for (QAbstractButton* button :
+         std::initializer_list<QAbstractButton*>{weightBtn, frequencyBtn, IncludeDefaultBtn}) {
+        connect(button, &QAbstractButton::clicked, this, &TInspectorPage::showTasks);
+    }
+    for (QAbstractButton* button :
+         std::initializer_list<QAbstractButton*>{emittedStimBtn, perceivedStimBtn, InternalStimBtn}) {
+        connect(button, &QAbstractButton::clicked, this, &TInspectorPage::showStimuli);
+    }
 
-    ShowTasksBtn = check(QStringLiteral("ShowTasksBtn"), QStringLiteral("Update every"), true);
-    tasksInterval = new QLineEdit(QStringLiteral("9"));
-    tasksInterval->setObjectName(QStringLiteral("tasksInterval"));
-    tasksInterval->setFixedWidth(56);
-    tasksInterval->setAlignment(Qt::AlignRight);
-    connect(ShowTasksBtn, &QCheckBox::clicked, this, [this] {
-        if (ShowTasksBtn->isChecked()) emit updatingTicked();
-    });
-    connect(tasksInterval, &QLineEdit::textChanged, this,
-            [this] { inspectorPeriod = textToInt(tasksInterval->text().toStdString()); });
+    refreshing = new TRefreshSetting(QStringLiteral("ShowTasksBtn"), QStringLiteral("Update every"),
+                                     QStringLiteral("tasksInterval"), this);
 
     auto* agents = new QGroupBox(QStringLiteral("Current tasks"));
     auto* agentsLayout = new QVBoxLayout(agents);
@@ -115,29 +124,14 @@ TInspectorPage::TInspectorPage(QWidget* parent) : QWidget(parent) {
     variablesLayout->addWidget(ShowVarBtn);
     variablesLayout->addWidget(VariablesMatrix, 1);
 
-    auto* tasks = new QGroupBox(QStringLiteral("Tasks"));
-    auto* tasksLayout = new QVBoxLayout(tasks);
-    auto* taskOptions = new QGridLayout;
-    taskOptions->addWidget(ShowOtherTasksBtn, 0, 0);
-    taskOptions->addWidget(weightBtn, 0, 1);
-    taskOptions->addWidget(frequencyBtn, 1, 1);
-    taskOptions->addWidget(IncludeDefaultBtn, 2, 1);
-    tasksLayout->addLayout(taskOptions);
-    tasksLayout->addWidget(TasksMatrix, 1);
-
-    auto* stimuli = new QGroupBox(QStringLiteral("Stimuli"));
-    auto* stimuliLayout = new QVBoxLayout(stimuli);
-    auto* stimulusOptions = new QGridLayout;
-    stimulusOptions->addWidget(ShowStimBtn, 0, 0);
-    stimulusOptions->addWidget(emittedStimBtn, 0, 1);
-    stimulusOptions->addWidget(perceivedStimBtn, 1, 1);
-    stimulusOptions->addWidget(InternalStimBtn, 2, 1);
-    stimuliLayout->addLayout(stimulusOptions);
-    stimuliLayout->addWidget(StimuliMatrix, 1);
+    QGroupBox* tasks = choicesGroup(QStringLiteral("Tasks"), ShowOtherTasksBtn,
+                                    {weightBtn, frequencyBtn, IncludeDefaultBtn}, TasksMatrix);
+    QGroupBox* stimuli = choicesGroup(QStringLiteral("Stimuli"), ShowStimBtn,
+                                      {emittedStimBtn, perceivedStimBtn, InternalStimBtn}, StimuliMatrix);
 
     auto* updating = new QHBoxLayout;
-    updating->addWidget(ShowTasksBtn);
-    updating->addWidget(tasksInterval);
+    updating->addWidget(refreshing->checkBox());
+    updating->addWidget(refreshing->intervalBox());
     updating->addWidget(new QLabel(QStringLiteral("cycles")));
     updating->addStretch(1);
 
@@ -197,10 +191,6 @@ void TInspectorPage::removeAgent(const TAgent& agent) {
     rowAgents.resize(lastRow);
     setEntryRows(CurrentTasksMatrix, lastRow - 1);
 }
-
-bool TInspectorPage::updating() const { return ShowTasksBtn->isChecked(); }
-
-void TInspectorPage::setUpdating(bool on) { ShowTasksBtn->setChecked(on); }
 
 TAgent* TInspectorPage::agentOfRow(int row) const {
     if (row < 1 || row >= static_cast<int>(rowAgents.size())) return nullptr;

@@ -8,10 +8,10 @@
 #include <vector>
 
 class QCheckBox;
-class QLineEdit;
 class QRadioButton;
 class QTableWidget;
 class TAgent;
+class TRefreshSetting;
 
 class TInspectorPage : public QWidget {
     Q_OBJECT
@@ -37,14 +37,7 @@ public:
     void selectAgentAt(int32_t x, int32_t y);
 
     // Whether the page is refreshed while the colony runs ("Update every"), and every how many cycles.
-    bool updating() const;
-    void setUpdating(bool on);
-    int32_t period() const { return inspectorPeriod; }
-    void setPeriod(int32_t cycles) { inspectorPeriod = cycles; }
-
-signals:
-    // "Update every" was ticked by the user.
-    void updatingTicked();
+    TRefreshSetting& refreshSetting() const { return *refreshing; }
 
 private:
     void choiceChanged();
@@ -62,8 +55,6 @@ private:
     QRadioButton* emittedStimBtn;
     QRadioButton* perceivedStimBtn;
     QRadioButton* InternalStimBtn;
-    QCheckBox* ShowTasksBtn;
-    QLineEdit* tasksInterval;
+    TRefreshSetting* refreshing;  // ShowTasksBtn and tasksInterval
     std::vector<TAgent*> rowAgents;  // the agent of each row of CurrentTasksMatrix; row 0 refers to none
-    int32_t inspectorPeriod = 9;
 };

@@ -7,21 +7,24 @@
 TRunControls::TRunControls(QWidget* parent)
     : TModeBar(QStringLiteral("RunControls"), QStringLiteral("Controls"), true, parent) {
     for (int k = 0; k < 4; ++k) StartImages.emplace_back(QStringLiteral(":/orlix/images/start%1.png").arg(k));
-    StartBtn = toolButton(QStringLiteral("StartBtn"), QStringLiteral("Start"), QStringLiteral(":/orlix/images/start0.png"));
+    // A button with its glyph IMAGES/icon.png and its tool tip, that calls `clicked`.
+    auto button = [this](const char* name, const char* caption, const char* icon, const char* tip, auto clicked) {
+        QToolButton* made = toolButton(QLatin1String(name), QLatin1String(caption),
+                                       QStringLiteral(":/orlix/images/%1.png").arg(QLatin1String(icon)));
+        made->setToolTip(QLatin1String(tip));
+        connect(made, &QToolButton::clicked, this, clicked);
+        return made;
+    };
+    auto page = [this](TWindowPage chosen) { return [this, chosen] { emit pageChosen(chosen); }; };
+    StartBtn = button("StartBtn", "Start", "start0", "Run the colony cycle after cycle", &TRunControls::startClicked);
     StartBtn->setIcon(StartImages[0]);
-    PauseBtn = toolButton(QStringLiteral("PauseBtn"), QStringLiteral("Pause"), QStringLiteral(":/orlix/images/pause.png"));
-    StepBtn = toolButton(QStringLiteral("StepBtn"), QStringLiteral("Step"), QStringLiteral(":/orlix/images/step.png"));
-    GraphicsBtn = toolButton(QStringLiteral("GraphicsBtn"), QStringLiteral("Graphics"), QStringLiteral(":/orlix/images/graphics.png"));
-    InspectBtn = toolButton(QStringLiteral("InspectBtn"), QStringLiteral("Inspect"), QStringLiteral(":/orlix/images/inspect.png"));
-    PopulationBtn = toolButton(QStringLiteral("PopulationBtn"), QStringLiteral("Population"), QStringLiteral(":/orlix/images/population.png"));
-    PlotBtn = toolButton(QStringLiteral("PlotBtn"), QStringLiteral("Plot"), QStringLiteral(":/orlix/images/plot.png"));
-    StartBtn->setToolTip(QStringLiteral("Run the colony cycle after cycle"));
-    PauseBtn->setToolTip(QStringLiteral("Stop between two cycles"));
-    StepBtn->setToolTip(QStringLiteral("Run one cycle"));
-    GraphicsBtn->setToolTip(QStringLiteral("The nest picture"));
-    InspectBtn->setToolTip(QStringLiteral("The agents with their tasks, variables and stimuli"));
-    PopulationBtn->setToolTip(QStringLiteral("The population table"));
-    PlotBtn->setToolTip(QStringLiteral("The population against the simulated days"));
+    PauseBtn = button("PauseBtn", "Pause", "pause", "Stop between two cycles", &TRunControls::pauseClicked);
+    StepBtn = button("StepBtn", "Step", "step", "Run one cycle", &TRunControls::stepClicked);
+    GraphicsBtn = button("GraphicsBtn", "Graphics", "graphics", "The nest picture", page(graphicsPage));
+    InspectBtn = button("InspectBtn", "Inspect", "inspect", "The agents with their tasks, variables and stimuli",
+                        page(inspectorPage));
+    PopulationBtn = button("PopulationBtn", "Population", "population", "The population table", page(demographyPage));
+    PlotBtn = button("PlotBtn", "Plot", "plot", "The population against the simulated days", page(plotPage));
     SpeedControl = new TSpeedControl;
     PauseBtn->setEnabled(false);
     addWidget(StartBtn);
@@ -34,13 +37,6 @@ TRunControls::TRunControls(QWidget* parent)
     addWidget(PlotBtn);
     addSeparator();
     addWidget(SpeedControl);
-    connect(StartBtn, &QToolButton::clicked, this, &TRunControls::startClicked);
-    connect(PauseBtn, &QToolButton::clicked, this, &TRunControls::pauseClicked);
-    connect(StepBtn, &QToolButton::clicked, this, &TRunControls::stepClicked);
-    connect(GraphicsBtn, &QToolButton::clicked, this, &TRunControls::graphicsClicked);
-    connect(InspectBtn, &QToolButton::clicked, this, &TRunControls::inspectClicked);
-    connect(PopulationBtn, &QToolButton::clicked, this, &TRunControls::populationClicked);
-    connect(PlotBtn, &QToolButton::clicked, this, &TRunControls::plotClicked);
 }
 
 void TRunControls::showRunning(bool running, bool single) {

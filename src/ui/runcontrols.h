@@ -9,6 +9,9 @@
 
 class TSpeedControl;
 
+// The pages of the simulation window, in the order of its stack of pages (GeneralView).
+enum TWindowPage { graphicsPage = 0, demographyPage = 1, inspectorPage = 2, plotPage = 3 };
+
 class TRunControls : public TModeBar {
     Q_OBJECT
 public:
@@ -25,10 +28,8 @@ signals:
     void startClicked();
     void pauseClicked();
     void stepClicked();
-    void graphicsClicked();
-    void inspectClicked();
-    void populationClicked();
-    void plotClicked();
+    // Graphics, Inspect, Population or Plot was clicked.
+    void pageChosen(TWindowPage page);
 
 private:
     QToolButton* StartBtn;

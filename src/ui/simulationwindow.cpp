@@ -26,6 +26,7 @@
 #include "ui/nestcontrols.h"
 #include "ui/plotpage.h"
 #include "ui/qtsinks.h"
+#include "ui/refreshsetting.h"
 #include "ui/populationpage.h"
 #include "ui/runcontrols.h"
 #include "ui/windowmenus.h"
@@ -115,16 +116,14 @@ void TSimulationWindow::connectPanels() {
     view->acceptsDrop = [this](QObject* source, int x, int y) { return SimulationImageDragOver(source, x, y); };
     view->dropped = [this](QObject* source, int x, int y) { SimulationImageDragDrop(source, x, y); };
     connect(view, &TNestView::pressed, this, &TSimulationWindow::SimulationImageMouseDown);
-    connect(inspector, &TInspectorPage::updatingTicked, this, &TSimulationWindow::TasksViewEnter);
-    connect(EventsControls, &TEventsControls::graphicsTicked, this, &TSimulationWindow::SimulationTabEnter);
+    connect(&inspector->refreshSetting(), &TRefreshSetting::ticked, this, &TSimulationWindow::TasksViewEnter);
+    connect(&EventsControls->pictureRefresh(), &TRefreshSetting::ticked, this,
+            &TSimulationWindow::SimulationTabEnter);
 
     connect(RunControls, &TRunControls::startClicked, this, &TSimulationWindow::StartSimulationBtnClick);
     connect(RunControls, &TRunControls::pauseClicked, this, &TSimulationWindow::PauseBtnClick);
     connect(RunControls, &TRunControls::stepClicked, this, &TSimulationWindow::StepBtnClick);
-    connect(RunControls, &TRunControls::graphicsClicked, this, &TSimulationWindow::SimulationTabEnter);
-    connect(RunControls, &TRunControls::inspectClicked, this, &TSimulationWindow::TasksViewEnter);
-    connect(RunControls, &TRunControls::populationClicked, this, &TSimulationWindow::DemographyViewEnter);
-    connect(RunControls, &TRunControls::plotClicked, this, &TSimulationWindow::PlotViewEnter);
+    connect(RunControls, &TRunControls::pageChosen, this, &TSimulationWindow::enterPage);
 
     connect(CreationControls, &TCreationControls::exitClicked, this, &TSimulationWindow::ExitNestBtnClick);
     connect(CreationControls, &TCreationControls::startClicked, this, &TSimulationWindow::ExpCreationBtnClick);
@@ -136,18 +135,20 @@ void TSimulationWindow::connectPanels() {
     connect(NestCreationControls, &TNestCreationControls::exitClicked, this, &TSimulationWindow::ExitNestBtnClick);
 }
 
-int32_t TSimulationWindow::graphicsPeriod() const { return EventsControls->period(); }
+int32_t TSimulationWindow::graphicsPeriod() const { return EventsControls->pictureRefresh().period(); }
 
-int32_t TSimulationWindow::inspectorPeriod() const { return inspector->period(); }
+int32_t TSimulationWindow::inspectorPeriod() const { return inspector->refreshSetting().period(); }
 
 // --- pages ---
 
 void TSimulationWindow::FormCreate() { showPage(graphicsPage); }
 
-void TSimulationWindow::showPage(TPage page) { GeneralView->setCurrentIndex(page); }
+void TSimulationWindow::showPage(TWindowPage page) { GeneralView->setCurrentIndex(page); }
 
-void TSimulationWindow::GeneralViewChange() {
-    switch (GeneralView->currentIndex()) {
+void TSimulationWindow::GeneralViewChange() { enterPage(static_cast<TWindowPage>(GeneralView->currentIndex())); }
+
+void TSimulationWindow::enterPage(TWindowPage page) {
+    switch (page) {
         case graphicsPage: SimulationTabEnter(); break;
         case demographyPage: DemographyViewEnter(); break;
         case inspectorPage: TasksViewEnter(); break;
@@ -157,28 +158,28 @@ void TSimulationWindow::GeneralViewChange() {
 
 void TSimulationWindow::SimulationTabEnter() {
     showPage(graphicsPage);
-    inspector->setUpdating(false);
+    inspector->refreshSetting().setOn(false);
     // The page shows a live picture: the other pages untick its updating.
-    EventsControls->setGraphicsUpdating(true);
+    EventsControls->pictureRefresh().setOn(true);
     if (picture) refreshPicture(true);
 }
 
 void TSimulationWindow::TasksViewEnter() {
     showPage(inspectorPage);
     refreshInspector();
-    EventsControls->setGraphicsUpdating(false);
+    EventsControls->pictureRefresh().setOn(false);
 }
 
 void TSimulationWindow::DemographyViewEnter() {
     showPage(demographyPage);
-    EventsControls->setGraphicsUpdating(false);
-    inspector->setUpdating(false);
+    EventsControls->pictureRefresh().setOn(false);
+    inspector->refreshSetting().setOn(false);
 }
 
 void TSimulationWindow::PlotViewEnter() {
     showPage(plotPage);
-    EventsControls->setGraphicsUpdating(false);
-    inspector->setUpdating(false);
+    EventsControls->pictureRefresh().setOn(false);
+    inspector->refreshSetting().setOn(false);
 }
 
 // --- the nest picture ---
@@ -312,8 +313,8 @@ void TSimulationWindow::enterCreation() {
 void TSimulationWindow::enterRunMode() {
     showModeBars({RunControls, EventsControls});
     showTitle(expManager != nullptr ? expManager->name : std::string());
-    EventsControls->setPeriod(9);
-    inspector->setPeriod(9);
+    EventsControls->pictureRefresh().setPeriod(9);
+    inspector->refreshSetting().setPeriod(9);
     resetPlot();
     colonyRun->samplePlot();
     RunControls->showRunning(false, false);

@@ -18,6 +18,7 @@
 
 #include "kernel/simulation.h"
 #include "text/strutils.h"
+#include "ui/runcontrols.h"
 
 class QStackedWidget;
 class QToolBar;
@@ -31,7 +32,6 @@ class TNestCanvas;
 class TNestCreationControls;
 class TPlotPage;
 class TPopulationPage;
-class TRunControls;
 
 class TSimulationWindow : public QMainWindow {
     Q_OBJECT
@@ -75,9 +75,6 @@ public:
     // The Start button's picture for a frame.
     const QIcon& startImage(int at) const;
 
-    // The pages of GeneralView.
-    enum TPage { graphicsPage = 0, demographyPage = 1, inspectorPage = 2, plotPage = 3 };
-
 public slots:
     void FormCreate();
     // Closing the window: true when it may close now (the launcher is closed with it, which ends the
@@ -118,7 +115,9 @@ private:
     // Adds a tool bar of a mode, hidden until its mode shows it.
     void addModeBar(QToolBar* bar, Qt::ToolBarArea area);
     void connectPanels();
-    void showPage(TPage page);
+    void showPage(TWindowPage page);
+    // Shows a page and runs its enter handler.
+    void enterPage(TWindowPage page);
     // The place of a picture pixel, by the display manager's origin and cell size.
     void placeOfPixel(int X, int Y, int32_t& x, int32_t& y) const;
     // Shows the tool bars of a mode and hides the others; the tool bar menu offers only those shown.
