@@ -60,6 +60,13 @@ TAgent::TAgent(TClassDescriptor* classDescriptor) : classDescriptor(classDescrip
     static_assert(offsetof(TAgent, place) + sizeof(place) <= cycleBytes);
     static_assert(offsetof(TAgent, wait) + sizeof(wait) <= cycleBytes);
     static_assert(offsetof(TAgent, variableItems) + decltype(variableItems)::inlineEnd() <= cycleBytes);
+    static_assert(offsetof(TAgent, internalStimuli) + sizeof(internalStimuli) <= actBytes);
+    static_assert(offsetof(TAgent, lastPerceived) + sizeof(lastPerceived) <= actBytes);
+    static_assert(offsetof(TAgent, variables) + sizeof(variables) <= actBytes);
+    static_assert(offsetof(TAgent, tasks) + sizeof(tasks) <= actBytes);
+    static_assert(offsetof(TAgent, carrier) + sizeof(carrier) <= actBytes);
+    static_assert(offsetof(TAgent, numberedTasks) + decltype(numberedTasks)::inlineEnd() <= actBytes);
+    static_assert(offsetof(TAgent, numberedMask) + sizeof(numberedMask) <= actBytes);
     static_assert(offsetof(TAgent, taskRoom) + sizeof(taskRoom) == sizeof(TAgent));
     static_assert(offsetof(TAgent, taskRoom) % cacheLine == 0 && sizeof(TTask) % cacheLine == 0);
 #pragma GCC diagnostic pop

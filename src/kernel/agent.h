@@ -49,8 +49,9 @@ constexpr std::size_t maxTaskNameLength = 30;
 
 // An agent's object starts a cache line. What every cycle reads, also while the agent waits, lies in its first
 // two lines (cycleBytes: the fields below and the variables) and in the line after TAgent's own fields, where
-// the kinds put their first fields. The agent's first tasks are built at the end of TAgent's fields, each
-// starting a line. The constructor checks all this (static_assert).
+// the kinds put their first fields; what an acting agent reads besides, in the lines up to actBytes, and the
+// fields of task switches, files and rarer operations after them. The agent's first tasks are built at the end
+// of TAgent's fields, each starting a line. The constructor checks all this (static_assert).
 class alignas(cacheLine) TAgent {
 public:
     // Creation, in this order: no place; the class's variables and stimuli in key order; activation 1.0; then,
@@ -96,11 +97,22 @@ public:
     std::optional<TDictionary<TTask>> tasks;  // the tasks at rest (not the current one); none for passive agents
     TClassDescriptor* classDescriptor = nullptr;
     double activationLevel = 1.0;             // the activation the current task was started with
-    std::string lastTaskName = "default";
-    std::string previousTaskName = "default";
 
     // The moving agent that carries this one, or none. The carrier owns it in its carried list.
     TAgent* carrier = nullptr;
+
+private:
+    // The tasks at rest in key order with the numbers of their names: in the agent's own object for a few.
+    using TNumberedTask = std::pair<int32_t, TTask*>;
+    TSmallVector<TNumberedTask, 4> numberedTasks;
+    uint64_t numberedStamp = 0;                             // the contents of `tasks` they were taken from
+    uint64_t numberedMask = 0;                              // bit n: a task of name number n below 64
+
+    // The fields above are what an acting agent reads (actBytes); those below, what a task switch, the files
+    // and the rarer operations read.
+public:
+    std::string lastTaskName = "default";
+    std::string previousTaskName = "default";
 
     // The record counts and position read by readAttributes, used by readSubrecords and by readAgentRecord.
     int32_t readX = 0;
@@ -195,11 +207,6 @@ private:
     void applyToTask(TStimulus& stimulus);
     // endTask once the current task is back in `tasks`: it learns and finishes, and none is current.
     void finishCurrent();
-    // The tasks at rest in key order with the numbers of their names: in the agent's own object for a few.
-    using TNumberedTask = std::pair<int32_t, TTask*>;
-    TSmallVector<TNumberedTask, 4> numberedTasks;
-    uint64_t numberedStamp = 0;                             // the contents of `tasks` they were taken from
-    uint64_t numberedMask = 0;                              // bit n: a task of name number n below 64
     friend void discardUnborn(TAgentPtr agent);
 
 protected:
@@ -216,6 +223,9 @@ protected:
 public:
     // The bytes at the start of the object that every cycle reads.
     static constexpr std::size_t cycleBytes = 2 * cacheLine;
+    // The bytes at the start of the object that an acting agent reads (its perception, its stimuli, the
+    // numbering and the selection of its tasks).
+    static constexpr std::size_t actBytes = 7 * cacheLine;
     // The room of the agent's first tasks (the last of TAgent's fields), where they come with the agent's object.
     static constexpr std::size_t tasksInAgent = 4;
     const std::byte* taskRoomStart() const { return taskRoom; }

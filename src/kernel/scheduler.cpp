@@ -32,12 +32,12 @@ void prefetchAgent(const TAgent* agent) {
     prefetchBytes(agent, sizeof(TAgent), sizeof(TAgent) + 1);
 }
 
-// The next agent, when it acts in this cycle, reads the rest of its object and the first line of each of its
-// tasks, perceives at its place and moves: they come in while this agent lives.
+// The next agent, when it acts in this cycle, reads the lines of its object that acting reads and the first
+// line of each of its tasks, perceives at its place and moves: they come in while this agent lives.
 void prefetchActing(const TAgent* agent) {
     if (agent->wait != 0) return;
     const std::byte* room = agent->taskRoomStart();
-    prefetchBytes(agent, TAgent::cycleBytes, static_cast<std::size_t>(room - reinterpret_cast<const std::byte*>(agent)));
+    prefetchBytes(agent, TAgent::cycleBytes, TAgent::actBytes);
     for (std::size_t i = 0; i < TAgent::tasksInAgent; ++i) prefetchLine(room + i * sizeof(TTask));
     prefetchBytes(agent, sizeof(TAgent) + cacheLine, sizeof(TMovingAgent));
     if (agent->place != nullptr) prefetchBytes(agent->place, 0, sizeof(TPlace));
