@@ -27,7 +27,7 @@ QToolButton* zoomButton(const QString& name, const QString& icon, const QString&
 }  // namespace
 
 TGraphicsPage::TGraphicsPage(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("SimulationTab"));
+    setObjectName(QStringLiteral("SimulationTab"));  // the page's old name
 
     SimulationImage = new TNestView;
     SimulationImage->setObjectName(QStringLiteral("SimulationImage"));

@@ -47,7 +47,7 @@ QGroupBox* choicesGroup(const QString& title, QCheckBox* show, std::initializer_
 }  // namespace
 
 TInspectorPage::TInspectorPage(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("TasksView"));
+    setObjectName(QStringLiteral("TasksView"));  // the page's old name
 
     CurrentTasksMatrix = grid(QStringLiteral("CurrentTasksMatrix"), 3, 108, 20);
     CurrentTasksMatrix->setColumnWidth(2, 56);

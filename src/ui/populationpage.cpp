@@ -13,7 +13,7 @@
 #include "ui/simulationgrids.h"
 
 TPopulationPage::TPopulationPage(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("DemographyView"));
+    setObjectName(QStringLiteral("DemographyView"));  // the page's old name
     demographyMatrix = grid(QStringLiteral("demographyMatrix"), 7, 80, 24);
     demographyMatrix->setRowCount(5);
     demographyMatrix->setItemDelegate(new TGridDelegate(TGridDelegate::TStyle::population, demographyMatrix));

@@ -76,10 +76,15 @@ public:
     const QIcon& startImage(int at) const;
 
 public slots:
+    // FormCreate and FormClose keep their old names: what the window does once made (it shows the
+    // Graphics page) and when asked to close.
     void FormCreate();
     // Closing the window: true when it may close now (the launcher is closed with it, which ends the
     // program); while the run loop runs, the loop is paused first and the window closes when it returns.
     bool FormClose();
+    // The page of GeneralView (the stack of pages) shown runs its enter handler. The handlers keep the old
+    // names of the pages: SimulationTab is Graphics, TasksView Inspect, DemographyView Population, PlotView
+    // Plot. Each also sets which views the run loop refreshes.
     void GeneralViewChange();
     void SimulationTabEnter();
     void TasksViewEnter();
