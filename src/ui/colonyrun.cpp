@@ -8,8 +8,8 @@
 #include "ui/eventsdock.h"
 #include "ui/inspectorpage.h"
 #include "ui/plotpage.h"
-#include "ui/refreshsetting.h"
 #include "ui/qtsinks.h"
+#include "ui/refreshsetting.h"
 #include "ui/runcontrols.h"
 #include "ui/speedcontrol.h"
 

@@ -25,9 +25,9 @@
 #include "ui/nestcanvas.h"
 #include "ui/nestcontrols.h"
 #include "ui/plotpage.h"
+#include "ui/populationpage.h"
 #include "ui/qtsinks.h"
 #include "ui/refreshsetting.h"
-#include "ui/populationpage.h"
 #include "ui/runcontrols.h"
 #include "ui/windowmenus.h"
 
