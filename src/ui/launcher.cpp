@@ -283,40 +283,34 @@ void TLauncher::closeAndRunCreation() {
         showWarning("You must enter an experiment name");
         return;
     }
-    try {
+    presentAfter([this] {
         checkSafeName(expName, "experiment name");
-        if (!confirmOverwrite()) return;
-        {
-            TBusyCursor busy;
-            settingsFromCreatePage();
-            expManager = manager.get();
-            manager->createExperiment(fullPath(speciesFileName), fullPath(nestFileName));
-            warnWithoutOwnClasses("SPECIES/" + speciesFileName);
-            SimulationWindow->creating = true;
-            SimulationWindow->attachPicture();
-            SimulationWindow->enterCreation();
-        }
-        hide();
-        SimulationWindow->present();
-    } catch (const std::exception& error) {
-        CreateProgress->close();
-        showErrorBox(error);
-    }
+        if (!confirmOverwrite()) return false;
+        TBusyCursor busy;
+        settingsFromCreatePage();
+        expManager = manager.get();
+        manager->createExperiment(fullPath(speciesFileName), fullPath(nestFileName));
+        warnWithoutOwnClasses("SPECIES/" + speciesFileName);
+        SimulationWindow->creating = true;
+        SimulationWindow->attachPicture();
+        SimulationWindow->enterCreation();
+        return true;
+    });
 }
 
 void TLauncher::closeAndRunLoading() {
-    try {
+    presentAfter([this] {
         std::string newName = loadPage->nameToRunUnder();
         const std::string oldName = loadPage->chosenExperiment();
         // What runs is the experiment the page shows, whatever an earlier Start or the creation page set.
         expName = oldName;
         if (newName != oldName) {
-            if (!askConfirmation("Save this experiment under the name \"" + newName + "\" ?")) return;
+            if (!askConfirmation("Save this experiment under the name \"" + newName + "\" ?")) return false;
             checkSafeName(newName, "experiment name");
             expName = newName;
             if (!confirmOverwrite()) {
                 expName = oldName;
-                return;
+                return false;
             }
             checkSafeName(oldName, "experiment name");
             std::string folder = TExpManager::experimentFolder(expName);
@@ -331,17 +325,22 @@ void TLauncher::closeAndRunLoading() {
         }
         if (!expFileChosen()) {
             showWarning("The name of the experiment file is not correct !");
-            return;
+            return false;
         }
-        {
-            TBusyCursor busy;
-            settingsFromLoadPage();
-            expManager = manager.get();
-            manager->loadExperiment(expName, expFileName);
-            warnWithoutOwnClasses("EXP/" + expName + "/" + expFileName);
-            SimulationWindow->creating = false;
-            SimulationWindow->enterRunMode();
-        }
+        TBusyCursor busy;
+        settingsFromLoadPage();
+        expManager = manager.get();
+        manager->loadExperiment(expName, expFileName);
+        warnWithoutOwnClasses("EXP/" + expName + "/" + expFileName);
+        SimulationWindow->creating = false;
+        SimulationWindow->enterRunMode();
+        return true;
+    });
+}
+
+void TLauncher::presentAfter(const std::function<bool()>& prepare) {
+    try {
+        if (!prepare()) return;
         hide();
         SimulationWindow->present();
     } catch (const std::exception& error) {

@@ -6,6 +6,7 @@
 // they choose, the experiment and its files, and runs their Starts.
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -84,6 +85,9 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // Runs the preparation of a Start: when it gives true the simulation window takes over from the
+    // launcher; when it throws, its error is shown.
+    void presentAfter(const std::function<bool()>& prepare);
     // The old name of the set-up after the controls are built: the first page, the lists, the manager.
     void FormCreate();
 
