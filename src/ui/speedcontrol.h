@@ -29,10 +29,9 @@ public:
     // events of the windows are handled meanwhile.
     void pace(const std::function<bool()>& stopped);
 
+private:
     QSlider* SpeedSlider;
     QLabel* SpeedLabel;
-
-private:
     void showSpeed();
     QElapsedTimer clock;
     int64_t paced = 0;  // cycles paced since the clock started

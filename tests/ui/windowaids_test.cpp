@@ -90,12 +90,14 @@ void TWindowAidsTest::cleanup() { orlix.reset(); }
 void TWindowAidsTest::theSpeedControlPacesTheRunAndIsRemembered() {
     QVERIFY(startColony("paced"));
     TSpeedControl* speed = simControl<TSpeedControl>("SpeedControl");
+    QSlider* slider = named<QSlider>(speed, "SpeedSlider");
+    QLabel* label = named<QLabel>(speed, "SpeedLabel");
     QCOMPARE(speed->parentWidget(), simControl<QToolBar>("RunControls"));
     QCOMPARE(speed->cyclesPerSecond(), 0);
-    QCOMPARE(speed->SpeedLabel->text(), QStringLiteral("as fast as possible"));
-    speed->SpeedSlider->setValue(2);
+    QCOMPARE(label->text(), QStringLiteral("as fast as possible"));
+    slider->setValue(2);
     QCOMPARE(speed->cyclesPerSecond(), 10);
-    QCOMPARE(speed->SpeedLabel->text(), QStringLiteral("10 cycles/s"));
+    QCOMPARE(label->text(), QStringLiteral("10 cycles/s"));
 
     // At 10 cycles a second, one second runs about 10 cycles, and the events of the window are handled
     // while it waits: the timers fire on time.
@@ -108,7 +110,7 @@ void TWindowAidsTest::theSpeedControlPacesTheRunAndIsRemembered() {
     QVERIFY2(cycleCount >= 5 && cycleCount <= 13, qPrintable(QString::number(cycleCount)));
     QVERIFY2(ticks >= 5, qPrintable(QString::number(ticks)));
     // The lowest speed pauses within a moment too.
-    speed->SpeedSlider->setValue(0);
+    slider->setValue(0);
     QElapsedTimer paused;
     QTimer::singleShot(200, SimulationWindow, [&paused] {
         paused.start();
