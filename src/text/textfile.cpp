@@ -5,13 +5,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
-#include <sstream>
 
 #include "text/errors.h"
 #include "text/system.h"
@@ -82,10 +83,17 @@ TTextReader TTextReader::open(const std::string& path, const std::string& displa
     if (directoryExists(path)) throw EInOutError(name, "cannot open: it is a folder");
     std::ifstream in(path, std::ios::binary);
     if (!in) throw EInOutError(name, "cannot open: " + systemReason());
-    std::ostringstream data;
-    data << in.rdbuf();
+    // Read by blocks into a string rather than through a string stream: a stream swallows the failure to
+    // grow its buffer and stops early, so a file read when memory runs out would come back cut short, as
+    // if it ended there. Here running out of memory throws, as everywhere else.
+    std::string data;
+    std::error_code unknownSize;
+    const std::uintmax_t size = std::filesystem::file_size(path, unknownSize);
+    if (!unknownSize) data.reserve(static_cast<size_t>(size));
+    std::array<char, 65536> block;
+    while (in.read(block.data(), block.size()) || in.gcount() > 0) data.append(block.data(), static_cast<size_t>(in.gcount()));
     if (in.bad()) throw EInOutError(name, "cannot read: " + systemReason());
-    return TTextReader(data.str(), name);
+    return TTextReader(std::move(data), name);
 }
 
 TTextReader TTextReader::fromText(std::string text, std::string displayName) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -185,6 +186,45 @@ TEST_F(TextFileTest, FailuresNameTheFile) {
     out.writeLine("x");
     EXPECT_THROW(out.close(), EInOutError);
     EXPECT_EQ(std::string(EInOutError("a.exp", 7, "bad value").what()), "a.exp:7: bad value");
+}
+
+// A file read when memory runs out throws rather than coming back cut short, as if it ended early.
+TEST_F(TextFileTest, ReadingWithoutTheMemoryForTheFileThrows) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than any limit that would show it";
+#endif
+    constexpr size_t fileBytes = 96u << 20;
+    {
+        std::ofstream big(path("big.exp"), std::ios::binary);
+        const std::string line = std::string(1022, '.') + "\r\n";
+        for (size_t written = 0; written < fileBytes; written += line.size()) big << line;
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Room for about 40 MB more than the process holds: a reader that copied what it had read so far
+        // once its buffer could not grow would come back with part of the file.
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        const rlim_t room = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + (40u << 20);
+        const rlimit limit{room, room};
+        ::setrlimit(RLIMIT_AS, &limit);
+        try {
+            TTextReader reader = TTextReader::open(path("big.exp"));
+            std::string line;
+            size_t lines = 0;
+            while (reader.readLine(line)) ++lines;
+            ::_exit(lines * 1024 >= fileBytes ? 0 : 2);
+        } catch (const std::bad_alloc&) {
+            ::_exit(3);
+        } catch (...) {
+            ::_exit(4);
+        }
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 3) << "2: the file came back cut short; 0: it was read whole; 4: another error";
 }
 
 }  // namespace
