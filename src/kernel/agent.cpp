@@ -1,5 +1,6 @@
 #include "kernel/agent.h"
 
+#include <algorithm>
 #include <array>
 #include <new>
 #include <string>
@@ -292,12 +293,60 @@ void TAgent::renumberTasks() {
     // The list lies in the agent's own object when the agent has few tasks.
     numberedTasks.resizeForOverwrite(static_cast<std::size_t>(tasks->count()));
     TNumberedTask* list = numberedTasks.data();
+    for (const auto& [key, task] : *tasks) *list++ = {task->nameId(), task};
+    takeNumberedMask();
+    numberedStamp = tasks->contentStamp();
+}
+
+void TAgent::takeNumberedMask() {
     numberedMask = 0;
-    for (const auto& [key, task] : *tasks) {
-        int32_t id = task->nameId();
-        *list++ = {id, task};
+    for (const auto& [id, task] : numberedTasks) {
         if (id < 64) numberedMask |= uint64_t{1} << id;
     }
+}
+
+void TAgent::takeFromRest(TTask* task) {
+    restTask = nullptr;
+    const int count = static_cast<int>(numberedTasks.size());
+    int at = 0;
+    if (numberedStamp == tasks->contentStamp()) {
+        // The entries of `tasks` in order: the task's own, its name's number telling that its key is the name.
+        const TNumberedTask* list = numberedTasks.data();
+        while (at < count && (list[at].second != task || list[at].first != task->nameId())) ++at;
+    } else {
+        at = count;
+    }
+    if (at == count) {
+        tasks->removeKey(task->name);
+        return;
+    }
+    tasks->removeAt(at);
+    TNumberedTask* list = numberedTasks.data();
+    std::copy(list + at + 1, list + count, list + at);
+    numberedTasks.resizeForOverwrite(static_cast<std::size_t>(count - 1));
+    takeNumberedMask();
+    numberedStamp = tasks->contentStamp();
+    restTask = task;
+    restIndex = at;
+    restStamp = numberedStamp;
+}
+
+void TAgent::putToRest(TTask* task) {
+    // The contents the task left, without its name (keys are unique): its place is the one it left.
+    if (task != restTask || tasks->contentStamp() != restStamp) {
+        tasks->atKeyPut(task->name, task);
+        return;
+    }
+    restTask = nullptr;
+    tasks->insertAt(restIndex, task->name, task);
+    // The numbered tasks were taken from the contents left (takeFromRest), and their room held one more.
+    const std::size_t count = numberedTasks.size();
+    if (numberedStamp != restStamp || count + 1 > numberedTasks.capacity()) return;
+    numberedTasks.resizeForOverwrite(count + 1);
+    TNumberedTask* list = numberedTasks.data();
+    std::copy_backward(list + restIndex, list + count, list + count + 1);
+    list[restIndex] = {task->nameId(), task};
+    takeNumberedMask();
     numberedStamp = tasks->contentStamp();
 }
 
@@ -411,15 +460,8 @@ void TAgent::runTask(TTask* task) {
         task->stepTask(*this);
         return;
     }
-    if (currentTask != nullptr && tasks && !currentTask->stopPrimitive) {
-        // endTask, the ending task going back into `tasks` where the starting one leaves them (no stop
-        // primitive runs in between that could read them).
-        tasks->exchange(task->name, currentTask->name, currentTask);
-        finishCurrent();
-    } else {
-        if (currentTask != nullptr) endTask();
-        if (tasks) tasks->removeKey(task->name);
-    }
+    if (currentTask != nullptr) endTask();
+    if (tasks) takeFromRest(task);
     activationLevel = task->activationLevel;
     currentTask = task;
     if (tasks) {
@@ -430,7 +472,7 @@ void TAgent::runTask(TTask* task) {
 
 void TAgent::endTask() {
     if (currentTask == nullptr) return;
-    if (tasks) tasks->atKeyPut(currentTask->name, currentTask);
+    if (tasks) putToRest(currentTask);
     finishCurrent();
 }
 

@@ -114,6 +114,13 @@ public:
     std::string lastTaskName = "default";
     std::string previousTaskName = "default";
 
+private:
+    // The task last taken from `tasks` by takeFromRest, the place it left and the contents it left behind.
+    TTask* restTask = nullptr;
+    int32_t restIndex = 0;
+    uint64_t restStamp = 0;
+
+public:
     // The record counts and position read by readAttributes, used by readSubrecords and by readAgentRecord.
     int32_t readX = 0;
     int32_t readY = 0;
@@ -204,6 +211,13 @@ private:
         if (numberedStamp != tasks->contentStamp()) renumberTasks();
     }
     void renumberTasks();
+    void takeNumberedMask();
+    // removeKey and atKeyPut of a task switch on `tasks` (the key being the task's name), without their
+    // searches when the place is known: the task's entry in the numbered tasks when they were taken from the
+    // contents as they stand, and the place a task left when it goes back into the contents it left. The
+    // numbered tasks follow the change.
+    void takeFromRest(TTask* task);
+    void putToRest(TTask* task);
     void applyToTask(TStimulus& stimulus);
     // endTask once the current task is back in `tasks`: it learns and finishes, and none is current.
     void finishCurrent();

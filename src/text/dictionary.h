@@ -3,7 +3,6 @@
 // ascending order; putting an existing key keeps the key as first spelled and replaces the object.
 // The dictionary never owns its objects.
 
-#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,10 +30,10 @@ public:
         auto [index, found] = find(key);
         if (found) {
             entries[index].second = object;
+            stamp = ++dictionaryClock;
         } else {
-            entries.insert(entries.begin() + index, {std::string(key), object});
+            insertAt(index, key, object);
         }
-        stamp = ++dictionaryClock;
         return index;
     }
     // The object under the key, or nullptr.
@@ -52,23 +51,14 @@ public:
         if (found) entries.erase(entries.begin() + index);
         stamp = ++dictionaryClock;
     }
-    // atKeyPut(key, object) and then removeKey(removed) in one pass: when `removed` is there and `key` is not,
-    // the entry of `removed` takes the key and the object and moves to the key's place.
-    void exchange(std::string_view removed, std::string_view key, T* object) {
-        auto [at, present] = find(removed);
-        auto [to, taken] = find(key);
-        if (!present || taken) {
-            atKeyPut(key, object);
-            removeKey(removed);
-            return;
-        }
-        entries[at].first.assign(key);
-        entries[at].second = object;
-        // Past the removed entry, the key's place moves back by one once that entry is gone.
-        if (to > at) --to;
-        auto first = entries.begin();
-        if (to < at) std::rotate(first + to, first + at, first + at + 1);
-        if (to > at) std::rotate(first + at, first + at + 1, first + to + 1);
+    // atKeyPut(key, object) for a key known to be absent whose place in the order is `index`, without the search.
+    void insertAt(int index, std::string_view key, T* object) {
+        entries.emplace(entries.begin() + index, key, object);
+        stamp = ++dictionaryClock;
+    }
+    // removeKey of the key at `index`, without the search.
+    void removeAt(int index) {
+        entries.erase(entries.begin() + index);
         stamp = ++dictionaryClock;
     }
     void clear() {

@@ -2,6 +2,7 @@
 // kept for the data files, leaving the world and drawing.
 
 #include <cmath>
+#include <set>
 
 #include "display/images.h"
 #include "kernel/simulation_fixture.h"
@@ -310,6 +311,59 @@ TEST_F(AgentCore, ActivationNeverOutlivesTheCycleItWasPerceivedIn) {
     agent->act();
     EXPECT_TRUE(primitivesRun.empty());  // not perceived: nothing is triggered
     EXPECT_EQ(task(*agent, "odour")->activationLevel, 0.0F);
+}
+
+TEST_F(AgentCore, TaskSwitchesKeepTheRestingTasksInKeyOrderAndStimuliReachTheirTasks) {
+    // Task switches take a task out of `tasks` and put it back at the place it left, keeping the numbering of
+    // the resting tasks in step; a change in between (makeCurrent) makes them search. Whatever the path, the
+    // resting tasks are all but the current one in key order, and a stimulus activates the task of its name.
+    const std::vector<std::string> names = {"a", "B", "c", "D", "e"};
+    const std::vector<std::string> bodies = {"do move()", "repeat move()", "do move() do move()", "repeat move() stop putDown()",
+                                             "do move()"};
+    for (std::size_t k = 0; k < names.size(); ++k) addTask(cls, names[k], 1.0F + 0.5F * k, 0.3F * k, bodies[k]);
+    TClassDescriptor* emitters = makeClass("Emitters", "emitters");
+    std::vector<TStimulus> stimuli;
+    for (const std::string& name : names) stimuli.emplace_back(addFixedStimulus(emitters, name, 0.0F), false, nullptr);
+    TAgentPtr owner;
+    TTestAgent* agent = agentWith(owner);
+    std::set<std::string> ran;
+    uint32_t draw = 12345;  // a fixed sequence of levels, 7 to 13 standing for no stimulus
+    for (int cycle = 0; cycle < 300; ++cycle) {
+        TStimulusRefs applied;
+        for (std::size_t k = 0; k < names.size(); ++k) {
+            draw = draw * 1103515245U + 12345U;
+            int level = static_cast<int>(draw >> 16U) % 14;
+            if (level > 6) continue;
+            stimuli[k].setIntensity(0.75F * level);
+            stimuli[k].isLive = false;
+            applied.push_back(&stimuli[k]);
+        }
+        agent->applyStimuli(applied);
+        for (const std::string& name : names) {
+            TTask* resting = agent->tasks->atKey(name);
+            if (resting == nullptr) continue;
+            float expected = 0.0F;
+            for (TStimulus* stimulus : applied) {
+                if (stimulus->name() == name) expected = stimulus->intensity * resting->weight;
+            }
+            EXPECT_EQ(resting->activationLevel, expected) << cycle << " " << name;
+        }
+        if (cycle % 37 == 36) agent->makeCurrent(names[static_cast<std::size_t>(cycle) % names.size()]);
+        agent->selectAndRun();
+        std::string current = agent->currentTaskName();
+        ran.insert(current);
+        std::vector<std::string> resting;
+        for (const auto& [key, task] : *agent->tasks) {
+            EXPECT_EQ(key, task->name) << cycle;
+            resting.push_back(key);
+        }
+        std::vector<std::string> expected;
+        for (const std::string& name : names) {
+            if (name != current) expected.push_back(name);
+        }
+        ASSERT_EQ(resting, expected) << cycle;
+    }
+    EXPECT_EQ(ran, (std::set<std::string>{"none", "a", "B", "c", "D", "e"}));
 }
 
 TEST_F(AgentCore, ATaskStartedWithActivationFourEndingAtActivityOneLearns) {

@@ -38,32 +38,28 @@ TEST(DictionaryTest, KeepsAscendingCaseInsensitiveOrder) {
     EXPECT_EQ(places.keyAt(0), "10@5");
 }
 
-TEST(DictionaryTest, AnExchangeIsAPutAndThenARemoval) {
-    int objects[6] = {};
+TEST(DictionaryTest, PuttingAndRemovingAtAKnownPlaceIsAtKeyPutAndRemoveKey) {
+    int objects[5] = {};
     const std::vector<std::string> keys = {"brood", "default", "Hungry", "restless"};
-    auto keysOf = [](const TDictionary<int>& dictionary) {
-        std::vector<std::pair<std::string, int*>> entries(dictionary.begin(), dictionary.end());
-        return entries;
+    auto entriesOf = [](const TDictionary<int>& dictionary) {
+        return std::vector<std::pair<std::string, int*>>(dictionary.begin(), dictionary.end());
     };
-    // Each key of the list taken out while each other name, absent, present or spelled otherwise, goes in.
-    const std::vector<std::string> puts = {"brood", "DEFAULT", "a", "c", "e", "i", "z", "restless"};
-    for (std::size_t held = 0; held <= keys.size(); ++held) {
-        for (const std::string& removed : keys) {
-            for (const std::string& put : puts) {
-                TDictionary<int> plain;
-                for (std::size_t k = 0; k < keys.size(); ++k) {
-                    if (k != held) plain.atKeyPut(keys[k], &objects[k]);
-                }
-                TDictionary<int> exchanged = plain;
-                uint64_t before = exchanged.contentStamp();
-                plain.atKeyPut(put, &objects[5]);
-                plain.removeKey(removed);
-                exchanged.exchange(removed, put, &objects[5]);
-                EXPECT_EQ(keysOf(exchanged), keysOf(plain)) << held << " " << removed << " " << put;
-                EXPECT_NE(exchanged.contentStamp(), before);
-                EXPECT_NE(exchanged.contentStamp(), plain.contentStamp());
-            }
-        }
+    // Each key taken out at its place and put back there, as removeKey and atKeyPut do it.
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        TDictionary<int> plain;
+        for (std::size_t i = 0; i < keys.size(); ++i) plain.atKeyPut(keys[i], &objects[i]);
+        TDictionary<int> placed = plain;
+        int at = placed.indexOf(keys[k]);
+        uint64_t before = placed.contentStamp();
+        placed.removeAt(at);
+        plain.removeKey(keys[k]);
+        EXPECT_EQ(entriesOf(placed), entriesOf(plain)) << keys[k];
+        EXPECT_NE(placed.contentStamp(), before);
+        before = placed.contentStamp();
+        placed.insertAt(at, keys[k], &objects[4]);
+        plain.atKeyPut(keys[k], &objects[4]);
+        EXPECT_EQ(entriesOf(placed), entriesOf(plain)) << keys[k];
+        EXPECT_NE(placed.contentStamp(), before);
     }
 }
 
