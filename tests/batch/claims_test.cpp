@@ -13,6 +13,7 @@
 #include <string>
 
 #include "batch/claims.h"
+#include "support/testworld.h"
 
 namespace {
 
@@ -21,9 +22,8 @@ namespace fs = std::filesystem;
 class Claims : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "orlix-claims-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        out = pattern;
+        out = makeScratchFolder("orlix-claims");
+        ASSERT_NE(out, "");
         fs::create_directories(runsFolder(out));
     }
     void TearDown() override { fs::remove_all(out); }

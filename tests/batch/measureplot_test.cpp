@@ -20,9 +20,9 @@ namespace fs = std::filesystem;
 class MeasurePlots : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "orlix-measureplot-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern + "/";
+        folder = makeScratchFolder("orlix-measureplot");
+        ASSERT_NE(folder, "");
+        folder += "/";
         // Two targets; at size 2 with learning 0.5, two replicates (0.4 and 0.6); a failed run and a run
         // without the measure are left out.
         std::ofstream(folder + "runs.csv")

@@ -1,6 +1,7 @@
 // The columns of the model library's measures in runs.csv, from a run's task counts and its last snapshot.
 
 #include "batch/modelmeasures.h"
+#include "support/testworld.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -39,10 +40,10 @@ TEST(ModelMeasures, DivisionColumnsOnlyForARunWithTaskCounts) {
 }
 
 TEST(ModelMeasures, SavedStateColumnsFromTheLastSnapshot) {
-    std::string pattern = (fs::temp_directory_path() / "orlix-measures-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::string scratch = makeScratchFolder("orlix-measures");
+    ASSERT_NE(scratch, "");
     TRunRecord record;
-    record.experimentFolder = pattern + "/";
+    record.experimentFolder = scratch + "/";
     TMeasureColumns columns;
     savedStateColumns(record, columns);
     EXPECT_TRUE(columns.empty()) << "no snapshot, no columns";
@@ -58,7 +59,7 @@ TEST(ModelMeasures, SavedStateColumnsFromTheLastSnapshot) {
     savedStateColumns(record, columns);
     EXPECT_EQ(columns, (TMeasureColumns{{"brood", "2"}, {"brood_near_humidity", "0.5"}, {"food_egg", "0"},
                                         {"food_queen", "12.5"}}));
-    fs::remove_all(pattern);
+    fs::remove_all(scratch);
 }
 
 }  // namespace

@@ -21,9 +21,9 @@ namespace fs = std::filesystem;
 class Plots : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "orlix-plot-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder = pattern + "/";
+        folder = makeScratchFolder("orlix-plot");
+        ASSERT_NE(folder, "");
+        folder += "/";
         std::ofstream(folder + "summary.csv")
             << "point,A.b.value,cycle,day,type,n,mean,sd,se,ci_low,ci_high,min,median,max\n"
                "1,0.5,1000,0.08333333333,queen,2,1,0,0,1,1,1,1,1\n"

@@ -47,14 +47,10 @@ struct TRun {
 class TRunnerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "orlix-run-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        home = pattern + "/";
-        for (const char* folder : {"PRIVATE", "IMAGES", "SPECIES", "NESTS", "EXP"}) {
-            if (fs::exists(testDataDir() + folder)) {
-                fs::copy(testDataDir() + folder, home + folder, fs::copy_options::recursive);
-            }
-        }
+        home = makeScratchFolder("orlix-run");
+        ASSERT_NE(home, "");
+        home += "/";
+        copyShippedData(home, {"PRIVATE", "IMAGES", "SPECIES", "NESTS", "EXP"});
         for (const auto& entry : fs::directory_iterator(fixturePath("experiments"))) {
             if (!entry.is_regular_file()) continue;
             const bool isNest = entry.path().extension() == ".nst";

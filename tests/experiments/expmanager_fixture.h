@@ -32,12 +32,10 @@ class TExperimentTest : public ::testing::Test {
 protected:
     void SetUp() override {
         savedProgramDir = programDir;
-        std::string pattern = (fs::temp_directory_path() / "orlix-exp-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        home = pattern + "/";
-        for (const char* folder : {"PRIVATE", "IMAGES"}) {
-            fs::copy(testDataDir() + folder, home + folder, fs::copy_options::recursive);
-        }
+        home = makeScratchFolder("orlix-exp");
+        ASSERT_NE(home, "");
+        home += "/";
+        copyShippedData(home, {"PRIVATE", "IMAGES"});
         fs::create_directories(home + "SPECIES");
         fs::create_directories(home + "NESTS");
         for (const auto& entry : fs::directory_iterator(fixturePath("experiments"))) {

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +11,7 @@
 #include <string>
 
 #include "experiments/programfolder.h"
+#include "support/testworld.h"
 #include "support/textfiles.h"
 #include "text/errors.h"
 
@@ -38,9 +38,8 @@ std::map<std::string, std::string> filesUnder(const fs::path& folder) {
 class ProgramFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "orlix-folder-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root = pattern;
+        root = makeScratchFolder("orlix-folder");
+        ASSERT_NE(root, "");
         fs::create_directories(root / "usr/bin");
         writeFile(root / "usr/share/orlix/PRIVATE/kernel.spc", "kernel\r\n");
         writeFile(root / "usr/share/orlix/SPECIES/harvesters.spc", "species\r\n");

@@ -63,12 +63,10 @@ class ExactRuns : public ::testing::Test {
 protected:
     void SetUp() override {
         savedProgramDir = programDir;
-        std::string pattern = (fs::temp_directory_path() / "orlix-exact-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        home = pattern + "/";
-        for (const char* folder : {"PRIVATE", "IMAGES", "SPECIES", "NESTS", "EXP"}) {
-            fs::copy(testDataDir() + folder, home + folder, fs::copy_options::recursive);
-        }
+        home = makeScratchFolder("orlix-exact");
+        ASSERT_NE(home, "");
+        home += "/";
+        copyShippedData(home, {"PRIVATE", "IMAGES", "SPECIES", "NESTS", "EXP"});
         fs::copy(std::string(ORLIX_SOURCE_DIR) + "bench/scenarios/stress.spc", home + "SPECIES/stress.spc");
         startUp(home);
     }

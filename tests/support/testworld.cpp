@@ -13,6 +13,18 @@ std::string testProgramDir() { return ORLIX_PROGRAM_DIR; }
 
 std::string testDataDir() { return ORLIX_DATA_DIR; }
 
+std::string makeScratchFolder(const std::string& prefix) {
+    std::string pattern = (fs::temp_directory_path() / (prefix + "-XXXXXX")).string();
+    return ::mkdtemp(pattern.data()) == nullptr ? std::string() : pattern;
+}
+
+void copyShippedData(const std::string& home, std::initializer_list<const char*> folders) {
+    for (const char* folder : folders) {
+        fs::path source = fs::path(testDataDir()) / folder;
+        if (fs::exists(source)) fs::copy(source, home + folder, fs::copy_options::recursive);
+    }
+}
+
 std::string fixturePath(const std::string& relative) { return std::string(ORLIX_TEST_FIXTURES) + relative; }
 
 std::string testHomeDir() {
@@ -20,10 +32,7 @@ std::string testHomeDir() {
         fs::path dir = fs::temp_directory_path() / ("orlix-tests-" + std::to_string(::getpid()));
         fs::remove_all(dir);
         fs::create_directories(dir);
-        for (const char* folder : {"PRIVATE", "SPECIES", "NESTS", "IMAGES", "EXP"}) {
-            fs::path source = fs::path(testDataDir()) / folder;
-            if (fs::exists(source)) fs::copy(source, dir / folder, fs::copy_options::recursive);
-        }
+        copyShippedData(dir.string() + "/", {"PRIVATE", "SPECIES", "NESTS", "IMAGES", "EXP"});
         return dir.string() + "/";
     }();
     return home;

@@ -3,6 +3,7 @@
 // scripted answers for confirmation boxes.
 
 #include <deque>
+#include <initializer_list>
 #include <string>
 
 // The built program folder (build/orlix/: the programs and a copy of data/), with its trailing "/".
@@ -15,6 +16,12 @@ std::string testDataDir();
 // processes running side by side never share a debug log or an experiment folder. `programDir` is set
 // to it before the first test.
 std::string testHomeDir();
+// A new, empty folder under the temporary folder, named PREFIX-XXXXXX, without a trailing "/"; empty
+// when it cannot be made.
+std::string makeScratchFolder(const std::string& prefix);
+// Copies those of the shipped data folders named (PRIVATE, SPECIES, ...) that exist into `home`, which ends
+// with "/".
+void copyShippedData(const std::string& home, std::initializer_list<const char*> folders);
 // tests/fixtures/ with its trailing "/", and a path inside it.
 std::string fixturePath(const std::string& relative);
 
