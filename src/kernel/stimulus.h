@@ -19,7 +19,6 @@ class TStimulus final {
 public:
     // With `compute`, the intensity starts at the descriptor's start value; the stamp is the current cycle.
     TStimulus(TStimDescriptor* descriptor, bool compute, TAgent* emitter);
-    virtual ~TStimulus() = default;
 
     int32_t stampCycle = 0;                // cycleCount when `intensity` was last computed
     float intensity = 0.0F;
@@ -29,10 +28,10 @@ public:
     bool isLive = true;                    // false for a copy: its intensity is frozen
 
     // A copy with the same descriptor, emitter, stamp, intensity and place, not live.
-    virtual std::unique_ptr<TStimulus> copy() const;
-    virtual std::unique_ptr<TStimulus> copyWithIntensity(float value) const;
+    std::unique_ptr<TStimulus> copy() const;
+    std::unique_ptr<TStimulus> copyWithIntensity(float value) const;
     // A copy's intensity; for a live stimulus the rule's value, evaluated at most once per cycle.
-    virtual float currentIntensity() {
+    float currentIntensity() {
         if (isLive && stampCycle != cycleCount) takeNextValue();
         return intensity;
     }
