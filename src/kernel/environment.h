@@ -129,6 +129,8 @@ public:
     // come, the copies it holds. Nothing changes.
     void prefetchList(int32_t nameId, const TPlace& place) const;
     void prefetchCopies(int32_t nameId, const TPlace& place) const;
+    // A hint ahead of a perception at the place: the ranked fields of its cell are asked for. Nothing changes.
+    void prefetchPerception(const TPlace& place) const;
     // Forgets everything emitted at the place.
     void removePlace(const TPlace& place);
     // removePlace, and the cache is built again at its next request: called when the place itself is destroyed.

@@ -103,6 +103,12 @@ void TEnvironment::copyRankedColumns() {
     }
 }
 
+void TEnvironment::prefetchPerception(const TPlace& place) const {
+    const int32_t cell = cellOfCoordinates(place.x, place.y);
+    const std::size_t at = static_cast<std::size_t>(cell) * rankedStride;
+    if (cell >= 0 && at < rankedCells.size()) prefetchLine(rankedCells.data() + at);
+}
+
 void TEnvironment::perceiveInto(TPlace& place, TStimulusCopies& copies) {
     if (substitute != nullptr) {
         copies.clear();

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "kernel/environment.h"
 #include "kernel/events.h"
 #include "kernel/movingagent.h"
 #include "text/errors.h"
@@ -24,23 +25,32 @@ bool removeFirst(TAgentRefs& list, TAgent* agent) {
 
 void removeAll(TAgentRefs& list, TAgent* agent) { list.erase(std::remove(list.begin(), list.end(), agent), list.end()); }
 
-// Asks for the lines of the agent's object that every cycle reads, also while the agent waits: its first two and
-// the first after TAgent's own fields, where the kinds put their first fields (a prefetch past the end of a
+// The live phase asks for what an agent reads in three stages, each one agent nearer, since each needs what the
+// one before brought: the object's first lines (which hold its place), then its place (which holds the place's
+// cell), then its acting lines and what its perception at that cell reads.
+
+// Stage one: the lines of the agent's object that every cycle reads, also while the agent waits: its first two
+// and the first after TAgent's own fields, where the kinds put their first fields (a prefetch past the end of a
 // smaller agent is harmless).
 void prefetchAgent(const TAgent* agent) {
     prefetchBytes(agent, 0, TAgent::cycleBytes);
     prefetchBytes(agent, sizeof(TAgent), sizeof(TAgent) + 1);
 }
 
-// The next agent, when it acts in this cycle, reads the lines of its object that acting reads and the first
-// line of each of its tasks, perceives at its place and moves: they come in while this agent lives.
+// Stage two, for an agent that acts in this cycle: its place, which its perception and its step read.
+void prefetchPlace(const TAgent* agent) {
+    if (agent->wait == 0 && agent->place != nullptr) prefetchBytes(agent->place, 0, sizeof(TPlace));
+}
+
+// Stage three, for an agent that acts in this cycle: the lines of its object that acting reads, the first line
+// of each of its tasks, and the ranked fields of its place's cell, which its perception reads first.
 void prefetchActing(const TAgent* agent) {
     if (agent->wait != 0) return;
     const std::byte* room = agent->taskRoomStart();
     prefetchBytes(agent, TAgent::cycleBytes, TAgent::actBytes);
     for (std::size_t i = 0; i < TAgent::tasksInAgent; ++i) prefetchLine(room + i * sizeof(TTask));
     prefetchBytes(agent, sizeof(TAgent) + cacheLine, sizeof(TMovingAgent));
-    if (agent->place != nullptr) prefetchBytes(agent->place, 0, sizeof(TPlace));
+    if (agent->place != nullptr && environment) environment->prefetchPerception(*agent->place);
 }
 
 }  // namespace
@@ -130,8 +140,9 @@ void TScheduler::step() {
         } phase(*this);
         std::size_t n = activeAgents.size();
         for (std::size_t i = 0; i < n; ++i) {
-            // The agent after next is fetched while this one lives: agents are far apart in a large colony.
-            if (i + 2 < n && activeAgents[i + 2] != nullptr) prefetchAgent(activeAgents[i + 2]);
+            // The next three agents are fetched while this one lives: agents are far apart in a large colony.
+            if (i + 3 < n && activeAgents[i + 3] != nullptr) prefetchAgent(activeAgents[i + 3]);
+            if (i + 2 < n && activeAgents[i + 2] != nullptr) prefetchPlace(activeAgents[i + 2]);
             if (i + 1 < n && activeAgents[i + 1] != nullptr) prefetchActing(activeAgents[i + 1]);
             if (activeAgents[i] != nullptr) activeAgents[i]->live();
         }
