@@ -7,10 +7,13 @@
 # and the throughput of studies (orlix-batch with one worker and with one per core, and the overhead of work
 # per run), with the targets.
 #
-#   bench/run.sh [--runs N] [--core N] [--build DIR] [--stress-cycles N] [--days N] [--quick]
+#   bench/run.sh [--runs N] [--core N] [--build DIR] [--stress-cycles N] [--days N] [--quick] [--plain]
 #
-# --quick runs each figure once, the stress scenario for 3,000 cycles instead of 12,000, and 3 simulated days
-# instead of 30 (the time scaled to 30). The build takes CMAKE_BUILD_PARALLEL_LEVEL jobs when it is set.
+# The programs measured are built as the package is, in Release with profile guidance
+# (scripts/profiled-build.sh); --plain measures a plain Release build instead, whose figures follow changes
+# of the code without a new profile between them. --quick runs each figure once, the stress scenario for
+# 3,000 cycles instead of 12,000, and 3 simulated days instead of 30 (the time scaled to 30). The build takes
+# CMAKE_BUILD_PARALLEL_LEVEL jobs when it is set.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -19,6 +22,7 @@ core=$(( $(nproc) - 1 ))
 build="$root/build-bench"
 stressCycles=12000
 days=30
+plain=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --runs) runs=$2; shift 2 ;;
@@ -27,13 +31,21 @@ while [ $# -gt 0 ]; do
     --stress-cycles) stressCycles=$2; shift 2 ;;
     --days) days=$2; shift 2 ;;
     --quick) runs=1; stressCycles=3000; days=3; shift ;;
-    *) echo "usage: bench/run.sh [--runs N] [--core N] [--build DIR] [--stress-cycles N] [--days N] [--quick]" >&2; exit 2 ;;
+    --plain) plain=1; shift ;;
+    *) echo "usage: bench/run.sh [--runs N] [--core N] [--build DIR] [--stress-cycles N] [--days N] [--quick] [--plain]" >&2; exit 2 ;;
   esac
 done
 
-echo "Building in Release ($build)..." >&2
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" >/dev/null
+if [ "$plain" = 1 ]; then
+  echo "Building in Release ($build)..." >&2
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DORLIX_PGO= >/dev/null
+  cmake --build "$build" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" >/dev/null
+  buildKind="a plain Release build"
+else
+  echo "Building in Release with profile guidance ($build)..." >&2
+  scripts/profiled-build.sh "$build" >/dev/null
+  buildKind="the profile-guided Release build, as packaged"
+fi
 bench="$build/bench"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -159,7 +171,7 @@ days1=$(median < "$work/study.days1")
 daysN=$(median < "$work/study.daysN")
 overhead=$(median < "$work/study.overhead")
 
-python3 - "$runs" "$core" "$stressCycles" "$days" \
+python3 - "$runs" "$core" "$stressCycles" "$days" "$buildKind" \
   "$(figure startup_arena seconds)" "$(figure startup_arena peak_kb)" \
   "$(figure startup_colony seconds)" "$(figure startup_colony peak_kb)" \
   "$(figure demo cycles_per_second)" "$(figure demo agent_cycles_per_second)" "$(figure demo seconds_per_day)" "$(figure demo peak_kb)" \
@@ -170,8 +182,8 @@ python3 - "$runs" "$core" "$stressCycles" "$days" \
   "$desktop" "$(figure peer ant_updates_per_second)" $peerRatio $growth "$cores" "$days1" "$daysN" "$overhead" <<'PY'
 import math, sys
 a = sys.argv[1:]
-runs, core, cycles, days = a[0], a[1], a[2], int(a[3])
-f = [float(x) for x in a[4:]]
+runs, core, cycles, days, kind = a[0], a[1], a[2], int(a[3]), a[4]
+f = [float(x) for x in a[5:]]
 (su_a, su_a_kb, su_c, su_c_kb, d_cps, d_acps, d_day, d_kb,
  s250, s250_kb, s1000, s1000_kb, s4000, s4000_kb, m1000, m4000, m4000_kb,
  desktop, peer, ratio, ratio_lo, ratio_hi, growth, growth_lo, growth_hi,
@@ -225,7 +237,7 @@ rows = [
     (f"study: scaling efficiency on {int(cores)} cores", num(efficiency), "", ">= 0.85", check(efficiency, lambda x: x >= 0.85)),
     ("study: overhead of work per run", num(overhead, " ms"), "", "< 2 ms", check(overhead, lambda x: x < 2)),
 ]
-print(f"Orlix benchmarks: median of {runs} runs on core {core}; stress over {int(cycles):,} cycles, "
+print(f"Orlix benchmarks of {kind}: median of {runs} runs on core {core}; stress over {int(cycles):,} cycles, "
       f"interleaved with the peer; the days one run each")
 print()
 width = max(len(r[0]) for r in rows)

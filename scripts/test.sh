@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds Orlix in Release (assertions kept) and runs every test; then builds it
 # again with AddressSanitizer and UndefinedBehaviorSanitizer, the windows included, and runs those too.
-# Both builds make every compiler warning an error (CMakePresets.json holds the builds' settings). Last,
-# the fuzz targets are built (clang), so that the core keeps building there; fuzz/run.sh runs them.
+# Both builds make every compiler warning an error (CMakePresets.json holds the builds' settings). Then the
+# headless runner is built with profile guidance, as the package is (scripts/profiled-build.sh, in
+# build-profiled/), and must write what the plain build's writes. Last, the fuzz targets are built (clang),
+# so that the core keeps building there; fuzz/run.sh runs them.
 # Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,6 +18,9 @@ for preset in release sanitize; do
   cmake --build --preset "$preset" -j "$jobs"
   ctest --preset "$preset" -j "$jobs"
 done
+
+bash scripts/profiled-build.sh --target orlix-run build-profiled -DORLIX_CORE_ONLY=ON -DORLIX_WARNINGS_AS_ERRORS=ON
+bash tests/profiled/same_results.sh build build-profiled
 
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs"
