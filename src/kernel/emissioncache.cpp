@@ -12,6 +12,18 @@ bool sortSeveralStrongestFirst(TStimulusCopies& list) {
     bool settled = std::none_of(list.begin(), list.end(), [](const TStimulus& s) { return std::isnan(s.intensity); });
     // The registry holds frozen copies only: their current intensity is the one they hold.
     auto stronger = [](const TStimulus& a, const TStimulus& b) { return a.intensity > b.intensity; };
+    if (settled) {
+        // A list sorted at the last cache mostly still is, or lacks only its last copy (one appended, or the
+        // last one refreshed): a crowded place, such as a pile of food, then costs a pass instead of a sort. A
+        // stable sort leaves a sorted list as it stands, and puts the last copy after every copy at least as
+        // strong and before the first weaker one.
+        const auto sortedEnd = std::is_sorted_until(list.begin(), list.end(), stronger);
+        if (sortedEnd == list.end()) return true;
+        if (sortedEnd + 1 == list.end()) {
+            std::rotate(std::upper_bound(list.begin(), sortedEnd, list.back(), stronger), sortedEnd, list.end());
+            return true;
+        }
+    }
     if (!settled || list.size() > 16) {
         std::stable_sort(list.begin(), list.end(), stronger);
         return settled;

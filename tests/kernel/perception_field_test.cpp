@@ -2,6 +2,8 @@
 // values need many binary digits, up to the largest the levels follow and beyond, in open and walled nests;
 // and places holding many copies of one name, whose strongest copy is the first of the strongest.
 
+#include <algorithm>
+#include <functional>
 #include <random>
 
 #include "kernel/reference_perception.h"
@@ -138,6 +140,51 @@ TEST_F(PerceptionField, APlaceOfManyCopiesGivesItsFirstStrongestCopy) {
                 ASSERT_GE(list[i - 1].intensity, list[i].intensity) << "round " << round << " at " << at->name;
             }
         }
+    }
+}
+
+
+TEST_F(PerceptionField, ACrowdedPlaceIsOrderedAsAStableSortOfItsListOrdersIt) {
+    // A place of forty copies with ties, changed between two caches in the ways a crowd changes: each cache
+    // must leave the list as a stable sort by decreasing intensity of the list as it stood before.
+    buildWorld(openNest(6, 4));
+    std::vector<TTestAgent*> crowd;
+    for (int i = 0; i < 40; ++i) crowd.push_back(emitter("brood", static_cast<float>(3 + i % 3), 3, 2));
+    const TAgentsPlace& at = *simulation->placeAt(3, 2);
+    auto listed = [&at] {
+        std::vector<std::pair<float, const TAgent*>> copies;
+        for (const TStimulus& copy : *environment->stimuliAt("brood", at)) copies.emplace_back(copy.intensity, copy.emitter);
+        return copies;
+    };
+    auto atPosition = [&listed](std::size_t i) { return const_cast<TTestAgent*>(static_cast<const TTestAgent*>(listed()[i].second)); };
+    std::vector<TAgentPtr> gone;
+    const struct {
+        const char* change;
+        std::function<void()> make;
+    } rounds[] = {
+        {"none since the copies were made", [] {}},
+        {"nothing", [] {}},
+        {"a copy withdrawn", [&] { gone.push_back(atPosition(7)->setPlace(nullptr)); }},
+        {"a copy appended with a tie", [&] { crowd.push_back(emitter("brood", 4.0F, 3, 2)); }},
+        {"a copy appended, the strongest", [&] { crowd.push_back(emitter("brood", 9.0F, 3, 2)); }},
+        {"a copy appended, the weakest", [&] { crowd.push_back(emitter("brood", 1.0F, 3, 2)); }},
+        {"the last copy made the strongest", [&] { emitAt(*atPosition(listed().size() - 1), 9.0F); }},
+        {"the last copy made weaker", [&] { emitAt(*atPosition(listed().size() - 1), 2.0F); }},
+        {"a copy in the middle made stronger", [&] { emitAt(*atPosition(20), 8.0F); }},
+        {"the first copy made weaker", [&] { emitAt(*atPosition(0), 3.0F); }},
+        {"several at once", [&] {
+             gone.push_back(atPosition(3)->setPlace(nullptr));
+             emitAt(*atPosition(10), 5.0F);
+             crowd.push_back(emitter("brood", 5.0F, 3, 2));
+         }},
+    };
+    for (const auto& round : rounds) {
+        ++cycleCount;
+        round.make();
+        auto expected = listed();
+        std::stable_sort(expected.begin(), expected.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        environment->strongestSources();
+        EXPECT_EQ(listed(), expected) << round.change;
     }
 }
 
