@@ -105,8 +105,9 @@ void TEnvironment::copyRankedColumns() {
 
 void TEnvironment::prefetchPerception(const TPlace& place) const {
     const int32_t cell = cellOfCoordinates(place.x, place.y);
+    if (cell < 0) return;
     const std::size_t at = static_cast<std::size_t>(cell) * rankedStride;
-    if (cell >= 0 && at < rankedCells.size()) prefetchLine(rankedCells.data() + at);
+    if (at < rankedCells.size()) prefetchLine(rankedCells.data() + at);
 }
 
 void TEnvironment::perceiveInto(TPlace& place, TStimulusCopies& copies) {

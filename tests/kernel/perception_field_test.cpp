@@ -143,20 +143,18 @@ TEST_F(PerceptionField, APlaceOfManyCopiesGivesItsFirstStrongestCopy) {
     }
 }
 
-
 TEST_F(PerceptionField, ACrowdedPlaceIsOrderedAsAStableSortOfItsListOrdersIt) {
     // A place of forty copies with ties, changed between two caches in the ways a crowd changes: each cache
     // must leave the list as a stable sort by decreasing intensity of the list as it stood before.
     buildWorld(openNest(6, 4));
-    std::vector<TTestAgent*> crowd;
-    for (int i = 0; i < 40; ++i) crowd.push_back(emitter("brood", static_cast<float>(3 + i % 3), 3, 2));
+    for (int i = 0; i < 40; ++i) emitter("brood", static_cast<float>(3 + i % 3), 3, 2);
     const TAgentsPlace& at = *simulation->placeAt(3, 2);
     auto listed = [&at] {
-        std::vector<std::pair<float, const TAgent*>> copies;
+        std::vector<std::pair<float, TAgent*>> copies;
         for (const TStimulus& copy : *environment->stimuliAt("brood", at)) copies.emplace_back(copy.intensity, copy.emitter);
         return copies;
     };
-    auto atPosition = [&listed](std::size_t i) { return const_cast<TTestAgent*>(static_cast<const TTestAgent*>(listed()[i].second)); };
+    auto atPosition = [&listed](std::size_t i) { return static_cast<TTestAgent*>(listed()[i].second); };
     std::vector<TAgentPtr> gone;
     const struct {
         const char* change;
@@ -165,9 +163,9 @@ TEST_F(PerceptionField, ACrowdedPlaceIsOrderedAsAStableSortOfItsListOrdersIt) {
         {"none since the copies were made", [] {}},
         {"nothing", [] {}},
         {"a copy withdrawn", [&] { gone.push_back(atPosition(7)->setPlace(nullptr)); }},
-        {"a copy appended with a tie", [&] { crowd.push_back(emitter("brood", 4.0F, 3, 2)); }},
-        {"a copy appended, the strongest", [&] { crowd.push_back(emitter("brood", 9.0F, 3, 2)); }},
-        {"a copy appended, the weakest", [&] { crowd.push_back(emitter("brood", 1.0F, 3, 2)); }},
+        {"a copy appended with a tie", [&] { emitter("brood", 4.0F, 3, 2); }},
+        {"a copy appended, the strongest", [&] { emitter("brood", 9.0F, 3, 2); }},
+        {"a copy appended, the weakest", [&] { emitter("brood", 1.0F, 3, 2); }},
         {"the last copy made the strongest", [&] { emitAt(*atPosition(listed().size() - 1), 9.0F); }},
         {"the last copy made weaker", [&] { emitAt(*atPosition(listed().size() - 1), 2.0F); }},
         {"a copy in the middle made stronger", [&] { emitAt(*atPosition(20), 8.0F); }},
@@ -175,7 +173,7 @@ TEST_F(PerceptionField, ACrowdedPlaceIsOrderedAsAStableSortOfItsListOrdersIt) {
         {"several at once", [&] {
              gone.push_back(atPosition(3)->setPlace(nullptr));
              emitAt(*atPosition(10), 5.0F);
-             crowd.push_back(emitter("brood", 5.0F, 3, 2));
+             emitter("brood", 5.0F, 3, 2);
          }},
     };
     for (const auto& round : rounds) {
