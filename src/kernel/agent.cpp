@@ -61,7 +61,7 @@ TAgent::TAgent(TClassDescriptor* classDescriptor) : classDescriptor(classDescrip
     static_assert(offsetof(TAgent, place) + sizeof(place) <= cycleBytes);
     static_assert(offsetof(TAgent, wait) + sizeof(wait) <= cycleBytes);
     static_assert(offsetof(TAgent, variableItems) + decltype(variableItems)::inlineEnd() <= cycleBytes);
-    static_assert(offsetof(TAgent, internalStimuli) + sizeof(internalStimuli) <= actBytes);
+    static_assert(offsetof(TAgent, internalStimuli) + decltype(internalStimuli)::inlineEnd() <= actBytes);
     static_assert(offsetof(TAgent, lastPerceived) + sizeof(lastPerceived) <= actBytes);
     static_assert(offsetof(TAgent, variables) + sizeof(variables) <= actBytes);
     static_assert(offsetof(TAgent, tasks) + sizeof(tasks) <= actBytes);
@@ -80,10 +80,16 @@ TAgent::TAgent(TClassDescriptor* classDescriptor) : classDescriptor(classDescrip
     for (const auto& [key, descriptor] : classDescriptor->variables) variables.atKeyPut(key, &variableItems.emplace_back(descriptor));
     keysNumber = keySequenceNumber(variables, classDescriptor->variables.contentStamp());
     keysStamp = variables.contentStamp();
+    std::size_t internal = 0;
+    for (const auto& [key, descriptor] : classDescriptor->stimuli) internal += descriptor->internal ? 1 : 0;
+    internalStimuli.reserve(internal);
     for (const auto& [key, descriptor] : classDescriptor->stimuli) {
-        auto stimulus = std::make_unique<TStimulus>(descriptor, true, this);
-        if (!descriptor->internal && externalStimuli.empty()) emittedNameHint = descriptor->nameId();
-        (descriptor->internal ? internalStimuli : externalStimuli).push_back(std::move(stimulus));
+        if (descriptor->internal) {
+            internalStimuli.emplace_back(descriptor, true, this);
+            continue;
+        }
+        if (externalStimuli.empty()) emittedNameHint = descriptor->nameId();
+        externalStimuli.push_back(std::make_unique<TStimulus>(descriptor, true, this));
     }
     activationLevel = 1.0;
 }
@@ -257,7 +263,7 @@ void TAgent::actNow() {
     if (tasks) {
         numberTasks();
         for (TStimulus& stimulus : lastPerceived) applyToTask(stimulus);
-        for (const auto& stimulus : internalStimuli) applyToTask(*stimulus);
+        for (TStimulus& stimulus : internalStimuli) applyToTask(stimulus);
     }
     selectAndRun();
 }
@@ -281,7 +287,7 @@ const TStimulusRefs& TAgent::perceive() {
     perceiveCopies();
     perceivedRefs.clear();
     for (TStimulus& stimulus : lastPerceived) perceivedRefs.push_back(&stimulus);
-    for (const auto& stimulus : internalStimuli) perceivedRefs.push_back(stimulus.get());
+    for (TStimulus& stimulus : internalStimuli) perceivedRefs.push_back(&stimulus);
     return perceivedRefs;
 }
 

@@ -83,7 +83,10 @@ public:
     int32_t drawX = 0;
     int32_t drawY = 0;
     TStimulusList externalStimuli;            // emitted at the place, in the class's stimulus order
-    TStimulusList internalStimuli;            // perceived by the agent itself only
+    // The stimuli perceived by the agent itself only: in the agent's own object when the class has few (every
+    // class holds "default" besides its own), else in a spill block. Built once, with the agent.
+    static constexpr std::size_t internalInAgent = 3;
+    TSmallVector<TStimulus, internalInAgent> internalStimuli;
     TStimulusCopies lastPerceived;            // the copies perceived at the place in the last perception
     TDictionary<TVariable> variables;         // one variable per variable descriptor of the class
 
@@ -239,7 +242,7 @@ public:
     static constexpr std::size_t cycleBytes = 2 * cacheLine;
     // The bytes at the start of the object that an acting agent reads (its perception, its stimuli, the
     // numbering and the selection of its tasks).
-    static constexpr std::size_t actBytes = 7 * cacheLine;
+    static constexpr std::size_t actBytes = 9 * cacheLine;
     // The room of the agent's first tasks (the last of TAgent's fields), where they come with the agent's object.
     static constexpr std::size_t tasksInAgent = 4;
     const std::byte* taskRoomStart() const { return taskRoom; }

@@ -50,8 +50,8 @@ TEST_F(AgentCore, CreationTakesTheClassesVariablesStimuliAndTasksInKeyOrder) {
     EXPECT_EQ(agent->externalStimuli[1]->intensity, 2.0F);  // computed at creation
     EXPECT_EQ(agent->externalStimuli[1]->emitter, agent);
     ASSERT_EQ(agent->internalStimuli.size(), 2U);
-    EXPECT_EQ(agent->internalStimuli[0]->name(), "default");
-    EXPECT_EQ(agent->internalStimuli[1]->name(), "zeta");
+    EXPECT_EQ(agent->internalStimuli[0].name(), "default");
+    EXPECT_EQ(agent->internalStimuli[1].name(), "zeta");
     EXPECT_TRUE(agent->lastPerceived.empty());
     ASSERT_TRUE(agent->tasks);
     ASSERT_EQ(agent->tasks->count(), 2);
@@ -140,6 +140,32 @@ TEST_F(AgentCore, VariablesLiveInTheAgentUpToFiveAndSideBySideInTheSpillBeyond) 
     }
 }
 
+TEST_F(AgentCore, InternalStimuliLieInTheAgentUpToThreeAndSideBySideInTheSpillBeyond) {
+    // "default" and the class's own internal stimuli in key order, each computed at creation and emitted by
+    // the agent, wherever they lie; the perception lists them after its copies (none without a place).
+    for (int own : {2, 4}) {
+        TClassDescriptor* inner = makeClass("Inner" + std::to_string(own), "inner");
+        addFixedStimulus(inner, "s0", 9.0F);
+        for (int i = own; i >= 1; --i) addFixedStimulus(inner, "s" + std::to_string(i), static_cast<float>(i), true);
+        TAgentPtr owner;
+        TTestAgent* agent = newAgent(inner, owner);
+        ASSERT_EQ(agent->externalStimuli.size(), 1U);
+        EXPECT_EQ(agent->externalStimuli[0]->name(), "s0");
+        const auto count = static_cast<std::size_t>(own) + 1;
+        ASSERT_EQ(agent->internalStimuli.size(), count) << own;
+        EXPECT_EQ(agent->internalStimuli.spilled(), count > TAgent::internalInAgent) << own;
+        const TStimulusRefs& perceived = agent->perceive();
+        ASSERT_EQ(perceived.size(), count) << own;
+        for (std::size_t k = 0; k < count; ++k) {
+            const TStimulus& stimulus = agent->internalStimuli[k];
+            EXPECT_EQ(perceived[k], &stimulus) << own << " " << k;
+            EXPECT_EQ(stimulus.name(), k == 0 ? std::string("default") : "s" + std::to_string(k)) << own << " " << k;
+            EXPECT_EQ(stimulus.intensity, k == 0 ? 1.0F : static_cast<float>(k)) << own << " " << k;
+            EXPECT_EQ(stimulus.emitter, agent) << own << " " << k;
+        }
+    }
+}
+
 TEST_F(AgentCore, TasksBeyondTheFourNumberedInTheAgentAreActivatedAndSelectedAlike) {
     for (const char* name : {"a", "b", "c", "d", "e", "f"}) addTask(cls, name, 1.0F, 1.0F);
     TAgentPtr owner;
@@ -192,7 +218,7 @@ TEST_F(AgentCore, PerceivedCopiesStayReadableUntilTheNextPerception) {
     ASSERT_EQ(perceived.size(), 3U);  // light, then the internal default and self
     EXPECT_EQ(perceived[0]->name(), "light");
     EXPECT_EQ(perceived[0]->intensity, 2.0F);
-    EXPECT_EQ(perceived[1], agent->internalStimuli[0].get());
+    EXPECT_EQ(perceived[1], &agent->internalStimuli[0]);
     EXPECT_EQ(perceived[2]->name(), "self");
     TAgentPtr gone = lamp->setPlace(nullptr);
     gone.reset();

@@ -140,10 +140,11 @@ protected:
         return *descriptor;
     }
     TStimulus& stimulus(const std::string& name) {
-        for (auto& list : {&agent->externalStimuli, &agent->internalStimuli}) {
-            for (auto& s : *list) {
-                if (s->name() == name) return *s;
-            }
+        for (auto& s : agent->externalStimuli) {
+            if (s->name() == name) return *s;
+        }
+        for (TStimulus& s : agent->internalStimuli) {
+            if (s.name() == name) return s;
         }
         throw std::runtime_error("no stimulus " + name);
     }
