@@ -62,7 +62,7 @@ TAgent::TAgent(TClassDescriptor* classDescriptor) : classDescriptor(classDescrip
     static_assert(offsetof(TAgent, wait) + sizeof(wait) <= cycleBytes);
     static_assert(offsetof(TAgent, variableItems) + decltype(variableItems)::inlineEnd() <= cycleBytes);
     static_assert(offsetof(TAgent, internalStimuli) + decltype(internalStimuli)::inlineEnd() <= actBytes);
-    static_assert(offsetof(TAgent, lastPerceived) + sizeof(lastPerceived) <= actBytes);
+    static_assert(offsetof(TAgent, lastPerceived) + decltype(lastPerceived)::inlineEnd() <= actBytes);
     static_assert(offsetof(TAgent, variables) + sizeof(variables) <= actBytes);
     static_assert(offsetof(TAgent, tasks) + sizeof(tasks) <= actBytes);
     static_assert(offsetof(TAgent, carrier) + sizeof(carrier) <= actBytes);

@@ -87,7 +87,7 @@ public:
     // class holds "default" besides its own), else in a spill block. Built once, with the agent.
     static constexpr std::size_t internalInAgent = 3;
     TSmallVector<TStimulus, internalInAgent> internalStimuli;
-    TStimulusCopies lastPerceived;            // the copies perceived at the place in the last perception
+    TPerceivedCopies lastPerceived;           // the copies perceived at the place in the last perception
     TDictionary<TVariable> variables;         // one variable per variable descriptor of the class
 
     // The number of the agent's sequence of variable keys, as spelled: the agents whose keys are spelled
@@ -242,7 +242,7 @@ public:
     static constexpr std::size_t cycleBytes = 2 * cacheLine;
     // The bytes at the start of the object that an acting agent reads (its perception, its stimuli, the
     // numbering and the selection of its tasks).
-    static constexpr std::size_t actBytes = 9 * cacheLine;
+    static constexpr std::size_t actBytes = 13 * cacheLine;
     // The room of the agent's first tasks (the last of TAgent's fields), where they come with the agent's object.
     static constexpr std::size_t tasksInAgent = 4;
     const std::byte* taskRoomStart() const { return taskRoom; }

@@ -154,7 +154,7 @@ public:
     // even), when positive.
     TStimulusList perceivedStimuliAt(TPlace& place);
     // The same into `copies`, side by side, whose places are reused (an agent's last perceived copies).
-    void perceiveInto(TPlace& place, TStimulusCopies& copies);
+    void perceiveInto(TPlace& place, TPerceivedCopies& copies);
     float perceivedIntensityAt(TPlace& place, std::string_view stimulusName);
     float perceivedIntensityAt(TPlace& place, int32_t nameId);
     // perceivedIntensityAt of the name at each of the places, into `intensities`.

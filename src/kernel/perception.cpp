@@ -8,8 +8,8 @@ namespace {
 
 // The copy perceived, into the next of `copies` (whose places are reused), in line: perception puts one for
 // each name felt.
-[[gnu::always_inline]] inline void putCopy(TStimulusCopies& copies, std::size_t& count, const TStrongestEntry& entry, double value) {
-    if (count == copies.size()) [[unlikely]] copies.emplace_back(entry.descriptor, false, entry.emitter);
+[[gnu::always_inline]] inline void putCopy(TPerceivedCopies& copies, std::size_t& count, const TStrongestEntry& entry, double value) {
+    if (count == copies.size()) [[unlikely]] copies.append(TStimulus(entry.descriptor, false, entry.emitter));
     TStimulus& copy = copies[count++];
     copy.descriptor = entry.descriptor;
     copy.emitter = entry.emitter;
@@ -110,10 +110,10 @@ void TEnvironment::prefetchPerception(const TPlace& place) const {
     if (at < rankedCells.size()) prefetchLine(rankedCells.data() + at);
 }
 
-void TEnvironment::perceiveInto(TPlace& place, TStimulusCopies& copies) {
+void TEnvironment::perceiveInto(TPlace& place, TPerceivedCopies& copies) {
     if (substitute != nullptr) {
         copies.clear();
-        for (const auto& stimulus : substitute->perceivedStimuli(place)) copies.push_back(*stimulus);
+        for (const auto& stimulus : substitute->perceivedStimuli(place)) copies.append(*stimulus);
         return;
     }
     prepare();
@@ -153,12 +153,12 @@ void TEnvironment::perceiveInto(TPlace& place, TStimulusCopies& copies) {
             if (perceived != nullptr) putCopy(copies, count, *perceived, value);
         }
     }
-    copies.erase(copies.begin() + static_cast<std::ptrdiff_t>(count), copies.end());
+    copies.shrinkTo(count);
 }
 
 TStimulusList TEnvironment::perceivedStimuliAt(TPlace& place) {
     if (substitute != nullptr) return substitute->perceivedStimuli(place);
-    TStimulusCopies copies;
+    TPerceivedCopies copies;
     perceiveInto(place, copies);
     TStimulusList result;
     for (const TStimulus& copy : copies) result.push_back(std::make_unique<TStimulus>(copy));

@@ -174,7 +174,7 @@ TAgentRefs TPlace::emittersHere(const std::string& stimulusName, int32_t limit) 
 
 TStimulusList TPlace::perceivedStimuli() { return environment ? environment->perceivedStimuliAt(*this) : TStimulusList{}; }
 
-void TPlace::perceiveInto(TStimulusCopies& copies) {
+void TPlace::perceiveInto(TPerceivedCopies& copies) {
     if (environment) {
         environment->perceiveInto(*this, copies);
     } else {

@@ -145,7 +145,7 @@ public:
     // For each stimulus name at most one copy, the strongest felt here, with a positive whole intensity.
     TStimulusList perceivedStimuli();
     // The same into `copies`, whose stimuli are reused.
-    void perceiveInto(TStimulusCopies& copies);
+    void perceiveInto(TPerceivedCopies& copies);
     // The strongest intensity of that name felt here, 0 or more.
     float perceivedIntensity(const std::string& stimulusName);
     // The same for the name's number (stimulusNameId).

@@ -2,8 +2,10 @@
 // TSmallVector: a vector whose first N items lie inside the object itself, so that they arrive with the object
 // that holds it; more items go to one block on the heap (the spill), all of them side by side there. Items are
 // built in place and never copied: the items stay where they were built as long as the size does not grow
-// past the capacity, which reserve sets ahead (a pointer to an item stands that long).
+// past the capacity, which reserve sets ahead (a pointer to an item stands that long). Only append, for items
+// that copy as bytes, grows the capacity as it goes, moving the items it holds.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -36,6 +38,27 @@ public:
         ++count;
         return *item;
     }
+    // A copy of `item` as the new last item; when the room is full, the items move first to a spill block of
+    // twice the capacity.
+    T& append(const T& item) {
+        static_assert(std::is_trivially_copyable_v<T>, "items move as bytes");
+        const T copy = item;  // `item` may be one of the items
+        if (count == capacity()) {
+            const std::size_t larger = 2 * std::max(capacity(), N);
+            auto block = std::make_unique<std::byte[]>(larger * sizeof(T));
+            T* moved = reinterpret_cast<T*>(block.get());
+            std::uninitialized_copy_n(first, count, moved);
+            spill = std::move(block);
+            first = moved;
+            spillCapacity = static_cast<uint32_t>(larger);
+        }
+        return *new (first + count++) T(copy);
+    }
+    // The first `size` items (at most the size), as they are; the capacity stays.
+    void shrinkTo(std::size_t size) {
+        if (size < count) count = static_cast<uint32_t>(size);
+    }
+    void clear() { count = 0; }
     // `size` items, which the caller then writes (for items without construction to speak of, such as pairs of
     // numbers and pointers); what they held is kept only while the size stays within the capacity.
     void resizeForOverwrite(std::size_t size) {

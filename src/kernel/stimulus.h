@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "kernel/smallvector.h"
 #include "text/strutils.h"
 
 class TAgent;
@@ -90,5 +91,9 @@ inline bool sameWord(const char* p, const char* q) {
 
 // An ordered list of stimuli that owns them.
 using TStimulusList = std::vector<std::unique_ptr<TStimulus>>;
-// An ordered list of frozen copies held side by side (a perception).
+// An ordered list of frozen copies held side by side (the emissions at a place).
 using TStimulusCopies = std::vector<TStimulus>;
+// The copies of one perception, one for each name felt: the first few inside the object that holds them (an
+// agent's last perception), side by side in a spill block beyond.
+constexpr std::size_t perceivedInPlace = 6;
+using TPerceivedCopies = TSmallVector<TStimulus, perceivedInPlace>;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 #include "kernel/smallvector.h"
 
@@ -44,6 +45,34 @@ TEST(SmallVector, ResizingForOverwriteGrowsTheSpillAndKeepsItWhenShrinking) {
     int32_t sum = 0;
     for (int32_t v : items) sum += v;
     EXPECT_EQ(sum, 0 + 1 + 4);
+}
+
+TEST(SmallVector, AppendingGrowsTheRoomTwofoldKeepingTheItemsInOrder) {
+    TSmallVector<int64_t, 2> items;
+    std::vector<std::size_t> capacities;
+    for (int64_t i = 0; i < 9; ++i) {
+        EXPECT_EQ(items.append(i * 10), i * 10);
+        capacities.push_back(items.capacity());
+    }
+    EXPECT_EQ(capacities, (std::vector<std::size_t>{2, 2, 4, 4, 8, 8, 8, 8, 16}));
+    EXPECT_TRUE(items.spilled());
+    for (std::size_t i = 0; i < items.size(); ++i) EXPECT_EQ(items[i], static_cast<int64_t>(i) * 10) << i;
+    // An item of its own, appended while the room is full, is copied before the items move.
+    for (int64_t i = 9; i < 16; ++i) items.append(i * 10);
+    ASSERT_EQ(items.size(), items.capacity());
+    items.append(items[3]);
+    EXPECT_EQ(items.capacity(), 32U);
+    EXPECT_EQ(items[16], 30);
+    EXPECT_EQ(items[15], 150);
+    // Shrinking and clearing keep the block and what the first items hold; a larger size changes nothing.
+    const int64_t* block = items.data();
+    items.shrinkTo(3);
+    items.shrinkTo(7);
+    EXPECT_EQ(items.size(), 3U);
+    EXPECT_EQ(items[2], 20);
+    items.clear();
+    EXPECT_TRUE(items.empty());
+    EXPECT_EQ(&items.append(5), block);
 }
 
 }  // namespace
