@@ -212,8 +212,10 @@ void TInspectorPage::refresh() {
 }
 
 void TInspectorPage::choiceChanged() {
+    // All three, so that no table goes on showing the agent chosen before while the run is paused.
     showVariables();
     showStimuli();
+    showTasks();
 }
 
 void TInspectorPage::showVariables() {

@@ -41,6 +41,7 @@ private slots:
     void cleanup();
     void variablesOfTheChosenAgent();
     void taskWeights();
+    void choosingAnotherAgentShowsItsTasks();
     void taskFrequencies_data();
     void taskFrequencies();
     void frequenciesOfOtherAgentsLeaveTheTable();
@@ -102,6 +103,18 @@ void TInspectorTest::taskWeights() {
         QCOMPARE(cell(table, row, 1), QString::fromStdString(realToText(8, task->weight)));
         ++row;
     }
+}
+
+void TInspectorTest::choosingAnotherAgentShowsItsTasks() {
+    QTableWidget* table = simControl<QTableWidget>("TasksMatrix");
+    select(queenRow);
+    QCOMPARE(rowsOf(table), (QStringList{"Name|Weight", "lay|1"}));
+    TAgent* worker = SimulationWindow->agentOfRow(workerRow);
+    select(workerRow);
+    QCOMPARE(table->rowCount(), worker->tasks->count() + 1);
+    QCOMPARE(cell(table, 1, 0), QString::fromStdString(worker->tasks->keyAt(0)));
+    select(firstEggRow);
+    QCOMPARE(rowsOf(table), (QStringList{"Name|Weight", "grown|1"}));
 }
 
 void TInspectorTest::taskFrequencies_data() {
