@@ -53,9 +53,9 @@ TInspectorPage::TInspectorPage(QWidget* parent) : QWidget(parent) {
     CurrentTasksMatrix->setColumnWidth(2, 56);
     CurrentTasksMatrix->setItemDelegate(new TGridDelegate(TGridDelegate::TStyle::inspector, CurrentTasksMatrix));
     CurrentTasksMatrix->setFixedWidth(gridWidth(CurrentTasksMatrix) + 18);
-    connect(CurrentTasksMatrix, &QTableWidget::cellClicked, this, &TInspectorPage::choiceChanged);
+    connect(CurrentTasksMatrix, &QTableWidget::cellClicked, this, &TInspectorPage::showChosenAgent);
     connect(CurrentTasksMatrix, &QTableWidget::currentCellChanged, this, [this](int row, int, int previous, int) {
-        if (row != previous) choiceChanged();
+        if (row != previous) showChosenAgent();
     });
 
     // The inspector's columns are narrow: a compact font lets names like "carryingCapacity" fit.
@@ -206,13 +206,11 @@ void TInspectorPage::refresh() {
             setCell(CurrentTasksMatrix, row, 2, agent->place != nullptr ? agent->place->name : std::string("carried"));
         }
     }
-    showVariables();
-    showStimuli();
-    showTasks();
+    showChosenAgent();
 }
 
-void TInspectorPage::choiceChanged() {
-    // All three, so that no table goes on showing the agent chosen before while the run is paused.
+void TInspectorPage::showChosenAgent() {
+    // All three, also on a choice while the run is paused: no table goes on showing the agent chosen before.
     showVariables();
     showStimuli();
     showTasks();

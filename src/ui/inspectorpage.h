@@ -40,7 +40,8 @@ public:
     TRefreshSetting& refreshSetting() const { return *refreshing; }
 
 private:
-    void choiceChanged();
+    // The variables, stimuli and tasks of the chosen agent, each when its "Show" box is ticked.
+    void showChosenAgent();
 
     QTableWidget* CurrentTasksMatrix;
     QTableWidget* VariablesMatrix;
