@@ -80,7 +80,7 @@ void TMovingAgent::act() {
 }
 
 void TMovingAgent::executePrimitive(TPrimitive& primitive, int32_t& mark, int successAdvance, int failureAdvance) {
-    if (currentTask != nullptr) countTask(currentTask->name, 1);
+    if (currentTask != nullptr) countCurrentTask(1);
     switch (primitive.kind) {
         case primCarry:
             carry(primitive.args[0], mark, successAdvance, failureAdvance);
@@ -269,6 +269,7 @@ void TMovingAgent::keepCounted(std::size_t at, std::size_t length) {
     bool plain = !count.empty() && count.size() <= 9 && (count[0] != '0' || count.size() == 1) &&
                  std::all_of(count.begin(), count.end(), [](char c) { return c >= '0' && c <= '9'; });
     countedLine = plain ? at : noCountedLine;
+    countedNameId = -1;
     if (!plain) return;
     countedValue = countAfter(count);
     countedName.assign(taskCountLines[at], 0, length);
@@ -318,7 +319,7 @@ int32_t TMovingAgent::taskCount(const std::string& taskName) const {
 }
 
 void TMovingAgent::waitCycles(int32_t n) {
-    if (currentTask != nullptr) countTask(currentTask->name, n);
+    if (currentTask != nullptr) countCurrentTask(n);
     setWait(n);
 }
 

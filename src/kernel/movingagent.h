@@ -71,13 +71,25 @@ public:
     // an agent that goes on with its task), takes the sum at once: its count is written plainly, so the sum
     // is too, and is written when the lines are read.
     void countTask(const std::string& taskName, int32_t n) {
-        constexpr int32_t largestKept = 999'999'999;
-        if (countedLine < taskCountLines.size() && n >= 0 && countedValue <= largestKept - n && sameSpelling(countedName, taskName)) {
+        if (mayAddToCounted(n) && sameSpelling(countedName, taskName)) {
             countedValue += n;
             countAhead = true;
             return;
         }
         countTaskLine(taskName, n);
+    }
+    // countTask of the current task's name. Its name number, in the task's first line, tells whether it is the
+    // name counted into last without reading the name: the numbers are the same for the spellings that differ
+    // in case only, which the search of the lines takes for the same name, so the sum goes into the same line.
+    void countCurrentTask(int32_t n) {
+        const int32_t nameId = currentTask->nameIdTaken();
+        if (nameId >= 0 && nameId == countedNameId && mayAddToCounted(n)) {
+            countedValue += n;
+            countAhead = true;
+            return;
+        }
+        countTask(currentTask->name, n);
+        if (countedLine != noCountedLine) countedNameId = nameId;
     }
     // The value counted for the task (0 when absent).
     int32_t taskCount(const std::string& taskName) const;
@@ -97,8 +109,14 @@ private:
     std::size_t countedLine = noCountedLine;
     std::string countedName;  // the name of that line, as spelled there (read without reaching the line)
     int32_t countedValue = 0;
+    int32_t countedNameId = -1;  // the name number of that name, when a current task's count kept the line
     mutable bool countAhead = false;  // countedValue is not yet written into its line
     void writeCountAhead() const;
+    // Whether n may be added to the count kept: there is one, and the sum stays plain digits.
+    bool mayAddToCounted(int32_t n) const {
+        constexpr int32_t largestKept = 999'999'999;
+        return countedLine < taskCountLines.size() && n >= 0 && countedValue <= largestKept - n;
+    }
     // countTask in any other case: the task's line is sought.
     void countTaskLine(const std::string& taskName, int32_t n);
     // The fading of the carried agents' stimuli named after the current task, in each act.

@@ -96,6 +96,8 @@ public:
         if (nameNumber < 0) nameNumber = stimulusNameId(name);
         return nameNumber;
     }
+    // The name number once nameId has taken it, else -1.
+    int32_t nameIdTaken() const { return nameNumber; }
     bool isTriggered() const { return activationLevel > threshold; }
     bool canContinue() const;
     void decayActivity();

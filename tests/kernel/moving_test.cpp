@@ -1,6 +1,7 @@
 // Moving agents: stepping ("move", "follow") with their heading, waiting and task counts; carrying ("carry",
 // "carryOne", "putDown"); carried agents; numbers.
 
+#include <memory>
 #include <set>
 
 #include "kernel/colony_fixture.h"
@@ -147,6 +148,13 @@ TEST_F(MovingTest, TaskCountsOfASequenceOfCountsFollowTheRuleAtEveryStep) {
     buildWorld({"..."});
     auto* walker = placeNew<TMovingAgent>("Walker", 2, 1);
     const std::vector<std::string> tasks = {"brood", "BROOD", "Brood", "forage", "a=b", "a", "broo"};
+    // The same names as the current task's, counted by the name number that the task has taken (the last
+    // one has taken none).
+    std::vector<std::unique_ptr<TTask>> current;
+    for (const std::string& name : tasks) {
+        current.push_back(std::make_unique<TTask>(name, 1.0F, 1.0F));
+        if (name != tasks.back()) current.back()->nameId();
+    }
     const std::vector<TStringList> starts = {{}, {"forage=99999999", "brood=007"}, {"a=b=1", "Brood=x", "brood=3"}};
     seedRandom(7);
     for (const TStringList& start : starts) {
@@ -154,10 +162,17 @@ TEST_F(MovingTest, TaskCountsOfASequenceOfCountsFollowTheRuleAtEveryStep) {
         TStringList expected = start;
         for (int step = 0; step < 400; ++step) {
             // Mostly the same task again, as an agent busy with it counts.
-            const std::string& task = tasks[static_cast<std::size_t>(randomInt(10) < 7 ? 0 : randomInt(static_cast<int32_t>(tasks.size())))];
+            const auto which = static_cast<std::size_t>(randomInt(10) < 7 ? 0 : randomInt(static_cast<int32_t>(tasks.size())));
+            const std::string& task = tasks[which];
             int32_t n = randomInt(12);
             expected = counted(expected, task, n);
-            walker->countTask(task, n);
+            if (randomInt(2) == 0) {
+                walker->countTask(task, n);
+            } else {
+                walker->currentTask = current[which].get();
+                walker->countCurrentTask(n);
+                walker->currentTask = nullptr;
+            }
             // The lines are read now and then, so that some counts add up before they are read.
             if (randomInt(3) == 0) {
                 ASSERT_EQ(walker->taskCounts(), expected) << "step " << step << ": " << task << " " << n;
