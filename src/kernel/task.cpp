@@ -85,6 +85,7 @@ TTask::TTask(std::string name, float weight, float threshold)
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
     static_assert(alignof(TTask) == cacheLine);
     static_assert(offsetof(TTask, nameNumber) + sizeof(nameNumber) <= cacheLine);
+    static_assert(offsetof(TTask, primitives) + sizeof(primitives) <= cacheLine);
 #pragma GCC diagnostic pop
 }
 
@@ -109,6 +110,12 @@ TTask* TTask::copyTaskInto(void* room) const {
     return task;
 }
 
+
+TPrimitiveList::TPrimitiveList() {
+    // Every task starts with none; the empty list is shared too.
+    static const std::shared_ptr<const TItems> none = std::make_shared<const TItems>();
+    items = none;
+}
 
 bool TTask::canContinue() const {
     return activityLevel > 0.0f && execMark <= static_cast<int64_t>(primitives.size()) - 1;
@@ -207,19 +214,26 @@ void TTask::readTaskAttributes(const TStringList& tokens) {
 }
 
 void TTask::readPrimitives(const TStringList& tokens) {
-    primitives.clear();
-    for (size_t i = 0; i + 1 < tokens.size(); ++i) {
-        const std::string& word = tokens[i];
-        if (word == "do" || word == "repeat") {
-            auto primitive = std::make_unique<TPrimitive>();
-            primitive->parsePrimitive(tokens[i + 1]);
-            primitive->isRepeat = word == "repeat";
-            primitives.push_back(std::move(primitive));
-        } else if (word == "stop") {
-            stopPrimitive.reset();
-            auto primitive = std::make_unique<TPrimitive>();
-            primitive->parsePrimitive(tokens[i + 1]);
-            stopPrimitive = std::move(primitive);
+    TPrimitiveList::TItems read;
+    try {
+        for (size_t i = 0; i + 1 < tokens.size(); ++i) {
+            const std::string& word = tokens[i];
+            if (word == "do" || word == "repeat") {
+                auto primitive = std::make_unique<TPrimitive>();
+                primitive->parsePrimitive(tokens[i + 1]);
+                primitive->isRepeat = word == "repeat";
+                read.push_back(std::move(primitive));
+            } else if (word == "stop") {
+                stopPrimitive.reset();
+                auto primitive = std::make_unique<TPrimitive>();
+                primitive->parsePrimitive(tokens[i + 1]);
+                stopPrimitive = std::move(primitive);
+            }
         }
+    } catch (...) {
+        // A refused primitive leaves the task with those read before it.
+        primitives.assign(std::move(read));
+        throw;
     }
+    primitives.assign(std::move(read));
 }

@@ -3,9 +3,11 @@
 // same name; a primitive is one action with up to ten arguments.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "kernel/cachelines.h"
@@ -55,8 +57,29 @@ public:
     }
 };
 
-// A task starts a cache line, and the fields of the cycle (selection, activation, the running task) come
-// first: each task at rest costs the cycle one line (checked by the constructor's static_asserts).
+// The primitives of a task, in order. A primitive is never changed once read, nor is a list (readPrimitives
+// assigns a new one), so the copies of a task share one list: the agents of a class step through the same few
+// objects, which stay in the cache, and a copy holds a single pointer to them.
+class TPrimitiveList {
+public:
+    using TItems = std::vector<std::shared_ptr<TPrimitive>>;
+    TPrimitiveList();
+    std::size_t size() const { return items->size(); }
+    bool empty() const { return items->empty(); }
+    const std::shared_ptr<TPrimitive>& operator[](std::size_t i) const { return (*items)[i]; }
+    TItems::const_iterator begin() const { return items->begin(); }
+    TItems::const_iterator end() const { return items->end(); }
+    // The same primitives in the same order.
+    bool operator==(const TPrimitiveList& other) const { return *items == *other.items; }
+    void assign(TItems list) { items = std::make_shared<const TItems>(std::move(list)); }
+
+private:
+    std::shared_ptr<const TItems> items;
+};
+
+// A task starts a cache line, and the fields of the cycle (selection, activation, the running task and its
+// primitives) come first: each task at rest costs the cycle one line (checked by the constructor's
+// static_asserts).
 class alignas(cacheLine) TTask {
 public:
     TTask(std::string name, float weight, float threshold);
@@ -78,10 +101,8 @@ private:
     mutable int32_t nameNumber = -1;
 
 public:
-    // A primitive is never changed once read (readPrimitives makes new ones), so the copies of a task share
-    // its primitives: the agents of a class run the same few objects, which stay in the cache.
-    std::vector<std::shared_ptr<TPrimitive>> primitives;
-    const std::string name;  // given at creation, never changed
+    TPrimitiveList primitives;  // shared by the copies of the task
+    const std::string name;     // given at creation, never changed
     std::shared_ptr<TPrimitive> stopPrimitive;
 
     // A new task for an agent or a derived class: the rates and primitives of this one, its current

@@ -222,6 +222,9 @@ TEST_F(TaskTest, CopyTakesTheCurrentThresholdAsInitialAndStartsAtRest) {
     EXPECT_EQ(copy->activityLevel, 0.0f);
     EXPECT_EQ(copy->activationLevel, 0.0f);
     EXPECT_EQ(copy->execMark, 0);
+    // The copy holds the source's list itself, not a list of its own.
+    ASSERT_EQ(copy->primitives.size(), 1u);
+    EXPECT_EQ(&copy->primitives[0], &source.primitives[0]);
     // New primitives read into the source leave the copy's as they were.
     source.readPrimitives(tokensOf("do move() stop eat(food)"));
     ASSERT_EQ(copy->primitives.size(), 1u);
