@@ -26,24 +26,30 @@ bool removeFirst(TAgentRefs& list, TAgent* agent) {
 void removeAll(TAgentRefs& list, TAgent* agent) { list.erase(std::remove(list.begin(), list.end(), agent), list.end()); }
 
 // The live phase asks for what an agent reads in three stages, each one agent nearer, since each needs what the
-// one before brought: the object's first lines (which hold its place), then its place (which holds the place's
-// cell), then its acting lines and what its perception at that cell reads.
+// one before brought: the object's first lines (which hold its place and the list of its external stimuli),
+// then its place (which holds the place's cell) and that list, then its acting lines, what its perception at
+// that cell reads and its first external stimulus, which its step moves.
 
 // Stage one: the lines of the agent's object that every cycle reads, also while the agent waits: its first two
 // and the first after TAgent's own fields, where the kinds put their first fields (a prefetch past the end of a
-// smaller agent is harmless).
+// smaller agent is harmless); and the line holding the list of its external stimuli.
 void prefetchAgent(const TAgent* agent) {
     prefetchBytes(agent, 0, TAgent::cycleBytes);
     prefetchBytes(agent, sizeof(TAgent), sizeof(TAgent) + 1);
+    prefetchLine(&agent->externalStimuli);
 }
 
-// Stage two, for an agent that acts in this cycle: its place, which its perception and its step read.
+// Stage two, for an agent that acts in this cycle: its place, which its perception and its step read, and
+// the list of its external stimuli, which a step moves.
 void prefetchPlace(const TAgent* agent) {
-    if (agent->wait == 0 && agent->place != nullptr) prefetchBytes(agent->place, 0, sizeof(TPlace));
+    if (agent->wait != 0) return;
+    if (agent->place != nullptr) prefetchBytes(agent->place, 0, sizeof(TPlace));
+    prefetchLine(agent->externalStimuli.data());
 }
 
 // Stage three, for an agent that acts in this cycle: the lines of its object that acting reads, the first line
-// of each of its tasks, and the ranked fields of its place's cell, which its perception reads first.
+// of each of its tasks, the ranked fields of its place's cell, which its perception reads first, and its first
+// external stimulus.
 void prefetchActing(const TAgent* agent) {
     if (agent->wait != 0) return;
     const std::byte* room = agent->taskRoomStart();
@@ -51,6 +57,7 @@ void prefetchActing(const TAgent* agent) {
     for (std::size_t i = 0; i < TAgent::tasksInAgent; ++i) prefetchLine(room + i * sizeof(TTask));
     prefetchBytes(agent, sizeof(TAgent) + cacheLine, sizeof(TMovingAgent));
     if (agent->place != nullptr && environment) environment->prefetchPerception(*agent->place);
+    if (!agent->externalStimuli.empty()) prefetchLine(agent->externalStimuli.front().get());
 }
 
 }  // namespace
