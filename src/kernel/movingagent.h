@@ -72,8 +72,7 @@ public:
     // is too, and is written when the lines are read.
     void countTask(const std::string& taskName, int32_t n) {
         if (mayAddToCounted(n) && sameSpelling(countedName, taskName)) {
-            countedValue += n;
-            countAhead = true;
+            addToCounted(n);
             return;
         }
         countTaskLine(taskName, n);
@@ -84,8 +83,7 @@ public:
     void countCurrentTask(int32_t n) {
         const int32_t nameId = currentTask->nameIdTaken();
         if (nameId >= 0 && nameId == countedNameId && mayAddToCounted(n)) {
-            countedValue += n;
-            countAhead = true;
+            addToCounted(n);
             return;
         }
         countTask(currentTask->name, n);
@@ -116,6 +114,10 @@ private:
     bool mayAddToCounted(int32_t n) const {
         constexpr int32_t largestKept = 999'999'999;
         return countedLine < taskCountLines.size() && n >= 0 && countedValue <= largestKept - n;
+    }
+    void addToCounted(int32_t n) {
+        countedValue += n;
+        countAhead = true;
     }
     // countTask in any other case: the task's line is sought.
     void countTaskLine(const std::string& taskName, int32_t n);

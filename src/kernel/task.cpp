@@ -75,6 +75,12 @@ std::string TPrimitive::primitiveText() const {
     return primitiveName + "(" + argumentsText() + ")";
 }
 
+TPrimitiveList::TPrimitiveList() {
+    // Every task starts with none; the empty list is shared too.
+    static const std::shared_ptr<const TItems> none = std::make_shared<const TItems>();
+    items = none;
+}
+
 TTask::TTask(std::string name, float weight, float threshold)
     : threshold(threshold),
       weight(weight),
@@ -108,13 +114,6 @@ TTask* TTask::copyTaskInto(void* room) const {
     auto* task = new (room) TTask(name, weight, threshold);
     task->takeRatesAndPrimitives(*this);
     return task;
-}
-
-
-TPrimitiveList::TPrimitiveList() {
-    // Every task starts with none; the empty list is shared too.
-    static const std::shared_ptr<const TItems> none = std::make_shared<const TItems>();
-    items = none;
 }
 
 bool TTask::canContinue() const {
