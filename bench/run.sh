@@ -95,7 +95,10 @@ while read -r key value; do echo "$value" >> "$work/demo.$key"; done < "$work/de
 # workers and the peer, one after the other on the same core, so that a change of the machine's load moves
 # the figures of a round alike. The ratios (1,000 workers against the peer, the cost per agent-cycle at 4,000
 # against 250) are taken within each round; the table gives their median and their spread over the rounds.
-# How much of the cost ratio is the larger colony doing more in an agent-cycle, bench/work.sh counts.
+# The cost ratio is the exception to moving alike: the colony of 250 is bound by the core and the one of 4,000
+# by memory, so other work on the same host slows the first far more, and the ratio is lowest when the host
+# is busiest (a quiet host gives the highest). How much of the ratio is the larger colony doing more in an
+# agent-cycle, bench/work.sh counts.
 # stress NAME WORKERS CYCLES: one run of the stress colony, as once does.
 stress() { once "$1" sh -c "exec \"$bench/orlix_bench_stress\" \"$root/bench/scenarios/stress.spc\" $3 < \"$work/agents.$2\""; }
 for workers in 250 1000 4000; do
