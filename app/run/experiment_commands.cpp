@@ -371,7 +371,7 @@ int nestCommand(const TArguments& arguments) {
     startCore(arguments);
     TTextReader file = TTextReader::open(programFile("NESTS", arguments.operands[0]));
     fileInNest(file);
-    TTextWriter out("/dev/stdout", TTextWriter::Mode::append, "standard output");
+    TTextWriter out(STDOUT_FILENO, "standard output");
     fileOutNest(out, false);
     out.close();
     return 0;

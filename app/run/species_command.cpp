@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include <memory>
 
 #include "commands.h"
@@ -26,7 +28,7 @@ int speciesCommand(const TArguments& arguments) {
     species = std::make_unique<TSpecies>();
     TTextReader file = TTextReader::open(speciesFilePath(arguments.operands[0]));
     species->readFrom(file);
-    TTextWriter out("/dev/stdout", TTextWriter::Mode::append, "standard output");
+    TTextWriter out(STDOUT_FILENO, "standard output");
     species->writeOn(out);
     out.close();
     species.reset();

@@ -15,6 +15,7 @@
 #include <fstream>
 
 #include "text/errors.h"
+#include "text/outputfile.h"
 #include "text/system.h"
 
 namespace {
@@ -166,6 +167,9 @@ std::string TTextReader::formHint() const {
 TTextWriter::TTextWriter(std::string path, Mode mode, std::string displayName)
     : filePath(std::move(path)), displayName(reportedName(filePath, displayName)), mode(mode) {}
 
+TTextWriter::TTextWriter(int descriptor, std::string displayName)
+    : descriptor(descriptor), displayName(std::move(displayName)), mode(Mode::append) {}
+
 TTextWriter::~TTextWriter() {
     if (closed || mode == Mode::atomic) return;
     try {
@@ -209,6 +213,11 @@ void removeTemporaryFileNow() {
 }
 
 void TTextWriter::commit() {
+    if (descriptor >= 0) {
+        commitToDescriptor();
+        buffer.clear();
+        return;
+    }
     switch (mode) {
         case Mode::atomic: commitAtomic(); break;
         case Mode::append: commitAppend(); break;
@@ -218,8 +227,7 @@ void TTextWriter::commit() {
 }
 
 void TTextWriter::commitCreate() {
-    const int fd = ::open(filePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) throw EInOutError(displayName, "cannot open for writing: " + systemReason());
+    const int fd = openOutputFile(filePath, TOutputOpen::replace, displayName);
     bool ok = writeAll(fd, buffer);
     std::string reason = ok ? std::string() : systemReason();
     if (::close(fd) != 0 && ok) {
@@ -230,20 +238,23 @@ void TTextWriter::commitCreate() {
 }
 
 void TTextWriter::commitAppend() {
-    const int fd = ::open(filePath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0) throw EInOutError(displayName, "cannot open for writing: " + systemReason());
+    const int fd = openOutputFile(filePath, TOutputOpen::append, displayName);
     struct stat before {};
-    const bool regular = ::fstat(fd, &before) == 0 && S_ISREG(before.st_mode);
+    const bool measured = ::fstat(fd, &before) == 0;
     if (writeAll(fd, buffer)) {
         if (::close(fd) != 0) throw EInOutError(displayName, "cannot write: " + systemReason());
         return;
     }
     // A line written in part would be glued to the next one written: the file goes back to what it held.
     const std::string reason = systemReason();
-    const bool cutBack = regular && ::ftruncate(fd, before.st_size) == 0;
+    const bool cutBack = measured && ::ftruncate(fd, before.st_size) == 0;
     ::close(fd);
     throw EInOutError(displayName, "cannot write: " + reason +
                                        (cutBack ? "; the file was cut back to its former size" : ""));
+}
+
+void TTextWriter::commitToDescriptor() {
+    if (!writeAll(descriptor, buffer)) throw EInOutError(displayName, "cannot write: " + systemReason());
 }
 
 void TTextWriter::commitAtomic() {

@@ -55,6 +55,8 @@ private:
 
 class TTextWriter {
 public:
+    // Create and append never write through a symbolic link at the file's name, nor to anything but a regular
+    // file (see openOutputFile).
     enum class Mode {
         create,  // replaces the file when closed
         append,  // appends to the file when closed, creating it when missing
@@ -62,6 +64,8 @@ public:
                  // through a link, and renames it over the file when closed
     };
     TTextWriter(std::string path, Mode mode, std::string displayName = {});
+    // A writer to a descriptor open already (the standard output), which it adds to and leaves open.
+    TTextWriter(int descriptor, std::string displayName);
     TTextWriter(const TTextWriter&) = delete;
     TTextWriter& operator=(const TTextWriter&) = delete;
     ~TTextWriter();  // a writer that was not closed commits nothing in atomic mode, what it has otherwise
@@ -79,7 +83,9 @@ private:
     void commitCreate();
     void commitAppend();
     void commitAtomic();
+    void commitToDescriptor();
     std::string filePath;
+    int descriptor = -1;
     std::string displayName;
     Mode mode;
     std::string buffer;
