@@ -12,7 +12,7 @@ packages=(
   xvfb xauth xdotool
   dpkg-dev lintian desktop-file-utils appstream
   clang libclang-rt-14-dev
-  time nodejs valgrind
+  time nodejs valgrind groff-base
 )
 
 missing=()

@@ -77,7 +77,8 @@ for program in "${programs[@]}"; do
 done
 for file in /usr/share/orlix/PRIVATE/kernel.spc \
     /usr/share/applications/org.orlix.Orlix.desktop /usr/share/metainfo/org.orlix.Orlix.metainfo.xml \
-    /usr/share/icons/hicolor/scalable/apps/org.orlix.Orlix.svg; do
+    /usr/share/icons/hicolor/scalable/apps/org.orlix.Orlix.svg /usr/share/man/man5/orlix-study.5.gz \
+    /usr/share/doc/orlix/README.md.gz /usr/share/doc/orlix/analysis.md.gz; do
     [ -f "$file" ] || fail "the package did not install $file"
 done
 
