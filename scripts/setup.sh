@@ -8,6 +8,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libstb-dev libjemalloc-dev
   qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl-dev
+  libavcodec-dev libavformat-dev libswscale-dev libgif-dev ffmpeg
   slurm-wlm munge parallel
   xvfb xauth xdotool
   dpkg-dev lintian desktop-file-utils appstream
