@@ -10,6 +10,7 @@
 #include "batch/csv.h"
 #include "batch/files.h"
 #include "batch/modelmeasures.h"
+#include "batch/sobol.h"
 #include "batch/stats.h"
 #include "batch/work.h"
 #include "text/strutils.h"
@@ -133,8 +134,8 @@ void writeSummary(const TPlan& plan, const std::string& outDir, const std::vecto
     writeCsv(outDir + "/summary.csv", header, rows);
 }
 
-void writeMorris(const TStudy& study, const TPlan& plan, const std::string& outDir, const std::vector<TRunRecord>& records) {
-    // The response of a point: the mean final count of each type over its successful replicates.
+// The types that the successful runs counted at their end, sorted.
+std::vector<std::string> finalTypes(const std::vector<TRunRecord>& records) {
     std::vector<std::string> types;
     for (const TRunRecord& record : records) {
         for (const std::string& entry : record.outcome.population) {
@@ -143,19 +144,30 @@ void writeMorris(const TStudy& study, const TPlan& plan, const std::string& outD
         }
     }
     std::sort(types.begin(), types.end());
-    std::vector<TCsvRow> rows;
-    for (const std::string& type : types) {
-        std::vector<double> responses;
-        for (const TPlanPoint& point : plan.points) {
-            double sum = 0;
-            int n = 0;
-            for (const TRunRecord& record : records) {
-                if (!record.outcome.ok || record.run->point != point.number) continue;
-                sum += static_cast<double>(finalCount(record.outcome, type));
-                ++n;
-            }
-            responses.push_back(n > 0 ? sum / n : std::numeric_limits<double>::quiet_NaN());
+    return types;
+}
+
+// The response of each point of the plan, in its order: the mean final count of `type` over the point's
+// successful replicates, NaN when it has none.
+std::vector<double> pointResponses(const TPlan& plan, const std::vector<TRunRecord>& records, const std::string& type) {
+    std::vector<double> responses;
+    for (const TPlanPoint& point : plan.points) {
+        double sum = 0;
+        int n = 0;
+        for (const TRunRecord& record : records) {
+            if (!record.outcome.ok || record.run->point != point.number) continue;
+            sum += static_cast<double>(finalCount(record.outcome, type));
+            ++n;
         }
+        responses.push_back(n > 0 ? sum / n : std::numeric_limits<double>::quiet_NaN());
+    }
+    return responses;
+}
+
+void writeMorris(const TStudy& study, const TPlan& plan, const std::string& outDir, const std::vector<TRunRecord>& records) {
+    std::vector<TCsvRow> rows;
+    for (const std::string& type : finalTypes(records)) {
+        const std::vector<double> responses = pointResponses(plan, records, type);
         for (std::size_t factor = 0; factor < study.varies.size(); ++factor) {
             const TMorrisIndex index = morrisIndex(plan.steps, factor, responses);
             if (index.r == 0) continue;
@@ -164,6 +176,25 @@ void writeMorris(const TStudy& study, const TPlan& plan, const std::string& outD
         }
     }
     writeCsv(outDir + "/morris.csv", {"target", "type", "r", "mu_star", "mu", "sigma"}, rows);
+}
+
+// The bootstrap of the Sobol intervals: resamples of the base rows, drawn from the study's seed.
+constexpr std::size_t sobolResamples = 1000;
+
+void writeSobol(const TStudy& study, const TPlan& plan, const std::string& outDir, const std::vector<TRunRecord>& records) {
+    std::vector<TCsvRow> rows;
+    const std::size_t n = static_cast<std::size_t>(study.samples);
+    for (const std::string& type : finalTypes(records)) {
+        const std::vector<double> responses = pointResponses(plan, records, type);
+        for (std::size_t factor = 0; factor < study.varies.size(); ++factor) {
+            const TSobolIndex index = sobolIndex(responses, n, study.varies.size(), factor, sobolResamples, study.seed);
+            rows.push_back({study.varies[factor].target.text, type, std::to_string(index.rows), figureText(index.first),
+                            figureText(index.firstLow), figureText(index.firstHigh), figureText(index.total),
+                            figureText(index.totalLow), figureText(index.totalHigh)});
+        }
+    }
+    writeCsv(outDir + "/sobol.csv",
+             {"target", "type", "n", "first", "first_low", "first_high", "total", "total_low", "total_high"}, rows);
 }
 
 }  // namespace
@@ -291,5 +322,6 @@ TCollectTally collectStudy(const TStudy& study, const TPlan& plan, const std::st
     writeRunsTable(study, plan, outDir, records);
     writeSummary(plan, outDir, records);
     if (study.design == TDesignKind::morris) writeMorris(study, plan, outDir, records);
+    if (study.design == TDesignKind::sobol) writeSobol(study, plan, outDir, records);
     return tally;
 }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "batch/seeds.h"
+#include "batch/sobol.h"
 #include "batch/stats.h"
 
 namespace {
@@ -71,6 +72,17 @@ TDesign morrisDesign(const TStudy& study) {
     return design;
 }
 
+TDesign sobolDesign(const TStudy& study) {
+    TDesign design;
+    for (const std::vector<double>& shares :
+         saltelliSample(static_cast<std::size_t>(study.samples), study.varies.size(), study.seed)) {
+        TPoint point;
+        for (std::size_t j = 0; j < shares.size(); ++j) point.push_back(scaled(study.varies[j], shares[j]));
+        design.points.push_back(point);
+    }
+    return design;
+}
+
 }  // namespace
 
 TDesign makeDesign(const TStudy& study) {
@@ -79,6 +91,8 @@ TDesign makeDesign(const TStudy& study) {
             return lhsDesign(study);
         case TDesignKind::morris:
             return morrisDesign(study);
+        case TDesignKind::sobol:
+            return sobolDesign(study);
         case TDesignKind::grid:
             break;
     }

@@ -167,8 +167,13 @@ public:
             }
             if (study.trajectories == 0 || study.levels == 0) fail(line.number, "design morris {trajectories R levels P}");
             if (study.levels % 2 != 0) fail(line.number, "morris needs an even number of levels");
+        } else if (kind == "sobol") {
+            study.design = TDesignKind::sobol;
+            for (const auto& [key, value] : pairs(line, {"samples"})) study.samples = whole<int32_t>(line, key, value, 2);
+            if (study.samples == 0) fail(line.number, "design sobol {samples N}");
         } else {
-            fail(line.number, "the design is grid, lhs {samples N} or morris {trajectories R levels P}");
+            fail(line.number,
+                 "the design is grid, lhs {samples N}, morris {trajectories R levels P} or sobol {samples N}");
         }
     }
 
@@ -236,7 +241,7 @@ TStudy parseStudy(const std::string& text, const std::string& fileName) {
             parser.fail(vary.line, "a grid needs the values of the range: give its step");
         }
         if (study.design != TDesignKind::grid && !vary.isRange) {
-            parser.fail(vary.line, "an lhs or morris design draws from ranges: give from A to B");
+            parser.fail(vary.line, "an lhs, morris or sobol design draws from ranges: give from A to B");
         }
     }
     if (study.design != TDesignKind::grid && study.varies.empty()) parser.fail(designLine, "the design has nothing to vary");

@@ -38,7 +38,7 @@ struct TVary {
     double step = 0;  // 0 when not given
 };
 
-enum class TDesignKind { grid, lhs, morris };
+enum class TDesignKind { grid, lhs, morris, sobol };
 
 struct TSaveSetting {
     int kind = 0;          // the save kind, 1 to 5
@@ -59,7 +59,7 @@ struct TStudy {
     std::vector<TSaveSetting> saves;
     std::vector<TVary> varies;
     TDesignKind design = TDesignKind::grid;
-    int32_t samples = 0;       // lhs
+    int32_t samples = 0;       // lhs; sobol: the base rows N
     int32_t trajectories = 0;  // morris
     int32_t levels = 0;        // morris
 };

@@ -222,7 +222,7 @@ TEST_F(Studies, StatusPendingAndAPlanGrownByAReplicate) {
     EXPECT_NE(refused.err.find("leaves out runs that were planned"), std::string::npos) << refused.err;
 }
 
-TEST_F(Studies, DrawnDesignsRunAndMorrisGivesTheEffectsOfEachTarget) {
+TEST_F(Studies, DrawnDesignsRunAndMorrisAndSobolGiveTheEffectsOfEachTarget) {
     const std::string ranges = "vary Worker.foodLevel.increment {from -0.02 to -0.002}\n"
                                "vary Worker.feedme.threshold {from 4 to 16}\nsave demography 1000\n";
     const std::string lhs = study("lhs", "study lhs {experiment demo seed 8 duration 2000}\n" + ranges + "design lhs {samples 4}\n");
@@ -247,6 +247,19 @@ TEST_F(Studies, DrawnDesignsRunAndMorrisGivesTheEffectsOfEachTarget) {
     const Lines targets = column(home + "morris/morris.csv", "target");
     EXPECT_EQ(std::count(targets.begin(), targets.end(), "Worker.feedme.threshold"), static_cast<long>(targets.size() / 2));
     for (const std::string& value : column(home + "morris/morris.csv", "mu_star")) EXPECT_GE(std::stod(value), 0);
+
+    const std::string sobol = study("sobol", "study sobol {experiment demo seed 8 duration 2000}\n" + ranges +
+                                                 "design sobol {samples 3}\n");
+    ASSERT_EQ(batch({"run", sobol, "--quiet"}).status, 0);
+    EXPECT_EQ(column(home + "sobol/runs.csv", "run").size(), 3u * (2 + 2));
+    const Lines indices = linesOf(home + "sobol/sobol.csv");
+    ASSERT_FALSE(indices.empty());
+    EXPECT_EQ(indices[0], "target,type,n,first,first_low,first_high,total,total_low,total_high");
+    // A row per target and type of the final counts, each over the three base rows.
+    EXPECT_EQ(column(home + "sobol/sobol.csv", "n"), Lines(indices.size() - 1, "3"));
+    const Lines sobolTargets = column(home + "sobol/sobol.csv", "target");
+    EXPECT_EQ(std::count(sobolTargets.begin(), sobolTargets.end(), "Worker.foodLevel.increment"),
+              static_cast<long>(sobolTargets.size() / 2));
 }
 
 }  // namespace

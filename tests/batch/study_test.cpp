@@ -12,6 +12,7 @@
 #include "batch/designs.h"
 #include "batch/plan.h"
 #include "batch/seeds.h"
+#include "batch/sobol.h"
 #include "batch/study.h"
 
 namespace {
@@ -103,7 +104,9 @@ TEST(StudyFile, RefusalsNameTheLine) {
         {head + "save demography 0\n", 2, "1 or more"},
         {head + "save demography 10\nsave demography 20\n", 3, "saved twice"},
         {head + "design grid\ndesign grid\n", 3, "a second design"},
-        {head + "design sobol\n", 2, "the design is grid"},
+        {head + "design sobel\n", 2, "the design is grid"},
+        {head + "vary W.a.value {from 0 to 1}\ndesign sobol\n", 3, "design sobol {samples N}"},
+        {head + "vary W.a.value {values 1 2}\ndesign sobol {samples 4}\n", 2, "draws from ranges"},
         {head + "vary W.a.value {values 1 2}\ndesign lhs {samples 4}\n", 2, "draws from ranges"},
         {head + "design morris {trajectories 4 levels 4}\n", 2, "nothing to vary"},
         {head + "vary W.a.value {from 0 to 1}\ndesign morris {trajectories 4 levels 5}\n", 3, "even number of levels"},
@@ -175,6 +178,14 @@ TEST(Designs, GridLhsAndMorrisHaveTheirSizesAndProperties) {
             EXPECT_EQ(a[1 - step.factor], b[1 - step.factor]);
         }
         EXPECT_EQ(moved.size(), 2u);  // each target once per trajectory
+    }
+
+    // Saltelli's sample, its shares scaled to the ranges.
+    const TDesign sobol = makeDesign(parseStudy(ranges + "design sobol {samples 8}\n", "s.swp"));
+    const auto shares = saltelliSample(8, 2, 11);
+    ASSERT_EQ(sobol.points.size(), 8u * (2 + 2));
+    for (std::size_t i = 0; i < sobol.points.size(); ++i) {
+        EXPECT_EQ(sobol.points[i], (TPoint{static_cast<float>(10 * shares[i][0]), static_cast<float>(-1 + 2 * shares[i][1])}));
     }
 }
 
