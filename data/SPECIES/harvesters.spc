@@ -7,11 +7,15 @@
 /
 / The colony: the queen sits on a source of humidity of the nest and lays her eggs there: that is
 / the brood pile. Eggs become larvae, larvae become pupae and pupae become workers; larvae must eat
-/ on the way. Workers rest by the queen. When larvae call for food, a worker walks out to the food
-/ locations, picks up a heap of food and brings it back to the pile; brood lying away from humidity
-/ is carried to the pile; hungry workers go out and eat; old workers die. The kernel species adds
-/ the rest: the sources of the nest (humidity, light, loc_food, outside) and the food, which the
-/ simulation puts on the food locations every 3000 cycles.
+/ and be tended on the way. Young workers stay within a few steps of the queen, resting, and nurse
+/ the larvae that call for care; old workers explore the whole nest. When larvae call for food, the
+/ workers that hear the call loudly enough walk out to the nearest food, pick up a heap and bring it
+/ back to the pile; brood lying away from humidity is carried to the pile; hungry workers go to the
+/ nearest food and eat; old workers die. The queen lays five eggs a day and a worker lives about
+/ two weeks, so the colony grows for two weeks and then holds steady at about 70 workers, as long
+/ as its larvae are fed and tended. The kernel species adds the rest: the sources of the nest
+/ (humidity, light, loc_food, outside) and the food, which the simulation puts on the food
+/ locations every 3000 cycles.
 /
 / How an agent chooses what to do: every stimulus it perceives (from its own class, internal, or
 / emitted by agents around it, external, weakened by one unit per step of distance) activates the
@@ -75,14 +79,15 @@ task grown {weight 1 threshold 5}
 endClass Egg
 
 / ------------------------------------------------------------------------------------------------
-/ Larva: it grows for 4000 cycles and must eat on the way. Its food reserve falls by 0.02 a cycle;
-/ below 8 it is hungry and eats what lies on its place, below 5 it calls the workers with "feedme".
-/ A larva that starves (food below 2) loses 10 units of development a cycle; when its food is gone
-/ it dies without a successor.
+/ Larva: it grows for 4000 cycles and must eat on the way: 100 units, more than the 28 that its egg
+/ leaves on the pile. Its food reserve (20 at most) falls by 0.025 a cycle; below 16 it is hungry
+/ and eats what lies on its place, below 10 it calls the workers with "feedme". A larva that starves
+/ (food below 4) loses 10 units of development a cycle; when its food is gone it dies without a
+/ successor.
 /
 class Larva {system TBroodAgent type larva  next Pupa }
-var cureLevel {min 0.000 max 1.000 init 1.000 value -1.000 increment 0.000 delta 0.000}
-var foodLevel {min 0.000 max 10.000 init 6.000 value -1.000 increment -0.020 delta 3.000}
+var cureLevel {min 0.000 max 2.000 init 2.000 value -1.000 increment -0.001 delta 0.000}
+var foodLevel {min 0.000 max 20.000 init 12.000 value -1.000 increment -0.025 delta 6.000}
 var lifeTime {min 0.000 max 4000.000 init 0.000 value -1.000 increment 1.000 delta 0.000}
 stim dry {range external type threshold}
 	{if ((stim[humidity] > 0.000) & (stim[humidity] < 30.000))
@@ -90,16 +95,23 @@ stim dry {range external type threshold}
 	else 0.000}
 / The hunger call: the larvae of the pile add up their calls, so a hungry pile calls louder.
 stim feedme {range external type threshold}
-	{if (value[foodLevel] < 5.000)
+	{if (value[foodLevel] < 10.000)
+	then 12.000
+	else 0.000}
+/ Care: a larva's cureLevel falls by 0.001 a cycle unless a worker tends it; below 1 it calls
+/ "care" (heard up to seven steps away), and the larvae of a place add up their calls.
+stim care {range external type threshold}
+	{if (value[cureLevel] < 1.000)
 	then 8.000
 	else 0.000}
-/ Two conditions joined with "|" (or); "&" is and. Operators have no precedence: use parentheses.
+/ Conditions joined with "|" (or); "&" is and. Operators have no precedence: use parentheses. A larva
+/ whose food or care has run out ends its stage too, but dies without a successor.
 stim grown {range internal type threshold}
-	{if ((value[lifeTime] = max[lifeTime]) | (value[foodLevel] = min[foodLevel]))
+	{if ((value[lifeTime] = max[lifeTime]) | ((value[foodLevel] = min[foodLevel]) | (value[cureLevel] = min[cureLevel])))
 	then 20.000
 	else 0.000}
 stim hunger {range internal type threshold}
-	{if (value[foodLevel] < 8.000)
+	{if (value[foodLevel] < 16.000)
 	then 10.000
 	else 0.000}
 task grown {weight 1 threshold 5}
@@ -160,9 +172,14 @@ endClass Queen
 / ------------------------------------------------------------------------------------------------
 / Worker: the moving agent that keeps the colony. Its food reserve (20 at most) falls by 0.002 a
 / cycle; it lives 160000 to 180000 cycles (about two weeks) and dies when its life or its food
-/ runs out.
+/ runs out. lifeTime is also its age, and what a worker does changes with its age: for its first
+/ 40000 cycles it stays home, by the queen and the brood; older, it walks the whole nest.
+/ calm is how loud a call of the larvae must be before this worker answers it: a whole number from
+/ 2 to 21, drawn when the worker is born, so that a weak call moves a few workers and only a loud
+/ one moves many.
 /
 class Worker {system TMovingAgent type worker }
+var calm {min 0.000 max 40.000 init 2.000 value -1.000 increment 0.000 delta 20.000}
 var carryingCapacity {min 1.000 max 1.000 init 1.000 value 1.000 increment 0.000 delta 0.000}
 var cureLevel {min 0.000 max 1.000 init 1.000 value -1.000 increment 0.000 delta 0.000}
 var foodLevel {min 0.000 max 20.000 init 14.000 value -1.000 increment -0.002 delta 6.000}
@@ -171,18 +188,47 @@ stim end {range internal type threshold}
 	{if ((value[lifeTime] = max[lifeTime]) | (value[foodLevel] = min[foodLevel]))
 	then 10.000
 	else 0.000}
+/ An old worker feels like exploring; a young one that has strayed (the queen's odour below 34:
+/ more than six steps from her) feels like going home.
+stim explore {range internal type threshold}
+	{if (value[lifeTime] > 40000.000)
+	then 10.000
+	else 0.000}
+/ A worker's own stimulus of a name it also perceives comes after the perceived one and takes its
+/ place: here the larvae's call, as the worker hears it, is passed on only when it is louder than
+/ the worker's calm (the response threshold of each worker), and is 0 otherwise.
+stim care {range internal type threshold}
+	{if (stim[care] > value[calm])
+	then stim[care]
+	else 0.000}
+stim feedme {range internal type threshold}
+	{if (stim[feedme] > value[calm])
+	then stim[feedme]
+	else 0.000}
+stim home {range internal type threshold}
+	{if ((value[lifeTime] < 40000.000) & (stim[queen] < 34.000))
+	then 10.000
+	else 0.000}
 stim hungry {range internal type threshold}
 	{if (value[foodLevel] < 6.000)
 	then 10.000
 	else 0.000}
-/ At rest, a worker goes to the queen and stays there, ready to answer the brood's calls. "follow"
-/ climbs the strength of its names from place to place; following a stimulus that agents emit stops
-/ where one of them stands.
+/ At rest a worker walks at random: "move" steps ahead, or aside when the way ahead is taken, and
+/ never onto a place where a worker already stands, so resting workers spread out instead of
+/ piling up. "default" is always felt at 1, so any other call takes a resting worker away.
 task default {weight 1 threshold 0}
-{repeat follow(queen)
+{repeat move()
+}
+/ Nursing: up the larvae's call for care to the larvae that make it; "cure" with a name tends every
+/ larva on the place that emits it and needs it (cureLevel back to 1), and fails when none does.
+task care {weight 2 threshold 5 weightincrement 0.000}
+{repeat follow(care)
+do cure(care)
+do move()
+do move()
 }
 / Carrying brood to the pile: walk up the "dry" call to the brood that makes it, pick one up, walk
-/ back to the queen; "stop putDown()" puts the load down wherever the task ends.
+/ to the queen; "stop putDown()" puts the load down wherever the task ends.
 task dry {weight 4 threshold 8 weightincrement 0.020}
 {repeat follow(dry)
 do carryOne(dry)
@@ -193,17 +239,30 @@ stop putDown()
 task end {weight 2 threshold 5}
 {do mature()
 }
+/ Exploring: the old workers walk at random through the whole nest, the chambers, the corridors and
+/ the foraging ground, in bouts of 20 steps (activity 10, less 0.5 a step); weightincrement 0
+/ keeps the bouts as they are.
+task explore {weight 1 threshold 5 weightincrement 0.000 activityleveldecrement 0.500}
+{repeat move()
+}
 / Feeding the larvae: out to the food (a name given twice counts twice, so food near at hand wins
 / over the food locations, loc_food, that lead the way out), a heap of food picked up, back to the
-/ queen. The activity falls by 0.5 a cycle only, to last the walk there and back.
-task feedme {weight 6 threshold 10 weightincrement 0.020 activityleveldecrement 0.500}
+/ queen, by whom the brood lies. The activity falls by 0.1 a cycle only, to last the walk there and
+/ back. The weight grows each time: a worker that has fed the larvae answers them sooner.
+task feedme {weight 3 threshold 10 weightincrement 0.020 activityleveldecrement 0.100}
 {repeat follow(food food loc_food)
 do carryOne(food)
 repeat follow(queen)
 stop putDown()
 }
-/ A hungry worker walks to the nearest food and eats until it is no longer hungry (16 of 20).
-task hungry {weight 5 threshold 5 weightincrement 0.000 activityleveldecrement 0.500}
+/ Going home: a few steps up the queen's odour (activity 10, less 3 a step), so the young workers
+/ keep within about six steps of her without all standing on her place.
+task home {weight 1 threshold 5 weightincrement 0.000 activityleveldecrement 3.000}
+{repeat follow(queen)
+}
+/ A hungry worker goes out to the food locations (counted twice, so that the food brought to the
+/ larvae is left to them) and eats until it is no longer hungry (16 of 20).
+task hungry {weight 5 threshold 5 weightincrement 0.000 activityleveldecrement 0.100}
 {repeat follow(food food loc_food)
 repeat eat(food)
 }
