@@ -74,10 +74,10 @@ void TInspectorTest::variablesOfTheChosenAgent() {
     select(workerRow);
     QCOMPARE(SimulationWindow->selectedAgent(), SimulationWindow->agentOfRow(workerRow));
     QStringList rows = rowsOf(table);
-    QCOMPARE(rows.size(), 5);
-    QCOMPARE(rows[1], QStringLiteral("carryingCapacity|1"));
-    QCOMPARE(rows[3], QStringLiteral("foodLevel| 14.2500"));
-    QCOMPARE(cell(table, 4, 0), QStringLiteral("lifeTime"));
+    QCOMPARE(rows.size(), 6);
+    QCOMPARE(rows[2], QStringLiteral("carryingCapacity|1"));
+    QCOMPARE(rows[4], QStringLiteral("foodLevel| 14.2500"));
+    QCOMPARE(cell(table, 5, 0), QStringLiteral("lifeTime"));
     // The title row cannot be chosen once entries follow it.
     QVERIFY(!(table->item(0, 0)->flags() & Qt::ItemIsSelectable));
 
