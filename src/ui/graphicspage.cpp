@@ -9,7 +9,7 @@
 #include <algorithm>
 
 #include "display/displaymanager.h"
-#include "kernel/simulation.h"
+#include "picture/nestpicture.h"
 #include "ui/nestcanvas.h"
 #include "ui/simulationgrids.h"
 
@@ -32,12 +32,7 @@ TGraphicsPage::TGraphicsPage(QWidget* parent) : QWidget(parent) {
     SimulationImage = new TNestView;
     SimulationImage->setObjectName(QStringLiteral("SimulationImage"));
     connect(SimulationImage, &TNestView::zoomRequested, this, &TGraphicsPage::zoomBy);
-    SimulationImage->stackedAt = [](int32_t x, int32_t y) {
-        TAgentsPlace* place = simulation ? simulation->placeAt(x, y) : nullptr;
-        if (place == nullptr) return 0;
-        return static_cast<int>(std::count_if(place->agents.begin(), place->agents.end(),
-                                              [](const auto& agent) { return agent->isActive(); }));
-    };
+    SimulationImage->stackedAt = worldLayout().stackedAt;
 
     SimulationScroll = new QScrollArea;
     SimulationScroll->setObjectName(QStringLiteral("SimulationScroll"));

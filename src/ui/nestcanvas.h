@@ -1,42 +1,13 @@
 #pragma once
-// The nest picture: a QImage that the core draws on through the TCanvas interface, and the widget that
-// shows it in the simulation window at an integer zoom factor.
+// The nest picture (TNestCanvas, the bitmap that the core draws on) and the widget that shows it in the
+// simulation window at an integer zoom factor, painted as every nest picture is (picture/nestpicture.h).
 
 #include <QImage>
 #include <QRegion>
 #include <QWidget>
 #include <functional>
-#include <string>
-#include <vector>
 
-#include "display/canvas.h"
-
-// The bitmap of the nest picture. Every drawing raises the change notification, as a canvas whose owner
-// repaints when it changes; the simulation window swaps the notification for one that does nothing while
-// drawings are to pile up unseen.
-class TNestCanvas : public TCanvas {
-public:
-    TNestCanvas(int width, int height);
-
-    QImage image;                     // RGB32, white at creation
-    std::function<void()> onChange;   // the change notification; may be empty
-
-    void fillRect(const TRect& rect, TColour colour) override;
-    void drawBitmap(const TBitmap& bitmap, int x, int y, TColour transparent) override;
-    // Writes a text with its top-left corner at (x, y); an empty text draws nothing but still raises the
-    // change notification.
-    void textOut(int x, int y, const std::string& text);
-
-    // The part of the picture drawn since the last call, so that a repaint covers only what changed.
-    QRegion takeChanges();
-
-private:
-    void changed();
-    void touch(const QRect& rect);
-    static constexpr std::size_t maxChanges = 512;  // beyond it the whole picture counts as changed
-    std::vector<QRect> changes;
-    bool allChanged = true;
-};
+#include "picture/nestcanvas.h"
 
 // The widget of SimulationImage: shows the picture scaled by a whole factor, so that every pixel of the
 // picture stays a sharp square, and hands mouse presses, the wheel and drops over in picture pixels.
@@ -83,8 +54,6 @@ protected:
 
 private:
     void fitSize();
-    // The counts of the places under the exposed rectangle (widget pixels).
-    void paintCounts(QPainter& painter, const QRect& exposed);
     const QImage* shown = nullptr;
     int factor = 1;
 };

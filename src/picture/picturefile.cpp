@@ -1,0 +1,34 @@
+#include "picture/picturefile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "text/errors.h"
+
+void writePictureFile(const std::string& path, const QByteArray& bytes) {
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (file < 0) {
+        const int error = errno;
+        if (error == ELOOP) throw EInOutError(path, "is a link: refused, never written through");
+        throw EInOutError(path, std::string("cannot write the picture: ") + std::strerror(error));
+    }
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(file, data, static_cast<std::size_t>(left));
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            const int error = written < 0 ? errno : ENOSPC;
+            ::close(file);
+            throw EInOutError(path, std::string("cannot write the picture: ") + std::strerror(error));
+        }
+        data += written;
+        left -= written;
+    }
+    if (::close(file) != 0) {
+        throw EInOutError(path, std::string("cannot write the picture: ") + std::strerror(errno));
+    }
+}

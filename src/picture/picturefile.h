@@ -1,0 +1,9 @@
+#pragma once
+// Writing a picture's bytes to its file: made or emptied, never through a link at the path.
+
+#include <QByteArray>
+#include <string>
+
+// Writes `bytes` to `path`, made if missing and emptied if not. A link at the path is refused, not followed,
+// whether it points to a file or nowhere. An EInOutError names the path and the reason.
+void writePictureFile(const std::string& path, const QByteArray& bytes);
