@@ -14,6 +14,7 @@ packages=(
   dpkg-dev lintian desktop-file-utils appstream
   clang libclang-rt-14-dev
   time nodejs valgrind groff-base
+  librsvg2-bin poppler-utils
 )
 
 missing=()
