@@ -271,7 +271,8 @@ QChart* TFigure::makeChart(const TPlotData& data, const TChartOptions& options, 
         const QColor colour = colourOf(labelIndex(labels, series.label));
         line->setPen(QPen(colour, lineWidth));
         line->setColor(colour);
-        line->setPointsVisible(true);
+        // A marker on each sampled value, where the markers stay apart: a dense series is a line.
+        line->setPointsVisible(series.x.size() <= 200);
         line->setMarkerSize(markerSize);
         for (std::size_t i = 0; i < series.x.size(); ++i) line->append(series.x[i], series.y[i]);
         attach(line);
