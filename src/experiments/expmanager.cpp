@@ -188,10 +188,35 @@ void TExpManager::fileOutExperiment() {
     file.close();
 }
 
+namespace {
+
+// A whole experiment file holds its demography record after the global record and ends with the line
+// "//End agents"; a file cut anywhere lacks one or the other, and would load a part of its world (or, cut
+// inside the species, none of it) without a word. It is refused before anything but the nest is read.
+void refuseCutFile(TTextReader& file) {
+    std::string line;
+    bool demography = false;
+    bool ended = false;
+    while (file.readLine(line)) {
+        if (!demography && keywordOf(line) == "agents") demography = true;
+        if (line == "//End agents") ended = true;
+    }
+    if (!demography || !ended) {
+        throw EInOutError(file.name(), std::string("is cut short: ") +
+                                           (demography ? "its agents have no end mark (the line \"//End agents\")"
+                                                       : "it has no demography record (\"agents demography\")") +
+                                           "; the file is not complete and is not opened");
+    }
+    file.rewind();
+}
+
+}  // namespace
+
 void TExpManager::fileInExperiment() {
     TTextReader file = TTextReader::open(saves[saveSnapshot].fileName);
     progress().setCaption("Filing in nest...");
     fileInNest(file);
+    refuseCutFile(file);
     progress().setPosition(10);
     progress().setCaption("Filing in global variables...");
     file.rewind();
@@ -435,8 +460,11 @@ void TExpManager::loadExperiment(const std::string& experimentName, const std::s
     seriesOver = false;
     reported = 0;
     runFolder.forget();
-    if (!species) species = std::make_unique<TSpecies>();
+    // The loaded file brings its own species: the world of the experiment before goes first, then the
+    // classes, pictures and tables it was made of, so that none of them survive into the loaded one.
     simulation.reset();
+    if (species) species->reset();
+    else species = std::make_unique<TSpecies>();
     {
         // The run keeps the settings as they were set; only index and fileKind come from the file.
         const TSettings kept = settings();

@@ -46,7 +46,7 @@ TCreatePage::TCreatePage(TLauncher& launcher, QWidget* parent) : QWidget(parent)
     NestBitmap->setObjectName(QStringLiteral("NestBitmap"));
     QScrollArea* preview = previewArea(QStringLiteral("NestScroll"), NestBitmap, 180);
 
-    Create_ExpNameBox = new QLineEdit(QString::fromLatin1(noExperimentName));
+    Create_ExpNameBox = new QLineEdit;
     Create_ExpNameBox->setObjectName(QStringLiteral("Create_ExpNameBox"));
     Create_ExpNameBox->installEventFilter(this);
     connect(Create_ExpNameBox, &QLineEdit::textChanged, this, &TCreatePage::Create_ExpNameBoxChange);
@@ -99,7 +99,7 @@ void TCreatePage::refillLists() {
 }
 
 void TCreatePage::updateCreateRunBtn(bool otherChosen) {
-    Create_RunBtn->setVisible(otherChosen && launcher.expName != noExperimentName);
+    Create_RunBtn->setVisible(otherChosen && !launcher.expName.empty() && launcher.expName != noExperimentName);
 }
 
 void TCreatePage::Create_SpeciesListChange() {
@@ -133,7 +133,11 @@ void TCreatePage::Create_NestListChange() {
     updateCreateRunBtn(launcher.speciesChosen());
 }
 
-void TCreatePage::Create_ExpNameBoxChange() { launcher.expName = stdText(Create_ExpNameBox->text()); }
+void TCreatePage::Create_ExpNameBoxChange() {
+    launcher.expName = stdText(Create_ExpNameBox->text());
+    // A name typed last, after the species and the nest, shows the Start button as well.
+    updateCreateRunBtn(launcher.speciesChosen() && launcher.nestChosen());
+}
 
 bool TCreatePage::Create_ExpNameBoxKeyPress(const QString& typed) {
     if (typed.size() != 1 || !typed.at(0).isPrint()) return false;

@@ -279,7 +279,7 @@ void TLauncher::closeAndRunCreation() {
         showWarning("You must select a valid nest first");
         return;
     }
-    if (expName.empty()) {
+    if (expName.empty() || expName == noExperimentName) {
         showWarning("You must enter an experiment name");
         return;
     }
@@ -300,8 +300,10 @@ void TLauncher::closeAndRunCreation() {
 
 void TLauncher::closeAndRunLoading() {
     presentAfter([this] {
-        std::string newName = loadPage->nameToRunUnder();
         const std::string oldName = loadPage->chosenExperiment();
+        // An empty name box names no other experiment: the chosen one runs under its own name.
+        std::string newName = loadPage->nameToRunUnder();
+        if (newName.empty()) newName = oldName;
         // What runs is the experiment the page shows, whatever an earlier Start or the creation page set.
         expName = oldName;
         if (newName != oldName) {
@@ -329,6 +331,8 @@ void TLauncher::closeAndRunLoading() {
         }
         TBusyCursor busy;
         settingsFromLoadPage();
+        // The experiment runs under the name it was given here, or in its own folder when the box is empty.
+        manager->name = expName;
         expManager = manager.get();
         manager->loadExperiment(expName, expFileName);
         warnWithoutOwnClasses("EXP/" + expName + "/" + expFileName);

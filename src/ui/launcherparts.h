@@ -19,6 +19,8 @@ class QWidget;
 
 // What a name box holds before a name is typed.
 inline constexpr const char* noExperimentName = "(Name)";
+// The comment of an experiment when none is typed.
+inline constexpr const char* noExperimentComment = "(Experiment Comment)";
 
 // The launcher's boxes hold the manager's and the folder's strings as UTF-8.
 inline QString qText(const std::string& text) { return QString::fromStdString(text); }

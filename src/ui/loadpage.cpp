@@ -117,6 +117,10 @@ std::string TLoadPage::nameToRunUnder() const { return stdText(group->experiment
 void TLoadPage::Load_ExpListChange() {
     launcher.expName = stdText(Load_ExpList->currentText());
     QSettings().setValue(experimentKey, Load_ExpList->currentText());
+    // Nothing of the experiment chosen before stays: its files, its file, the name it would run under.
+    Load_FileList->clear();
+    launcher.expFileName.clear();
+    group->setExperimentName(Load_ExpList->currentText());
     if (launcher.experimentExists()) fillFileList();
 }
 
@@ -129,6 +133,8 @@ void TLoadPage::Load_FileListChange() {
             TTextReader::open(launcher.fullPath(launcher.expFileName), "EXP/" + launcher.expName + "/" + launcher.expFileName);
         manager.fileInManager(file);
         launcher.settingsToPages();
+        // An experiment opened from a folder runs in that folder, whatever name its file was saved under.
+        group->setExperimentName(Load_ExpList->currentText());
         file.rewind();
         manager.reloadNest(file);
         drawNestPreview(Launch_NestBitmap);

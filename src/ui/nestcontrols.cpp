@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QToolButton>
@@ -66,6 +67,8 @@ TNestCreationControls::TNestCreationControls(QWidget* parent)
     SaveNestDlg->setDefaultSuffix(QStringLiteral("nst"));
     SaveNestDlg->setNameFilter(QStringLiteral("Orlix nest (*.nst)"));
     SaveNestDlg->setOption(QFileDialog::DontUseNativeDialog);
+    // Whether an existing file may be replaced is asked once the file is known to be a nest.
+    SaveNestDlg->setOption(QFileDialog::DontConfirmOverwrite);
 }
 
 void TNestCreationControls::fillNestList() {
@@ -88,10 +91,48 @@ void TNestCreationControls::clearTool() {
     nestToolGroup->setExclusive(true);
 }
 
+bool TNestCreationControls::isNestFile(const std::string& path) {
+    // A nest file's first record is its size record, and it holds no record of an experiment file.
+    try {
+        TTextReader file = TTextReader::open(path);
+        std::string line;
+        bool sized = false;
+        bool first = true;
+        while (file.readLine(line)) {
+            const std::string keyword = keywordOf(line);
+            if (keyword.empty() || line.front() == '/') continue;
+            if (first && keyword != "nest") return false;
+            first = false;
+            sized = true;
+            if (keyword == "global" || keyword == "manager" || keyword == "species") return false;
+        }
+        return sized;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 bool TNestCreationControls::saveNest() {
-    SaveNestDlg->setDirectory(QString::fromStdString(programPath("NESTS")));
+    const QString nests = QString::fromStdString(programPath("NESTS"));
+    SaveNestDlg->setDirectory(nests);
     if (SaveNestDlg->exec() != QDialog::Accepted || SaveNestDlg->selectedFiles().isEmpty()) return false;
-    const QString path = SaveNestDlg->selectedFiles().first();
+    QString path = SaveNestDlg->selectedFiles().first();
+    // Nests are nest files of NESTS only: another folder or a file of another kind is never written.
+    if (QFileInfo(path).suffix().compare(QStringLiteral("nst"), Qt::CaseInsensitive) != 0) path += QStringLiteral(".nst");
+    const QFileInfo target(path);
+    if (target.absoluteDir().canonicalPath() != QDir(nests).canonicalPath()) {
+        showWarning("Nests are saved in the NESTS folder only: " + path.toStdString() + " is not saved");
+        return false;
+    }
+    if (target.exists()) {
+        if (!isNestFile(path.toStdString())) {
+            showWarning(target.fileName().toStdString() + " is not a nest file: it is not replaced");
+            return false;
+        }
+        if (!askConfirmation("The nest " + target.fileName().toStdString() + " already exists. Replace it ?")) {
+            return false;
+        }
+    }
     try {
         simulation->exportCodes(nestCodes);
         collectSources();

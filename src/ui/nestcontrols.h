@@ -24,7 +24,12 @@ public:
     void clearTool();
     // Saves the nest of the world in force in a file chosen in the save dialog (SaveNestDlg), which then
     // shows in the list; false when none was chosen or it could not be written (an error box tells).
+    // The typed name gets the extension ".nst"; a file outside NESTS, or one there that is no nest file,
+    // is refused with a warning, and an existing nest is replaced only when the user agrees.
     bool saveNest();
+    // Whether the file holds a nest: its first record is the nest's size record and no record of an
+    // experiment file follows.
+    static bool isNestFile(const std::string& path);
 
 signals:
     void nestChosen();

@@ -26,9 +26,11 @@ void installQtMessageBoxes() {
     handler.warning = [](const std::string& message) {
         QMessageBox::warning(boxParent(), QStringLiteral("Orlix"), QString::fromStdString(message));
     };
+    // Every question may delete, overwrite or drop something: No, the safe answer, is the default, so that
+    // neither Return nor Space (the simulation window's Start key) says Yes to it.
     handler.confirmation = [](const std::string& message) {
         return QMessageBox::question(boxParent(), QStringLiteral("Confirm"), QString::fromStdString(message),
-                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
     };
     setMessageHandler(std::move(handler));
 }

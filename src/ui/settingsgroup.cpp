@@ -80,9 +80,11 @@ TSettingsGroup::TSettingsGroup(const QString& prefix, QLineEdit* pageNameBox, QW
     layout->setContentsMargins(0, 0, 0, 0);
 
     const bool nameInOwnGroup = pageNameBox == nullptr;
-    ExpNameBox = nameInOwnGroup ? new QLineEdit(QString::fromLatin1(noExperimentName)) : pageNameBox;
+    ExpNameBox = nameInOwnGroup ? new QLineEdit : pageNameBox;
     if (nameInOwnGroup) ExpNameBox->setObjectName(name("ExpNameBox"));
-    ExpCommentBox = new QPlainTextEdit(QStringLiteral("(Experiment's comment)"));
+    ExpNameBox->setPlaceholderText(QString::fromLatin1(noExperimentName));
+    ExpCommentBox = new QPlainTextEdit;
+    ExpCommentBox->setPlaceholderText(QStringLiteral("(Experiment's comment)"));
     ExpCommentBox->setObjectName(name("ExpCommentBox"));
     ExpCommentBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     ExpCommentBox->setMinimumHeight(60);
@@ -148,8 +150,10 @@ void TSettingsGroup::settingsTo(TExpManager& manager) const {
     for (int k = 1; k <= 5; ++k) intervals[k] = boxToInt(dataBoxes[k], std::string(dataCaptions[k]) + ", every");
     int32_t duration = ExpDurationBtn->isChecked() ? -1 : boxToInt(ExpDurationBox, "Experiments' duration");
     int32_t repeat = ExpLoopBtn->isChecked() ? -1 : boxToInt(ExpNumberBox, "Number of experiments");
-    manager.name = stdText(ExpNameBox->text());
+    // Boxes left empty keep the manager's defaults, which the files hold when nothing was typed.
+    manager.name = ExpNameBox->text().isEmpty() ? std::string(noExperimentName) : stdText(ExpNameBox->text());
     std::string comment = stdText(ExpCommentBox->toPlainText());
+    if (comment.empty()) comment = noExperimentComment;
     std::string memoText;
     for (char c : comment) {
         if (c == '\n') memoText += '\r';
@@ -166,10 +170,13 @@ void TSettingsGroup::settingsTo(TExpManager& manager) const {
 }
 
 void TSettingsGroup::settingsFrom(const TExpManager& manager) {
-    ExpNameBox->setText(qText(manager.name));
+    // The defaults show as the boxes' prompts.
+    ExpNameBox->setText(manager.name == noExperimentName ? QString() : qText(manager.name));
     std::string comment;
-    for (char c : manager.comment) {
-        if (c != '\r') comment += c;
+    if (manager.comment != noExperimentComment) {
+        for (char c : manager.comment) {
+            if (c != '\r') comment += c;
+        }
     }
     ExpCommentBox->setPlainText(qText(comment));
     for (int k = 1; k <= 5; ++k) {
@@ -185,6 +192,8 @@ void TSettingsGroup::settingsFrom(const TExpManager& manager) {
 }
 
 QString TSettingsGroup::experimentName() const { return ExpNameBox->text(); }
+
+void TSettingsGroup::setExperimentName(const QString& name) { ExpNameBox->setText(name); }
 
 void TSettingsGroup::enableBoxes() {
     for (int k = 1; k <= 5; ++k) dataBoxes[k]->setEnabled(dataBtns[k]->isChecked());

@@ -27,6 +27,7 @@ public:
     void settingsFrom(const TExpManager& manager);
     // The experiment's name as the name box holds it.
     QString experimentName() const;
+    void setExperimentName(const QString& name);
 
 private:
     void enableBoxes();

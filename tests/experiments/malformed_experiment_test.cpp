@@ -119,12 +119,13 @@ TEST_F(MalformedExperiment, DamagedFilesAreRefusedWithTheFileOrReadWithTheirSkip
         {"no manager record: the settings stay", replaced("manager ", ""), false},
         {"no species section", replaced("species ", "/"), true, "holds no species"},
         {"no begin marker: no agent is read", replaced("//Begin agents", ""), false},
-        {"no end marker: agents are read to the end", replaced("//End agents", ""), false},
+        {"no end marker: the file is cut", replaced("//End agents", ""), true, "cut short"},
+        {"no demography record: the file is cut", replaced("agents demography", ""), true, "cut short"},
         {"an agent of a class the species lacks is skipped", replaced("//Begin agents", "//Begin agents\r\nagent Ghost {x 2 y 2}"),
          false},
         {"a nest larger than the table", replaced("nest definition", "nest definition {height 500 width 3}"), true,
          "between 1 and 100"},
-        {"negative time and lineage", replaced("global ", "global simulation {time -5 index -9}"), false},
+        {"negative time and lineage", replaced("global ", "global simulation {time -5 index -9}\r\n"), false},
         {"a manager record out of every range",
          replaced("manager ", "manager 9 {index 99999 duration -77 repeat 99999999999 name save_x comment %% save_0 5 "
                               "save_99 5 save_ 1 save_-3 2 }"),
@@ -166,9 +167,14 @@ TEST_F(MalformedExperiment, EveryTruncationOfASnapshotLoadsOrIsRefused) {
         }
     }
     ASSERT_GT(cuts.size(), 100u);
+    // A cut before the end of the agents' mark leaves a part of the file: it is refused.
+    const size_t whole = good.find("//End agents") + std::string("//End agents").size();
     for (size_t cut : cuts) {
         SCOPED_TRACE("cut at byte " + std::to_string(cut));
-        (void)load(good.substr(0, cut));
+        const std::optional<EInOutError> error = load(good.substr(0, cut));
+        if (cut < whole) {
+            EXPECT_TRUE(error.has_value());
+        }
     }
 }
 
@@ -184,14 +190,14 @@ TEST_F(MalformedExperiment, ATimeOrLineageThatWouldOverflowIsRefusedAtItsRecord)
     };
     for (const auto& [values, message] : cases) {
         SCOPED_TRACE(values);
-        const std::string text = replaced("global ", "global simulation {" + values + "}");
+        const std::string text = replaced("global ", "global simulation {" + values + "}\r\n");
         std::optional<EInOutError> error = load(text);
         ASSERT_TRUE(error.has_value());
         EXPECT_EQ(error->message, message);
         EXPECT_EQ(error->line, std::count(text.begin(), text.begin() + static_cast<long>(text.find("\nglobal ")), '\n') + 2);
     }
     // The largest lineage that can still be counted on is read.
-    EXPECT_FALSE(load(replaced("global ", "global simulation {time 5 index 2147483646}")).has_value());
+    EXPECT_FALSE(load(replaced("global ", "global simulation {time 5 index 2147483646}\r\n")).has_value());
 }
 
 }  // namespace

@@ -87,7 +87,9 @@ void TFirstUseTest::aRefusedOverwriteLeavesTheShownExperimentInForce() {
     Launcher->showPage(1);
     QVERIFY(choose(named<QComboBox>(Launcher, "Load_ExpList"), QStringLiteral("copy")));
     QVERIFY(choose(named<QComboBox>(Launcher, "Load_FileList"), QStringLiteral("seed.exp")));
-    QCOMPARE(named<QLineEdit>(Launcher, "Load_ExpNameBox")->text(), QStringLiteral("demo"));
+    // The folder's name is shown, not the one in the file; the file's name typed in asks first.
+    QCOMPARE(named<QLineEdit>(Launcher, "Load_ExpNameBox")->text(), QStringLiteral("copy"));
+    named<QLineEdit>(Launcher, "Load_ExpNameBox")->setText(QStringLiteral("demo"));
     orlix.boxes.answers = {true, false};  // save under "demo": Yes; overwrite it: No
     named<QToolButton>(Launcher, "Load_RunBtn")->click();
     QCOMPARE(orlix.boxes.questions, (std::vector<std::string>{"Save this experiment under the name \"demo\" ?",
@@ -216,7 +218,8 @@ void TFirstUseTest::filesWithoutClassesOfTheirOwnSaySo() {
     orlix.writeFile("SPECIES/notes.spc", "species Notes {polygyny false}\nsome notes\nthat are no classes\n");
     // The nest and the records of an experiment, with its species record but without its classes and agents.
     const std::string seed = readFile(orlix.path("EXP/demo/seed.exp"));
-    orlix.writeFile("EXP/junk/seed.exp", seed.substr(0, seed.find("\n--- Definition of ")));
+    orlix.writeFile("EXP/junk/seed.exp",
+                    seed.substr(0, seed.find("\n--- Definition of ")) + "\r\n//Begin agents\r\n//End agents\r\n");
     orlix.start();
 
     // Opened in the species browser.

@@ -158,8 +158,10 @@ void TLauncherTest::exitAndTheFirstPage() {
 void TLauncherTest::settingsGroupsShowTheManager() {
     TOrlixFixture orlix;
     for (const QString& page : {QStringLiteral("Load_"), QStringLiteral("Create_")}) {
-        QCOMPARE(control<QLineEdit>(page + "ExpNameBox")->text(), QStringLiteral("(Name)"));
-        QCOMPARE(control<QPlainTextEdit>(page + "ExpCommentBox")->toPlainText(), QStringLiteral("(Experiment Comment)"));
+        // The defaults are the boxes' prompts, not their text.
+        QCOMPARE(control<QLineEdit>(page + "ExpNameBox")->text(), QString());
+        QCOMPARE(control<QLineEdit>(page + "ExpNameBox")->placeholderText(), QStringLiteral("(Name)"));
+        QCOMPARE(control<QPlainTextEdit>(page + "ExpCommentBox")->toPlainText(), QString());
         QVERIFY(dataButton(page, 1)->isChecked());
         QCOMPARE(dataBox(page, 1)->text(), QStringLiteral("5000"));
         const char* intervals[6] = {"", "5000", "1000", "50", "50", "5000"};
@@ -291,11 +293,12 @@ void TLauncherTest::creationStartShowsOnlyAfterAChoice() {
     QVERIFY(choose(control<QComboBox>("Create_SpeciesList"), QStringLiteral("harvesters.spc")));
     QVERIFY(choose(control<QComboBox>("Create_NestList"), QStringLiteral("colony.nst")));
     QVERIFY(control<QToolButton>("Create_RunBtn")->isHidden());
-    control<QLineEdit>("Create_ExpNameBox")->setText(QStringLiteral("mine"));
+    // The name typed last, after the species and the nest, shows the button at once; emptied, it hides it.
+    QTest::keyClicks(control<QLineEdit>("Create_ExpNameBox"), QStringLiteral("mine"));
     QCOMPARE(Launcher->expName, std::string("mine"));
-    QVERIFY(control<QToolButton>("Create_RunBtn")->isHidden());
-    QVERIFY(choose(control<QComboBox>("Create_SpeciesList"), QStringLiteral("harvesters.spc")));
     QVERIFY(!control<QToolButton>("Create_RunBtn")->isHidden());
+    control<QLineEdit>("Create_ExpNameBox")->clear();
+    QVERIFY(control<QToolButton>("Create_RunBtn")->isHidden());
     control<QLineEdit>("Create_ExpNameBox")->setText(QStringLiteral("(Name)"));
     QVERIFY(choose(control<QComboBox>("Create_NestList"), QStringLiteral("colony.nst")));
     QVERIFY(control<QToolButton>("Create_RunBtn")->isHidden());
