@@ -4,8 +4,8 @@
 # the stress scenario at 250, 1,000 and 4,000 workers interleaved with the peer (the stock ants model of
 # agentscript under Node, bench/peers/), the ratios of those rounds, the time of 30 simulated days of the
 # stress colony at 1,000 and 4,000 workers, the desktop program under xvfb-run with graphics every 9 cycles,
-# and the throughput of studies (orlix-batch with one worker and with one per core, and the overhead of work
-# per run), with the targets.
+# the throughput of studies (orlix-batch with one worker and with one per core, and the overhead of work
+# per run) and the memory of collect over a large study (bench/collect.sh), with the targets.
 #
 #   bench/run.sh [--runs N] [--core N] [--build DIR] [--stress-cycles N] [--days N] [--quick] [--plain]
 #
@@ -171,6 +171,10 @@ for ((i = 0; i < runs; i++)); do
   cat "$work"/tiny/runs/*/run.txt | sed -n 's/^seconds=//p' |
     awk -v wall="$(( end - start ))" '{ own += $1; n++ } END { print (wall / 1e9 - own) / n * 1000 }' >> "$work/study.overhead"
 done
+# collect over 1,000 finished runs of 12,000 demography lines each (bench/collect.sh), once.
+bench/collect.sh --build "$build" > "$work/collect"
+collectKb=$(sed -n 's/^peak_kb //p' "$work/collect")
+collectSeconds=$(sed -n 's/^seconds //p' "$work/collect")
 days1=$(median < "$work/study.days1")
 daysN=$(median < "$work/study.daysN")
 overhead=$(median < "$work/study.overhead")
@@ -183,7 +187,7 @@ python3 - "$runs" "$core" "$stressCycles" "$days" "$buildKind" \
   "$(figure stress_1000 agent_cycles_per_second)" "$(figure stress_1000 peak_kb)" \
   "$(figure stress_4000 agent_cycles_per_second)" "$(figure stress_4000 peak_kb)" \
   "$(figure month_1000 seconds)" "$(figure month_4000 seconds)" "$(figure month_4000 peak_kb)" \
-  "$desktop" "$(figure peer ant_updates_per_second)" $peerRatio $growth "$cores" "$days1" "$daysN" "$overhead" <<'PY'
+  "$desktop" "$(figure peer ant_updates_per_second)" $peerRatio $growth "$cores" "$days1" "$daysN" "$overhead" "$collectKb" "$collectSeconds" <<'PY'
 import math, sys
 a = sys.argv[1:]
 runs, core, cycles, days, kind = a[0], a[1], a[2], int(a[3]), a[4]
@@ -191,7 +195,7 @@ f = [float(x) for x in a[5:]]
 (su_a, su_a_kb, su_c, su_c_kb, d_cps, d_acps, d_day, d_kb,
  s250, s250_kb, s1000, s1000_kb, s4000, s4000_kb, m1000, m4000, m4000_kb,
  desktop, peer, ratio, ratio_lo, ratio_hi, growth, growth_lo, growth_hi,
- cores, days1, daysN, overhead) = f
+ cores, days1, daysN, overhead, collect_kb, collect_s) = f
 
 def num(x, unit=""):
     if math.isnan(x):
@@ -240,6 +244,9 @@ rows = [
     (f"study, -j {int(cores)}: demo-days/s", num(daysN), "", "", None),
     (f"study: scaling efficiency on {int(cores)} cores", num(efficiency), "", ">= 0.85", check(efficiency, lambda x: x >= 0.85)),
     ("study: overhead of work per run", num(overhead, " ms"), "", "< 2 ms", check(overhead, lambda x: x < 2)),
+    ("collect, 1,000 runs x 12,000 lines: time", num(collect_s, " s"), "", "", None),
+    ("collect, 1,000 runs x 12,000 lines: peak memory", num(collect_kb / 1024, " MB"), "", "< 200 MB",
+     check(collect_kb, lambda x: x < 200 * 1024)),
 ]
 print(f"Orlix benchmarks of {kind}: median of {runs} runs on core {core}; stress over {int(cycles):,} cycles, "
       f"interleaved with the peer; the days one run each")

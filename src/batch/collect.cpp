@@ -22,13 +22,16 @@ namespace {
 
 constexpr double cyclesPerDay = 12000.0;
 
-// The files of the folder whose names start with `prefix` (without regard to case), sorted.
+// The data files of one kind in the folder: the names `prefix` + the run's number (digits only, without regard
+// to case), sorted; side files such as "demograp.001.discarded" are not data files.
 std::vector<std::string> dataFiles(const std::string& folder, const std::string& prefix) {
     std::vector<std::string> files;
     std::error_code error;
     for (const auto& entry : fs::directory_iterator(folder, error)) {
-        const std::string name = entry.path().filename().string();
-        if (entry.is_regular_file() && lowerCase(name).rfind(prefix, 0) == 0) files.push_back(entry.path().string());
+        const std::string name = lowerCase(entry.path().filename().string());
+        const bool numbered = name.size() > prefix.size() && name.rfind(prefix, 0) == 0 &&
+                              name.find_first_not_of("0123456789", prefix.size()) == std::string::npos;
+        if (numbered && entry.is_regular_file()) files.push_back(entry.path().string());
     }
     std::sort(files.begin(), files.end());
     return files;
@@ -63,76 +66,99 @@ int64_t finalCount(const TRunOutcome& outcome, const std::string& type) {
     return 0;
 }
 
+// The value of a run's column of runs.csv, or "" when the run does not give it.
+std::string measureValue(const TRunRecord& record, const std::string& name) {
+    for (const auto& [key, text] : record.measures) {
+        if (key == name) return text;
+    }
+    return "";
+}
+
 void writeRunsTable(const TStudy& study, const TPlan& plan, const std::string& outDir,
                     const std::vector<TRunRecord>& records) {
     std::vector<std::string> measureNames;
-    std::vector<std::vector<std::pair<std::string, std::string>>> measured;
     for (const TRunRecord& record : records) {
-        measured.emplace_back();
-        if (record.outcome.ending.empty()) continue;
-        for (const TRunMeasure& measure : runMeasures()) measure(record, measured.back());
-        for (const auto& [name, value] : measured.back()) {
+        for (const auto& [name, value] : record.measures) {
             if (std::find(measureNames.begin(), measureNames.end(), name) == measureNames.end()) measureNames.push_back(name);
         }
     }
     TCsvRow header = withTargets({"run", "point", "replicate", "seed"}, plan, {"status", "ending", "message", "cycles"});
     header.insert(header.end(), measureNames.begin(), measureNames.end());
     header.insert(header.end(), {"seconds", "command"});
-    std::vector<TCsvRow> rows;
-    for (std::size_t i = 0; i < records.size(); ++i) {
-        const TRunRecord& record = records[i];
+    TCsvWriter table(outDir + "/runs.csv", header);
+    for (const TRunRecord& record : records) {
         const bool finished = !record.outcome.ending.empty();
         TCsvRow row = runColumns(plan, *record.run);
         row.insert(row.end(), {finished ? (record.outcome.ok ? "done" : "failed") : "pending", record.outcome.ending,
                                record.outcome.message, finished ? std::to_string(record.outcome.cycles) : ""});
-        for (const std::string& name : measureNames) {
-            std::string value;
-            for (const auto& [key, text] : measured[i]) {
-                if (key == name) value = text;
-            }
-            row.push_back(value);
-        }
+        for (const std::string& name : measureNames) row.push_back(measureValue(record, name));
         row.push_back(finished ? figureText(record.outcome.seconds) : "");
         row.push_back(orlixRunCommand(study, *record.run, plan.parameters(study, *record.run),
                                       fs::absolute(runFolder(outDir, record.run->id)).string()));
-        rows.push_back(row);
+        table.write(row);
     }
-    writeCsv(outDir + "/runs.csv", header, rows);
+    table.commit();
 }
 
-void writeSummary(const TPlan& plan, const std::string& outDir, const std::vector<TRunRecord>& records) {
-    std::map<int64_t, std::size_t> pointOrder;
-    for (std::size_t i = 0; i < plan.points.size(); ++i) pointOrder.emplace(plan.points[i].number, i);
-    std::vector<std::string> types;
-    std::map<std::tuple<std::size_t, int64_t, std::size_t>, std::vector<double>> samples;
-    for (const TRunRecord& record : records) {
-        if (!record.outcome.ok) continue;
-        for (const TDemographyLine& line : record.demography) {
+// summary.csv, written point by point: the runs of a point follow each other in the plan, so that only the
+// counts of one point are held at a time. The rows go by point in the plan's order, then cycle, then type in the
+// order the types first appeared.
+class TSummaryWriter {
+public:
+    TSummaryWriter(const TPlan& plan, const std::string& outDir)
+        : plan(plan),
+          table(outDir + "/summary.csv", withTargets({"point"}, plan, {"cycle", "day", "type", "n", "mean", "sd", "se",
+                                                                        "ci_low", "ci_high", "min", "median", "max"})) {}
+
+    void add(const TPlannedRun& run, const std::vector<TDemographyLine>& demography) {
+        if (run.point != point) {
+            writePoint();
+            point = run.point;
+        }
+        for (const TDemographyLine& line : demography) {
             for (const auto& [type, count] : line.counts) {
                 auto found = std::find(types.begin(), types.end(), type);
                 if (found == types.end()) found = types.insert(types.end(), type);
-                const std::size_t typeIndex = static_cast<std::size_t>(found - types.begin());
-                samples[{pointOrder[record.run->point], line.cycle, typeIndex}].push_back(static_cast<double>(count));
+                TCounted& counted = samples[{line.cycle, static_cast<std::size_t>(found - types.begin())}];
+                const auto same = std::find_if(counted.begin(), counted.end(), [&](const auto& c) { return c.first == count; });
+                if (same == counted.end()) counted.emplace_back(count, 1);
+                else ++same->second;
             }
         }
     }
-    const TCsvRow header = withTargets({"point"}, plan, {"cycle", "day", "type", "n", "mean", "sd", "se", "ci_low",
-                                                         "ci_high", "min", "median", "max"});
-    std::vector<TCsvRow> rows;
-    for (const auto& [key, values] : samples) {
-        const auto& [pointIndex, cycle, typeIndex] = key;
-        const TPlanPoint& point = plan.points[pointIndex];
-        const TSummary s = summarize(values);
-        TCsvRow row = {std::to_string(point.number)};
-        for (const std::string& text : pointTexts(plan, point.number)) row.push_back(text);
-        row.insert(row.end(), {std::to_string(cycle), figureText(static_cast<double>(cycle) / cyclesPerDay), types[typeIndex],
-                               std::to_string(s.n), figureText(s.mean), figureText(s.sd), figureText(s.se),
-                               figureText(s.ciLow), figureText(s.ciHigh), figureText(s.min), figureText(s.median),
-                               figureText(s.max)});
-        rows.push_back(row);
+
+    void commit() {
+        writePoint();
+        table.commit();
     }
-    writeCsv(outDir + "/summary.csv", header, rows);
-}
+
+private:
+    void writePoint() {
+        for (const auto& [key, counted] : samples) {
+            const auto& [cycle, typeIndex] = key;
+            std::vector<double> values;
+            for (const auto& [count, times] : counted) values.insert(values.end(), static_cast<std::size_t>(times), static_cast<double>(count));
+            const TSummary s = summarize(values);
+            TCsvRow row = {std::to_string(point)};
+            for (const std::string& text : pointTexts(plan, point)) row.push_back(text);
+            row.insert(row.end(), {std::to_string(cycle), figureText(static_cast<double>(cycle) / cyclesPerDay),
+                                   types[typeIndex], std::to_string(s.n), figureText(s.mean), figureText(s.sd),
+                                   figureText(s.se), figureText(s.ciLow), figureText(s.ciHigh), figureText(s.min),
+                                   figureText(s.median), figureText(s.max)});
+            table.write(row);
+        }
+        samples.clear();
+    }
+
+    const TPlan& plan;
+    TCsvWriter table;
+    int64_t point = 0;
+    std::vector<std::string> types;
+    // The counts of the point's runs by cycle and type, each value with the number of runs that had it: the
+    // counts of a type take few values, so that this does not grow with the replicates.
+    using TCounted = std::vector<std::pair<int64_t, int64_t>>;
+    std::map<std::pair<int64_t, std::size_t>, TCounted> samples;
+};
 
 // The types that the successful runs counted at their end, sorted.
 std::vector<std::string> finalTypes(const std::vector<TRunRecord>& records) {
@@ -277,22 +303,27 @@ const std::vector<TRunMeasure>& runMeasures() {
 
 TCollectTally collectStudy(const TStudy& study, const TPlan& plan, const std::string& outDir) {
     TCollectTally tally;
+    // The data lines of a run go to the tables as it is read; what the later tables need of it (its outcome and
+    // its columns of runs.csv) is all that stays.
     std::vector<TRunRecord> records;
-    std::vector<TCsvRow> results;
-    std::vector<TCsvRow> tasks;
+    const TCsvRow runHead = {"run", "point", "replicate", "seed"};
+    TCsvWriter results(outDir + "/results.csv", withTargets(runHead, plan, {"cycle", "day", "type", "count"}));
+    TCsvWriter tasks(outDir + "/tasks.csv", withTargets(runHead, plan, {"cycle", "agent", "type", "task", "count"}));
+    TSummaryWriter summary(plan, outDir);
     for (const TPlannedRun& run : plan.runs) {
         TRunRecord record;
         record.run = &run;
         const TRunState state = runState(outDir, run.id);
         if (state != TRunState::done && state != TRunState::failed) {
             ++tally.missing;
-            records.push_back(record);
+            records.push_back(std::move(record));
             continue;
         }
         record.outcome = readOutcome(outDir, run.id);
         if (!record.outcome.ok) {
             ++tally.failed;
-            records.push_back(record);
+            for (const TRunMeasure& measure : runMeasures()) measure(record, record.measures);
+            records.push_back(std::move(record));
             continue;
         }
         ++tally.done;
@@ -305,22 +336,25 @@ TCollectTally collectStudy(const TStudy& study, const TPlan& plan, const std::st
                 TCsvRow row = head;
                 row.insert(row.end(), {std::to_string(line.cycle), figureText(static_cast<double>(line.cycle) / cyclesPerDay),
                                        type, std::to_string(count)});
-                results.push_back(row);
+                results.write(row);
             }
         }
         for (const TTaskCount& count : record.tasks) {
             TCsvRow row = head;
             row.insert(row.end(), {std::to_string(count.cycle), std::to_string(count.agent), count.type, count.task,
                                    std::to_string(count.count)});
-            tasks.push_back(row);
+            tasks.write(row);
         }
+        summary.add(run, record.demography);
+        for (const TRunMeasure& measure : runMeasures()) measure(record, record.measures);
+        record.demography = std::vector<TDemographyLine>();  // freed, not only emptied
+        record.tasks = std::vector<TTaskCount>();
         records.push_back(std::move(record));
     }
-    const TCsvRow runHead = {"run", "point", "replicate", "seed"};
-    writeCsv(outDir + "/results.csv", withTargets(runHead, plan, {"cycle", "day", "type", "count"}), results);
-    writeCsv(outDir + "/tasks.csv", withTargets(runHead, plan, {"cycle", "agent", "type", "task", "count"}), tasks);
+    results.commit();
+    tasks.commit();
+    summary.commit();
     writeRunsTable(study, plan, outDir, records);
-    writeSummary(plan, outDir, records);
     if (study.design == TDesignKind::morris) writeMorris(study, plan, outDir, records);
     if (study.design == TDesignKind::sobol) writeSobol(study, plan, outDir, records);
     return tally;

@@ -8,7 +8,9 @@
 //                median, max of the count;
 //   morris.csv   for a morris design, per target and type: mu_star, mu and sigma of the elementary effects of
 //                the final count (the mean over the point's successful replicates).
-// Failed runs are listed in runs.csv and left out of the other tables.
+//   sobol.csv    for a sobol design, per target and type: the first-order and total indices of the final count.
+// Failed runs are listed in runs.csv and left out of the other tables. The tables are written as the runs are
+// read, so that collect holds one run's data lines at a time (and one point's counts for the summary).
 
 #include <cstdint>
 #include <functional>
@@ -39,8 +41,9 @@ struct TRunRecord {
     const TPlannedRun* run = nullptr;
     TRunOutcome outcome;
     std::string experimentFolder;  // the run's EXP/NAME/
-    std::vector<TDemographyLine> demography;
-    std::vector<TTaskCount> tasks;
+    std::vector<TDemographyLine> demography;  // held only while the run is read
+    std::vector<TTaskCount> tasks;            // held only while the run is read
+    std::vector<std::pair<std::string, std::string>> measures;  // its columns of runs.csv (runMeasures)
 };
 
 // A demography file: its types (those of its "/TIME;..." line, none when it has no such line) and its lines.

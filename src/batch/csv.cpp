@@ -1,5 +1,13 @@
 #include "batch/csv.h"
 
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 #include "batch/files.h"
 #include "text/errors.h"
 
@@ -85,4 +93,54 @@ void writeCsv(const std::string& path, const TCsvRow& header, const std::vector<
     std::string text = csvLine(header) + "\n";
     for (const TCsvRow& row : rows) text += csvLine(row) + "\n";
     writeFileAtomically(path, text);
+}
+
+namespace {
+
+// What the writer holds before it writes to its file.
+constexpr std::size_t csvBufferBytes = 1 << 20;
+
+}  // namespace
+
+TCsvWriter::TCsvWriter(const std::string& path, const TCsvRow& header) : path(path), temporary(path + ".XXXXXX") {
+    descriptor = ::mkstemp(temporary.data());
+    if (descriptor < 0) throw EInOutError(path, std::string("cannot create a temporary file: ") + std::strerror(errno));
+    buffer.reserve(csvBufferBytes);
+    write(header);
+}
+
+TCsvWriter::~TCsvWriter() {
+    if (descriptor < 0) return;
+    ::close(descriptor);
+    ::unlink(temporary.c_str());
+}
+
+void TCsvWriter::write(const TCsvRow& row) {
+    buffer += csvLine(row);
+    buffer += '\n';
+    if (buffer.size() >= csvBufferBytes) flush();
+}
+
+void TCsvWriter::flush() {
+    std::size_t written = 0;
+    while (written < buffer.size()) {
+        const ssize_t n = ::write(descriptor, buffer.data() + written, buffer.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) throw EInOutError(path, std::string("cannot write: ") + std::strerror(n < 0 ? errno : ENOSPC));
+        written += static_cast<std::size_t>(n);
+    }
+    buffer.clear();
+}
+
+void TCsvWriter::commit() {
+    flush();
+    const int file = descriptor;
+    descriptor = -1;
+    const bool readable = ::fchmod(file, 0644) == 0;
+    const bool closed = ::close(file) == 0;
+    if (!readable || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
+        const std::string reason = std::strerror(errno);
+        ::unlink(temporary.c_str());
+        throw EInOutError(path, "cannot write: " + reason);
+    }
 }

@@ -23,3 +23,23 @@ struct TCsvTable {
 TCsvTable readCsv(const std::string& path);
 // Writes the table through a temporary file renamed over `path`.
 void writeCsv(const std::string& path, const TCsvRow& header, const std::vector<TCsvRow>& rows);
+
+// A table written row by row, for tables too large to hold: into a temporary file of the same folder (named as
+// writeCsv names its own, `path` + ".XXXXXX"), renamed over `path` by commit(). A writer destroyed before its
+// commit removes its temporary file and leaves `path` as it was. Errors are EInOutErrors naming `path`.
+class TCsvWriter {
+public:
+    TCsvWriter(const std::string& path, const TCsvRow& header);
+    ~TCsvWriter();
+    TCsvWriter(const TCsvWriter&) = delete;
+    TCsvWriter& operator=(const TCsvWriter&) = delete;
+    void write(const TCsvRow& row);
+    void commit();
+
+private:
+    void flush();
+    std::string path;
+    std::string temporary;
+    int descriptor = -1;
+    std::string buffer;
+};

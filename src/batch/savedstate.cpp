@@ -66,7 +66,9 @@ std::vector<std::pair<std::string, double>> foodByType(const TStringList& lines)
         const std::string keyword = keywordOf(line);
         if (keyword == "class") {
             scanKeyValues(splitTokens(textBetween(line, '{', '}')), [&](const std::string& k, const std::string& v) {
-                if (k == "type") typeOfClass[lowerCase(recordName(line))] = v;
+                if (k != "type") return;
+                typeOfClass[lowerCase(recordName(line))] = v;
+                food.emplace(v, 0.0);  // a type without an agent left holds no food
             });
             current.clear();
         } else if (keyword == "agent") {

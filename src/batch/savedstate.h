@@ -20,6 +20,6 @@ struct TBroodPlaces {
 TBroodPlaces broodNearHumidity(const TStringList& experimentLines);
 
 // The food that the agents of each type hold: the sum of their variables "foodLevel", carried agents included,
-// for each type of the species' classes that has agents, in ascending type order. Agents of the kernel's
-// classes (food, sources), which the file does not define, take no part.
+// for each type of the species' classes (0 for a type without agents), in ascending type order. Agents of the
+// kernel's classes (food, sources), which the file does not define, take no part.
 std::vector<std::pair<std::string, double>> foodByType(const TStringList& experimentLines);

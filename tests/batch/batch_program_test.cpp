@@ -103,6 +103,23 @@ TEST_F(Studies, OneWorkerOrFourGiveTheSameTables) {
     for (const auto& [run, count] : finishes(home + "one")) EXPECT_EQ(count, 1) << "run " << run;
 }
 
+TEST_F(Studies, CollectReadsOnlyTheDataFilesARunWrites) {
+    const std::string path = study("side", "study side {experiment demo seed 4 duration 3000 replicates 2}\n"
+                                           "save demography 1000\nsave taskfreq 3000\n");
+    ASSERT_EQ(batch({"run", path, "--quiet"}).status, 0);
+    const char* tables[] = {"results.csv", "tasks.csv", "summary.csv", "runs.csv"};
+    std::vector<Lines> before;
+    for (const char* table : tables) before.push_back(linesOf(home + "side/" + table));
+    // The side files that a run continued from a snapshot leaves, and a copy of the user's, are not data.
+    const std::string folder = home + "side/runs/1/EXP/demo/";
+    for (const char* name : {"demograp.001", "taskfreq.001"}) {
+        fs::copy_file(folder + name, folder + name + ".discarded");
+        fs::copy_file(folder + name, folder + name + "~");
+    }
+    ASSERT_EQ(batch({"collect", path}).status, 0);
+    for (std::size_t i = 0; i < std::size(tables); ++i) EXPECT_EQ(linesOf(home + "side/" + tables[i]), before[i]) << tables[i];
+}
+
 TEST_F(Studies, GnuParallelThroughPendingAndWorkGivesTheSameTables) {
     if (std::system("command -v parallel >/dev/null 2>&1") != 0) GTEST_SKIP() << "GNU parallel is not installed";
     const std::string path = study("par", "study par {experiment demo seed 9 duration 2000 replicates 3}\n"

@@ -48,17 +48,18 @@ TEST(ModelMeasures, SavedStateColumnsFromTheLastSnapshot) {
     savedStateColumns(record, columns);
     EXPECT_TRUE(columns.empty()) << "no snapshot, no columns";
 
-    // simul002.exp is the last snapshot: one egg of two on the source, the queen holding 12.5.
+    // simul002.exp is the last snapshot: one egg of two on the source, the queen holding 12.5, no worker left.
     const auto write = [&](const std::string& name, const std::string& text) { std::ofstream(record.experimentFolder + name) << text; };
     write("simul001.exp", "nest definition {height 1 width 1}\n{\n3 \n}\n");
     write("simul002.exp",
           "nest definition {height 3 width 4}\n{\n1 1 1 1 \n1 3 0 0 \n1 1 1 1 \n}\n"
           "class Egg {system TBroodAgent type egg }\nclass Queen {system TReproductiveAgent type queen }\n"
+          "class Worker {system TMovingAgent type worker }\n"
           "agent Egg {x 3 y 2 }\nagent Egg {x 4 y 2 }\nagent Queen {x 2 y 2 }\nvar foodLevel {value 12.500}\n");
     write("seed.exp", "nest definition {height 1 width 1}\n{\n3 \n}\nclass Egg {system TBroodAgent type egg }\nagent Egg {x 1 y 1 }\n");
     savedStateColumns(record, columns);
     EXPECT_EQ(columns, (TMeasureColumns{{"brood", "2"}, {"brood_near_humidity", "0.5"}, {"food_egg", "0"},
-                                        {"food_queen", "12.5"}}));
+                                        {"food_queen", "12.5"}, {"food_worker", "0"}}));
     fs::remove_all(scratch);
 }
 
