@@ -53,7 +53,7 @@ struct TSizes {
     QFont title() const { return pixelFont(25 * unit, true); }
     QFont legend() const { return pixelFont(22 * unit); }
     double line() const { return std::max(1.5, 2.5 * unit); }
-    double marker() const { return std::max(4.0, 8 * unit); }
+    double marker() const { return std::max(4.0, 6 * unit); }
     double margin() const { return 12 * unit; }
 };
 
@@ -232,7 +232,8 @@ QChart* TFigure::makeChart(const TPlotData& data, const TChartOptions& options, 
     chart->legend()->hide();
     chart->setBackgroundRoundness(0);
     chart->setDropShadowEnabled(false);
-    chart->setMargins(QMargins(2, 2, 2, 2));
+    // Room on the right for the last tick label, which stands centred under the axis's end.
+    chart->setMargins(QMargins(2, 2, static_cast<int>(std::lround(24 * sizes.unit)), 2));
     const bool counts = data.values == TPlotValues::counts;
     // An axis title fits the length of its axis: the chart's size less the other axis's labels and title.
     const double reserved = QFontMetricsF(sizes.ticks()).height() * 5;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "text/system.h"
+#include "ui/exports.h"
 #include "ui/simulationwindow.h"
 
 namespace {
@@ -106,6 +107,8 @@ void buildMenus(TSimulationWindow& window) {
     entry(file, QStringLiteral("&Save the Nest..."), {named(window, "SaveNestBtn")}, QKeySequence::Save);
     entry(file, QStringLiteral("&Exit to the Launcher"),
           {named(window, "ExitNestBtn"), named(window, "ExitCreationBtn")});
+    file->addSeparator();
+    addExportEntries(window, file);
     file->addSeparator();
     QAction* quit = file->addAction(QStringLiteral("&Quit"));
     quit->setObjectName(QStringLiteral("QuitAction"));
