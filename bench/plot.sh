@@ -3,7 +3,7 @@
 # about SIZE megabytes (109 by default: 100 points with two targets, four types, a line every 100 cycles for
 # 60 simulated days). Reading is line by line and keeps only the rows of the type drawn, so the time grows
 # with the file's size and the memory with the rows drawn; a second file of a tenth the size shows the
-# growth.
+# growth. "read" reads the file alone (a type it lacks: nothing is drawn), "drawn" reads and draws it.
 #
 #   bench/plot.sh [--program PATH] [--size MB]
 set -euo pipefail
@@ -36,11 +36,15 @@ make_summary() {
   }' > "$path"
 }
 
-printf '%-10s %12s %10s %14s\n' "file" "size (MB)" "time (s)" "peak memory (MB)"
+printf '%-10s %12s %10s %18s\n' "summary" "size (MB)" "time (s)" "peak memory (MB)"
 for megabytes in $((size / 10)) "$size"; do
   make_summary "$megabytes" "$work/summary.csv"
   actual=$(( $(stat -c %s "$work/summary.csv") / 1000000 ))
+  /usr/bin/time -f "%e %M" -o "$work/time.txt" "$program" "$work/summary.csv" --type none \
+    --out "$work/plot.png" >/dev/null 2>&1 || true
+  read -r seconds kilobytes < <(tail -n 1 "$work/time.txt")
+  printf '%-10s %12s %10s %18s\n' "read" "$actual" "$seconds" "$((kilobytes / 1024))"
   /usr/bin/time -f "%e %M" -o "$work/time.txt" "$program" "$work/summary.csv" --type worker --out "$work/plot.png" >/dev/null
-  read -r seconds kilobytes < "$work/time.txt"
-  printf '%-10s %12s %10s %14s\n' "summary" "$actual" "$seconds" "$((kilobytes / 1024))"
+  read -r seconds kilobytes < <(tail -n 1 "$work/time.txt")
+  printf '%-10s %12s %10s %18s\n' "drawn" "$actual" "$seconds" "$((kilobytes / 1024))"
 done
