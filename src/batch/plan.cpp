@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <charconv>
 #include <map>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 #include "batch/csv.h"
 #include "batch/files.h"
@@ -19,6 +22,13 @@ std::vector<std::string> valueTexts(const TPoint& point) {
     return texts;
 }
 
+// The values of a point as one text (no value's text holds a comma).
+std::string valuesKey(const TPoint& point) {
+    std::string key;
+    for (float value : point) key += valueText(value) + ",";
+    return key;
+}
+
 template <class T>
 T tableNumber(const std::string& path, std::size_t row, const std::string& text) {
     T value{};
@@ -32,17 +42,23 @@ T tableNumber(const std::string& path, std::size_t row, const std::string& text)
 }  // namespace
 
 const TPlanPoint& TPlan::pointNumbered(int64_t number) const {
-    for (const TPlanPoint& point : points) {
-        if (point.number == number) return point;
-    }
-    throw EInOutError("plan.csv", "no point " + std::to_string(number));
+    const auto found = pointAt.find(number);
+    if (found == pointAt.end()) throw EInOutError("plan.csv", "no point " + std::to_string(number));
+    return points[found->second];
 }
 
 const TPlannedRun* TPlan::runNumbered(int64_t id) const {
-    for (const TPlannedRun& run : runs) {
-        if (run.id == id) return &run;
-    }
-    return nullptr;
+    const auto found = runAt.find(id);
+    return found != runAt.end() ? &runs[found->second] : nullptr;
+}
+
+void TPlan::indexNumbers() {
+    pointAt.clear();
+    runAt.clear();
+    pointAt.reserve(points.size());
+    runAt.reserve(runs.size());
+    for (std::size_t i = 0; i < points.size(); ++i) pointAt.emplace(points[i].number, i);
+    for (std::size_t i = 0; i < runs.size(); ++i) runAt.emplace(runs[i].id, i);
 }
 
 std::vector<TParameter> TPlan::parameters(const TStudy& study, const TPlannedRun& run) const {
@@ -68,22 +84,25 @@ TPlan makePlan(const TStudy& study, const TPlan& previous, const std::string& pr
     int64_t nextRun = 1;
     for (const TPlanPoint& point : previous.points) nextPoint = std::max(nextPoint, point.number + 1);
     for (const TPlannedRun& run : previous.runs) nextRun = std::max(nextRun, run.id + 1);
-    // A former point is taken by the first point of the design with the same values.
-    std::vector<bool> taken(previous.points.size(), false);
+    // A former point is taken by the first point of the design with the same values: the former points of
+    // each set of values, in their order, and how many of them are taken.
+    std::unordered_map<std::string, std::pair<std::vector<int64_t>, std::size_t>> former;
+    for (const TPlanPoint& point : previous.points) former[valuesKey(point.values)].first.push_back(point.number);
+    plan.points.reserve(design.points.size());
     for (const TPoint& values : design.points) {
         TPlanPoint point{0, values};
-        const std::vector<std::string> texts = valueTexts(values);
-        for (std::size_t i = 0; i < previous.points.size() && point.number == 0; ++i) {
-            if (!taken[i] && valueTexts(previous.points[i].values) == texts) {
-                taken[i] = true;
-                point.number = previous.points[i].number;
+        if (!former.empty()) {
+            const auto found = former.find(valuesKey(values));
+            if (found != former.end() && found->second.second < found->second.first.size()) {
+                point.number = found->second.first[found->second.second++];
             }
         }
         if (point.number == 0) point.number = nextPoint++;
-        plan.points.push_back(point);
+        plan.points.push_back(std::move(point));
     }
     std::map<std::pair<int64_t, int64_t>, int64_t> formerRuns;
     for (const TPlannedRun& run : previous.runs) formerRuns[{run.point, run.replicate}] = run.id;
+    plan.runs.reserve(plan.points.size() * static_cast<std::size_t>(study.replicates));
     std::size_t kept = 0;
     for (const TPlanPoint& point : plan.points) {
         for (int64_t replicate = 1; replicate <= study.replicates; ++replicate) {
@@ -93,6 +112,7 @@ TPlan makePlan(const TStudy& study, const TPlan& previous, const std::string& pr
             plan.runs.push_back({id, point.number, replicate, runSeed(study.seed, point.number, replicate, study.crn)});
         }
     }
+    plan.indexNumbers();
     if (kept != previous.runs.size()) {
         throw EStudyError(study.path, 0,
                           "the study leaves out runs that were planned: only replicates and values may be added to a "
@@ -127,17 +147,19 @@ TPlan readPlan(const std::string& outDir, std::string& fingerprint) {
     const std::string path = planFile(outDir);
     const TCsvTable table = readCsv(path);
     plan.targets.assign(table.header.begin() + std::min<std::size_t>(4, table.header.size()), table.header.end());
+    std::unordered_set<int64_t> known;
+    plan.runs.reserve(table.rows.size());
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
         const TCsvRow& row = table.rows[r];
+        if (row.size() < 4) throw EInOutError(path, static_cast<int>(r) + 2, "the row has fewer than four fields");
         TPlannedRun run{tableNumber<int64_t>(path, r, row[0]), tableNumber<int64_t>(path, r, row[1]),
                         tableNumber<int64_t>(path, r, row[2]), tableNumber<uint64_t>(path, r, row[3])};
         plan.runs.push_back(run);
-        const bool known = std::any_of(plan.points.begin(), plan.points.end(),
-                                       [&](const TPlanPoint& point) { return point.number == run.point; });
-        if (known) continue;
+        if (!known.insert(run.point).second) continue;
         TPlanPoint point{run.point, {}};
         for (std::size_t i = 4; i < row.size(); ++i) point.values.push_back(tableNumber<float>(path, r, row[i]));
         plan.points.push_back(point);
     }
+    plan.indexNumbers();
     return plan;
 }

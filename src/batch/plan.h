@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "batch/designs.h"
@@ -30,10 +31,17 @@ struct TPlan {
     std::vector<TPlannedRun> runs;     // by point in design order, then replicate
     std::vector<TMorrisStep> steps;    // of a morris design, over `points`
 
+    // Looked up in the index that `indexNumbers` makes.
     const TPlanPoint& pointNumbered(int64_t number) const;
     const TPlannedRun* runNumbered(int64_t id) const;
+    // Makes the index of the point and run numbers; called once the points and runs are complete.
+    void indexNumbers();
     // The values of a run's point as parameters.
     std::vector<TParameter> parameters(const TStudy& study, const TPlannedRun& run) const;
+
+private:
+    std::unordered_map<int64_t, std::size_t> pointAt;  // number -> position in `points`
+    std::unordered_map<int64_t, std::size_t> runAt;    // id -> position in `runs`
 };
 
 // The plan of the study; with a former plan (`previous` not empty), its numbers and seeds are kept. An

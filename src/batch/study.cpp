@@ -1,7 +1,9 @@
 #include "batch/study.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <set>
 
 #include "text/strutils.h"
@@ -44,6 +46,17 @@ public:
         const auto [stop, failure] = std::from_chars(text.data(), end, value);
         if (text.empty() || failure != std::errc() || stop != end || !std::isfinite(value)) {
             fail(line.number, key + " needs a number, not \"" + text + "\"");
+        }
+        return value;
+    }
+
+    // A number that the run takes as a float: one that a float cannot hold (beyond its range, or so small
+    // that it would become 0) is refused.
+    double single(const TLine& line, const std::string& key, const std::string& text) const {
+        const double value = real(line, key, text);
+        const float rounded = static_cast<float>(value);
+        if (!std::isfinite(rounded) || (rounded == 0 && value != 0)) {
+            fail(line.number, key + ": " + text + " is beyond the range of a single-precision value");
         }
         return value;
     }
@@ -102,9 +115,13 @@ public:
         if (!why.empty()) fail(line.number, why);
         if (!line.hasBody || line.body.empty()) fail(line.number, "vary TARGET {values ...} or {from A to B step S}");
         if (lowerCase(line.body[0]) == "values") {
+            if (line.body.size() - 1 > maxStudyRuns) {
+                fail(line.number, "values lists " + std::to_string(line.body.size() - 1) + " numbers, more than the " +
+                                      std::to_string(maxStudyRuns) + " runs a study may have");
+            }
             std::set<float> seen;
             for (std::size_t i = 1; i < line.body.size(); ++i) {
-                const float value = static_cast<float>(real(line, "values", line.body[i]));
+                const float value = static_cast<float>(single(line, "values", line.body[i]));
                 if (!seen.insert(value).second) fail(line.number, "the value " + line.body[i] + " is given twice");
                 vary.values.push_back(value);
             }
@@ -115,7 +132,7 @@ public:
         bool hasFrom = false;
         bool hasTo = false;
         for (const auto& [key, value] : pairs(line, {"from", "to", "step"})) {
-            const double number = real(line, key, value);
+            const double number = key == "step" ? real(line, key, value) : single(line, key, value);
             if (key == "from") {
                 vary.from = number;
                 hasFrom = true;
@@ -132,7 +149,15 @@ public:
         if (vary.step > 0) {
             const double count = std::floor((vary.to - vary.from) / vary.step + 1e-9);
             if (count > 100000) fail(line.number, "the range has more than 100000 values");
-            for (double i = 0; i <= count; ++i) vary.values.push_back(static_cast<float>(vary.from + i * vary.step));
+            for (double i = 0; i <= count; ++i) {
+                const float value = static_cast<float>(vary.from + i * vary.step);
+                // The points rise with i: two that meet are the same float.
+                if (!vary.values.empty() && value <= vary.values.back()) {
+                    fail(line.number, "the step is finer than single precision near " + valueText(value) +
+                                          ": the range gives that value twice");
+                }
+                vary.values.push_back(value);
+            }
         }
         return vary;
     }
@@ -198,6 +223,27 @@ TLine splitLine(const std::string& text, int number) {
 
 }  // namespace
 
+uint64_t studyRunCount(const TStudy& study) {
+    // Saturated at the largest count, so that no product overflows.
+    const auto times = [](uint64_t a, uint64_t b) {
+        uint64_t product = 0;
+        return __builtin_mul_overflow(a, b, &product) ? UINT64_MAX : product;
+    };
+    uint64_t points = 1;
+    switch (study.design) {
+        case TDesignKind::grid:
+            for (const TVary& vary : study.varies) points = times(points, vary.values.size());
+            break;
+        case TDesignKind::lhs:
+            points = static_cast<uint64_t>(study.samples);
+            break;
+        case TDesignKind::morris:
+            points = times(static_cast<uint64_t>(study.trajectories), study.varies.size() + 1);
+            break;
+    }
+    return times(points, static_cast<uint64_t>(study.replicates));
+}
+
 TStudy parseStudy(const std::string& text, const std::string& fileName) {
     const TParser parser(fileName);
     TStudy study;
@@ -211,6 +257,18 @@ TStudy parseStudy(const std::string& text, const std::string& fileName) {
         const std::string trimmed = trimSeparators(raw);
         if (trimmed.empty() || trimmed[0] == '/') continue;
         const int number = reader.lineNumber();
+        // Bytes outside ASCII would read as blanks and cut the words they stand in.
+        const auto foreign = std::find_if(trimmed.begin(), trimmed.end(), [](char c) {
+            const auto byte = static_cast<unsigned char>(c);
+            return byte >= 127 || (byte < 32 && byte != '\t');
+        });
+        if (foreign != trimmed.end()) {
+            char code[8];
+            std::snprintf(code, sizeof code, "0x%02X", static_cast<unsigned char>(*foreign));
+            parser.fail(number, "the line holds the byte " + std::string(code) + " at column " +
+                                    std::to_string(foreign - trimmed.begin() + 1) +
+                                    ": a study file is written in ASCII (comment lines excepted)");
+        }
         const std::size_t open = trimmed.find('{');
         if (open != std::string::npos && trimmed.find('}', open) != trimmed.size() - 1) {
             parser.fail(number, "a record's braced group ends its line");
@@ -245,6 +303,11 @@ TStudy parseStudy(const std::string& text, const std::string& fileName) {
         }
     }
     if (study.design != TDesignKind::grid && study.varies.empty()) parser.fail(designLine, "the design has nothing to vary");
+    if (const uint64_t runs = studyRunCount(study); runs > maxStudyRuns) {
+        parser.fail(study.line, "the study has " + (runs == UINT64_MAX ? "more than " : std::string()) + std::to_string(runs) +
+                                    " runs (points times replicates), more than the " + std::to_string(maxStudyRuns) +
+                                    " a study may have");
+    }
     return study;
 }
 

@@ -64,6 +64,12 @@ struct TStudy {
     int32_t levels = 0;        // morris
 };
 
+// The most runs a study may have: a study above it is refused as it is read.
+constexpr uint64_t maxStudyRuns = 1000000;
+
+// The runs of the study (points times replicates); UINT64_MAX for a count beyond it.
+uint64_t studyRunCount(const TStudy& study);
+
 // Reads a study from its text; `fileName` names it in the errors (EStudyError with the line).
 TStudy parseStudy(const std::string& text, const std::string& fileName);
 // Reads the study file.
