@@ -8,18 +8,23 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "batch/collect.h"
+#include "batch/files.h"
 #include "batch/plan.h"
 #include "batch/slurm.h"
 #include "batch/work.h"
@@ -129,22 +134,48 @@ struct TContext {
     TStudy study;
     TStudyFolders folders;
     TPlan plan;
+    bool writable = false;  // the output folder can be written
 };
 
-TContext openStudy(const TCommandLine& line) {
+// A command that writes into the output folder refuses one that is read-only; one that only reads (status,
+// pending) looks at it as it is, and plans only where it can write.
+enum class TAccess { reads, writes };
+
+TContext openStudy(const TCommandLine& line, TAccess access) {
     TContext context;
     context.study = readStudy(line.study);
     context.folders.home = openProgramFolder(line.value("--home"), executableDir()).path;
     while (context.folders.home.size() > 1 && context.folders.home.back() == '/') context.folders.home.pop_back();
     context.folders.out = line.value("--out", defaultOutFolder(line.study));
-    checkStudyBase(context.study, context.folders.home, context.folders.out);
-    std::string fingerprint;
-    const TPlan previous = readPlan(context.folders.out, fingerprint);
-    context.plan = makePlan(context.study, previous, fingerprint);
-    if (context.plan.runs.size() != previous.runs.size()) {
-        writePlan(context.folders.out, context.plan, TTextReader::open(line.study).text());
+    const std::string& out = context.folders.out;
+    checkStudyBase(context.study, context.folders.home);
+    std::error_code error;
+    if (access == TAccess::writes) {
+        fs::create_directories(out, error);
+        if (error && error != std::errc::file_exists) {
+            throw EInOutError(out, error == std::errc::read_only_file_system ? "the output folder is read-only"
+                                                                              : "cannot make the output folder: " + error.message());
+        }
     }
-    fs::create_directories(runsFolder(context.folders.out));
+    const bool exists = fs::is_directory(out, error);
+    const int refused = !exists ? ENOENT : ::access(out.c_str(), W_OK) == 0 ? 0 : errno;
+    context.writable = refused == 0;
+    if (access == TAccess::writes && refused != 0) {
+        throw EInOutError(out, refused == EROFS ? "the output folder is read-only"
+                                                : std::string("cannot write into the output folder: ") + std::strerror(refused));
+    }
+    std::optional<TStudyLock> lock;
+    if (context.writable) {
+        lock.emplace(out);
+        removeLeftoverTemporaries(out);
+    }
+    std::string fingerprint;
+    const TPlan previous = readPlan(out, fingerprint);
+    context.plan = makePlan(context.study, previous, fingerprint);
+    if (context.writable && context.plan.runs.size() != previous.runs.size()) {
+        writePlan(out, context.plan, TTextReader::open(line.study).text());
+    }
+    if (context.writable) fs::create_directories(runsFolder(out));
     return context;
 }
 
@@ -207,7 +238,10 @@ bool reportFailures(const TContext& context) {
 }
 
 int collectAndReport(const TContext& context) {
-    const TCollectTally tally = collectStudy(context.study, context.plan, context.folders.out);
+    const TCollectTally tally = [&] {
+        const TStudyLock lock(context.folders.out);
+        return collectStudy(context.study, context.plan, context.folders.out);
+    }();
     const bool clean = reportFailures(context);
     if (tally.missing > 0) std::cerr << "orlix-batch: " << tally.missing << " runs are not done yet\n";
     return clean && tally.missing == 0 ? 0 : 1;
@@ -237,9 +271,40 @@ pid_t startWorker(const TCommandLine& line, const TContext& context) {
     ::_exit(127);
 }
 
+// How a worker ended, for the messages: "exited with status N" or "was killed by signal N (NAME)".
+std::string workerEnd(int status) {
+    if (WIFSIGNALED(status)) {
+        return "was killed by signal " + std::to_string(WTERMSIG(status)) + " (" + ::strsignal(WTERMSIG(status)) + ")";
+    }
+    return "exited with status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+}
+
+// A run whose workers died on it this often is recorded as failed.
+constexpr int workerTries = 3;
+
+// A worker that ended holding claims died on those runs (one that ends by itself gives its claims back): each
+// such run has a try more, and is recorded as failed, with the reason, once it had `workerTries`.
+void countWorkerDeath(const TContext& context, pid_t worker, int status, std::map<int64_t, int>& tries) {
+    for (int64_t id : claimsHeldBy(context.folders.out, static_cast<long>(worker))) {
+        const std::string reason = "its worker " + workerEnd(status);
+        std::cerr << "orlix-batch: run " << id << ": " << reason << "\n";
+        if (++tries[id] < workerTries || !claimRun(context.folders.out, id, false)) continue;
+        TRunOutcome outcome;
+        outcome.ending = "failure";
+        outcome.message = reason + " (" + std::to_string(tries[id]) + " tries)";
+        try {
+            writeOutcome(workFolder(context.folders.out, id), outcome);
+            if (finishRun(context.folders.out, id)) journalFinished(context.folders.out, id);
+        } catch (const EInOutError&) {
+            abandonRun(context.folders.out, id);
+            throw;
+        }
+    }
+}
+
 int runCommand(const TCommandLine& line) {
     const int jobs = line.has("--jobs") ? wholeNumber<int>("-j", line.value("--jobs"), 1) : usableCores();
-    TContext context = openStudy(line);
+    TContext context = openStudy(line, TAccess::writes);
     if (line.has("--retry-failed")) {
         // The coordinator takes the failures away; its workers then find those runs pending.
         for (const TPlannedRun& run : context.plan.runs) {
@@ -249,6 +314,7 @@ int runCommand(const TCommandLine& line) {
     std::map<int64_t, TRunState> known;
     const TCounts before = countRuns(context, known);
     std::vector<pid_t> children;
+    std::map<int64_t, int> tries;  // the deaths of workers on each run
     int finishedAtStart = -1;  // the runs finished when the workers were last started
     const bool quiet = line.has("--quiet");
     const bool terminal = !quiet && ::isatty(STDERR_FILENO);
@@ -257,7 +323,12 @@ int runCommand(const TCommandLine& line) {
     while (true) {
         for (auto child = children.begin(); child != children.end();) {
             int status = 0;
-            child = ::waitpid(*child, &status, WNOHANG) == *child ? children.erase(child) : child + 1;
+            if (::waitpid(*child, &status, WNOHANG) != *child) {
+                ++child;
+                continue;
+            }
+            countWorkerDeath(context, *child, status, tries);
+            child = children.erase(child);
         }
         TCounts counts = countRuns(context, known);
         if (children.empty()) {
@@ -299,14 +370,14 @@ int runCommand(const TCommandLine& line) {
 }
 
 int planCommand(const TCommandLine& line) {
-    const TContext context = openStudy(line);
+    const TContext context = openStudy(line, TAccess::writes);
     std::cout << context.plan.points.size() << " points, " << context.plan.runs.size() << " runs: "
               << planFile(context.folders.out) << "\n";
     return 0;
 }
 
 int statusCommand(const TCommandLine& line) {
-    const TContext context = openStudy(line);
+    const TContext context = openStudy(line, TAccess::reads);
     std::map<int64_t, TRunState> known;
     const TCounts counts = countRuns(context, known);
     std::cout << "runs " << context.plan.runs.size() << "\ndone " << counts.done << "\nfailed " << counts.failed
@@ -315,7 +386,7 @@ int statusCommand(const TCommandLine& line) {
 }
 
 int pendingCommand(const TCommandLine& line) {
-    const TContext context = openStudy(line);
+    const TContext context = openStudy(line, TAccess::reads);
     for (const TPlannedRun& run : context.plan.runs) {
         const TRunState state = runState(context.folders.out, run.id);
         if (state == TRunState::pending || state == TRunState::stale) std::cout << run.id << "\n";
@@ -325,7 +396,7 @@ int pendingCommand(const TCommandLine& line) {
 
 int workCommand(const TCommandLine& line) {
     if (line.runs.empty() == !line.has("--all")) throw EUsage("work takes --runs ID... or --all");
-    const TContext context = openStudy(line);
+    const TContext context = openStudy(line, TAccess::writes);
     std::vector<int64_t> ids = line.runs;
     for (int64_t id : ids) {
         if (context.plan.runNumbered(id) == nullptr) throw EUsage("the plan has no run " + std::to_string(id));
@@ -343,17 +414,23 @@ int workCommand(const TCommandLine& line) {
                                                         << outcome.cycles << " cycles\n";
                                           }
                                       });
+    if (tally.lost > 0) {
+        std::cerr << "orlix-batch: " << tally.lost << (tally.lost == 1 ? " run" : " runs")
+                  << " lost the claim while running (released by another that judged this worker gone): "
+                     "the results are dropped and the run is left to the claim's new owner\n";
+    }
     return tally.failed > 0 ? 1 : 0;
 }
 
-int collectCommand(const TCommandLine& line) { return collectAndReport(openStudy(line)); }
+int collectCommand(const TCommandLine& line) { return collectAndReport(openStudy(line, TAccess::writes)); }
 
 int slurmCommand(const TCommandLine& line) {
-    TContext context = openStudy(line);
+    TContext context = openStudy(line, TAccess::writes);
     TSlurmSettings settings;
     if (line.has("--chunk-seconds")) settings.chunkSeconds = wholeNumber<int>("--chunk-seconds", line.value("--chunk-seconds"), 0);
     if (line.has("--runs-per-chunk")) settings.runsPerChunk = wholeNumber<int>("--runs-per-chunk", line.value("--runs-per-chunk"), 1);
     settings.partition = line.value("--partition");
+    settings.maxArraySize = clusterMaxArraySize();
     settings.program = fs::canonical("/proc/self/exe").string();
     settings.studyPath = fs::absolute(line.study).string();
     const std::string script = writeSlurmScript(context.study, context.plan, context.folders, settings);
@@ -389,7 +466,14 @@ int main(int argc, char** argv) {
             throw EUsage(line.command.empty() ? "no command given" : "unknown command " + line.command);
         }
         if (line.study.empty()) throw EUsage(line.command + " needs the study file");
-        return command->second(line);
+        const int status = command->second(line);
+        // What a pipe (GNU parallel reading `pending`) takes must have reached it.
+        std::cout.flush();
+        if (!std::cout || std::fflush(stdout) != 0 || std::ferror(stdout)) {
+            std::cerr << "orlix-batch: standard output: cannot write\n";
+            return 1;
+        }
+        return status;
     } catch (const EUsage& error) {
         std::cerr << "orlix-batch: " << error.what() << "\n\n" << usage;
         return 2;

@@ -7,10 +7,13 @@
 #include <cerrno>
 #include <charconv>
 #include <chrono>
+#include <cmath>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <random>
 #include <sstream>
 
@@ -22,7 +25,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr auto staleAfter = std::chrono::minutes(10);
+constexpr double staleSeconds = 10 * 60;
+constexpr double unwrittenSeconds = 60;
 
 // The start time of a process in clock ticks since the boot (the 22nd field of /proc/PID/stat), or "" when
 // no such process runs (a process that has ended but was not yet reaped runs no more).
@@ -40,9 +44,108 @@ std::string processStart(long pid) {
     return {};
 }
 
+// The id of this boot of the machine ("-" when the system gives none).
+const std::string& bootId() {
+    static const std::string id = [] {
+        std::ifstream file("/proc/sys/kernel/random/boot_id");
+        std::string text;
+        file >> text;
+        return text.empty() ? std::string("-") : text;
+    }();
+    return id;
+}
+
+// The PID namespace of this process, as its inode number ("-" when the system does not say). A namespace
+// whose /proc is not its own (unshare --pid without a /proc of its own) gives "-" too: its processes cannot
+// be looked up there.
+const std::string& pidNamespace() {
+    static const std::string name = [] {
+        std::error_code error;
+        const std::string link = fs::read_symlink("/proc/self/ns/pid", error).string();
+        const std::string self = fs::read_symlink("/proc/self", error).string();
+        if (self != std::to_string(::getpid())) return std::string("-");
+        const std::size_t open = link.find('[');
+        const std::size_t close = link.find(']');
+        return open == std::string::npos || close == std::string::npos ? std::string("-")
+                                                                       : link.substr(open + 1, close - open - 1);
+    }();
+    return name;
+}
+
+// The token of this process's claims, which names its work folders: unique among the processes of all hosts.
+const std::string& ownToken() {
+    static const std::string token = [] {
+        std::random_device device;
+        char text[40];
+        std::snprintf(text, sizeof text, "work.%08x%08x%08x", device(), device(), device());
+        return std::string(text);
+    }();
+    return token;
+}
+
+struct TOwner {
+    std::string host;
+    long pid = 0;
+    std::string start;
+    std::string boot;
+    std::string pidNamespace;
+    std::string token;
+};
+
 std::string ownerText() {
     const long pid = static_cast<long>(::getpid());
-    return hostName() + " " + std::to_string(pid) + " " + processStart(pid) + "\n";
+    return hostName() + " " + std::to_string(pid) + " " + processStart(pid) + " " + bootId() + " " + pidNamespace() +
+           " " + ownToken() + "\n";
+}
+
+TOwner readOwner(const std::string& claim) {
+    TOwner owner;
+    std::ifstream file(claim + "/owner");
+    file >> owner.host >> owner.pid >> owner.start >> owner.boot >> owner.pidNamespace >> owner.token;
+    return owner;
+}
+
+// True when the owner's process can be looked up in this /proc: the same host, boot and PID namespace.
+bool ownerIsLocal(const TOwner& owner) {
+    return owner.host == hostName() && owner.boot == bootId() && bootId() != "-" && owner.pidNamespace == pidNamespace() &&
+           pidNamespace() != "-";
+}
+
+double secondsBetween(const timespec& from, const timespec& to) {
+    return static_cast<double>(to.tv_sec - from.tv_sec) + static_cast<double>(to.tv_nsec - from.tv_nsec) * 1e-9;
+}
+
+// The time by the clock of the file system that holds `folder`: the date it gives a file made there now (the
+// clock that dates the owners' touches), else this host's clock. Asked at most once a second.
+timespec fileSystemNow(const std::string& folder) {
+    static std::mutex mutex;
+    static std::string askedOf;
+    static timespec offset{};  // the file system's clock less this host's, when last asked
+    static std::chrono::steady_clock::time_point asked;
+    std::lock_guard<std::mutex> lock(mutex);
+    timespec here{};
+    ::clock_gettime(CLOCK_REALTIME, &here);
+    const auto steady = std::chrono::steady_clock::now();
+    if (askedOf != folder || steady - asked > std::chrono::seconds(1)) {
+        offset = {};
+        std::string probe = folder + "/.clock.XXXXXX";
+        const int descriptor = ::mkstemp(probe.data());
+        struct stat status {};
+        if (descriptor >= 0) {
+            if (::fstat(descriptor, &status) == 0) {
+                offset.tv_sec = status.st_mtim.tv_sec - here.tv_sec;
+                offset.tv_nsec = status.st_mtim.tv_nsec - here.tv_nsec;
+            }
+            ::close(descriptor);
+            ::unlink(probe.c_str());
+        }
+        askedOf = folder;
+        asked = steady;
+    }
+    timespec now = here;
+    now.tv_sec += offset.tv_sec;
+    now.tv_nsec += offset.tv_nsec;
+    return now;
 }
 
 // A name nobody else takes: where a folder goes to be removed.
@@ -60,22 +163,17 @@ void removeAside(const std::string& folder, const char* why) {
 }
 
 bool claimIsStale(const std::string& claim) {
-    std::error_code error;
     const std::string owner = claim + "/owner";
-    const auto now = fs::file_time_type::clock::now();
-    if (!fs::exists(owner, error)) {
+    const std::string runs = fs::path(claim).parent_path().string();
+    struct stat status {};
+    if (::stat(owner.c_str(), &status) != 0) {
         // Made, its owner not yet written: stale only when it stays so.
-        const auto made = fs::last_write_time(claim, error);
-        return !error && now - made > std::chrono::minutes(1);
+        return ::stat(claim.c_str(), &status) == 0 &&
+               std::fabs(secondsBetween(status.st_mtim, fileSystemNow(runs))) > unwrittenSeconds;
     }
-    std::ifstream file(owner);
-    std::string host;
-    long pid = 0;
-    std::string start;
-    file >> host >> pid >> start;
-    if (host == hostName()) return pid <= 0 || processStart(pid) != start;
-    const auto touched = fs::last_write_time(owner, error);
-    return !error && now - touched > staleAfter;
+    const TOwner found = readOwner(claim);
+    if (ownerIsLocal(found)) return found.pid <= 0 || processStart(found.pid) != found.start;
+    return std::fabs(secondsBetween(status.st_mtim, fileSystemNow(runs))) > staleSeconds;
 }
 
 }  // namespace
@@ -83,10 +181,18 @@ bool claimIsStale(const std::string& claim) {
 void journalFinished(const std::string& outDir, int64_t id) {
     const std::string path = outDir + "/journal.txt";
     const std::string line = std::to_string(id) + " finished by " + hostName() + " " + std::to_string(::getpid()) + "\n";
-    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    // Not through a link, and not blocked by a pipe planted there.
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    if (descriptor < 0 && errno == ELOOP) throw EInOutError(path, "is a link: the journal is not written through links");
+    struct stat status {};
+    if (descriptor >= 0 && (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))) {
+        ::close(descriptor);
+        throw EInOutError(path, "is not a plain file: the journal is not written");
+    }
     const bool written = descriptor >= 0 && ::write(descriptor, line.data(), line.size()) == static_cast<ssize_t>(line.size());
+    const int reason = errno;
     if (descriptor >= 0) ::close(descriptor);
-    if (!written) throw EInOutError(path, std::string("cannot append: ") + std::strerror(errno));
+    if (!written) throw EInOutError(path, std::string("cannot append: ") + std::strerror(reason));
 }
 
 std::string hostName() {
@@ -99,6 +205,7 @@ std::string hostName() {
 std::string runsFolder(const std::string& outDir) { return outDir + "/runs"; }
 std::string runFolder(const std::string& outDir, int64_t id) { return runsFolder(outDir) + "/" + std::to_string(id); }
 std::string claimFolder(const std::string& outDir, int64_t id) { return runFolder(outDir, id) + ".claim"; }
+std::string workFolder(const std::string& outDir, int64_t id) { return claimFolder(outDir, id) + "/" + ownToken(); }
 
 TRunState runState(const std::string& outDir, int64_t id) {
     std::error_code error;
@@ -113,7 +220,16 @@ TRunState runState(const std::string& outDir, int64_t id) {
 
 TRunOutcome readOutcome(const std::string& outDir, int64_t id) {
     TRunOutcome outcome;
-    for (const std::string& line : fileLines(runFolder(outDir, id) + "/run.txt")) {
+    const std::string path = runFolder(outDir, id) + "/run.txt";
+    std::error_code error;
+    if (!fs::exists(path, error) && !error) {
+        // A finished run's folder without its outcome (taken away by hand): a failure, which --retry-failed runs
+        // again, rather than a fault of every command of the study.
+        outcome.ending = "failure";
+        outcome.message = "the run's folder has no run.txt";
+        return outcome;
+    }
+    for (const std::string& line : fileLines(path)) {
         const std::string key = textBefore(line, "=");
         const std::string value = textAfter(line, "=");
         if (key == "status") outcome.ok = value == "ok";
@@ -168,23 +284,53 @@ bool claimRun(const std::string& outDir, int64_t id, bool retryFailed) {
         fs::remove_all(claim, error);
         return false;
     }
-    writeFileAtomically(claim + "/owner", ownerText());
+    try {
+        writeFileAtomically(claim + "/owner", ownerText());
+        if (::mkdir(workFolder(outDir, id).c_str(), 0755) != 0) {
+            throw EInOutError(workFolder(outDir, id), std::string("cannot make the run's folder: ") + std::strerror(errno));
+        }
+    } catch (const EInOutError&) {
+        removeAside(claim, "unwritten");
+        throw;
+    }
     return true;
 }
 
+bool holdsClaim(const std::string& outDir, int64_t id) { return readOwner(claimFolder(outDir, id)).token == ownToken(); }
+
 void discardFailedRun(const std::string& outDir, int64_t id) { removeAside(runFolder(outDir, id), "retried"); }
 
-void finishRun(const std::string& outDir, int64_t id) {
-    if (std::rename(claimFolder(outDir, id).c_str(), runFolder(outDir, id).c_str()) != 0) {
-        throw EInOutError(runFolder(outDir, id), std::string("cannot finish the run: ") + std::strerror(errno));
+bool finishRun(const std::string& outDir, int64_t id) {
+    const std::string work = workFolder(outDir, id);
+    if (!holdsClaim(outDir, id)) {
+        std::error_code error;
+        fs::remove_all(work, error);
+        return false;
+    }
+    if (std::rename(work.c_str(), runFolder(outDir, id).c_str()) != 0) {
+        const int reason = errno;
+        if (reason == EEXIST || reason == ENOTEMPTY) {
+            removeAside(work, "dropped");
+            return false;
+        }
+        throw EInOutError(runFolder(outDir, id), std::string("cannot finish the run: ") + std::strerror(reason));
+    }
+    removeAside(claimFolder(outDir, id), "finished");
+    return true;
+}
+
+void abandonRun(const std::string& outDir, int64_t id) {
+    if (holdsClaim(outDir, id)) {
+        removeAside(claimFolder(outDir, id), "abandoned");
+    } else {
+        std::error_code error;
+        fs::remove_all(workFolder(outDir, id), error);
     }
 }
 
-void abandonRun(const std::string& outDir, int64_t id) { removeAside(claimFolder(outDir, id), "abandoned"); }
-
 void touchClaim(const std::string& outDir, int64_t id) {
-    std::error_code error;
-    fs::last_write_time(claimFolder(outDir, id) + "/owner", fs::file_time_type::clock::now(), error);
+    // Dated by the file system (UTIME_NOW), so that a host whose clock is off does not seem gone.
+    if (holdsClaim(outDir, id)) ::utimensat(AT_FDCWD, (claimFolder(outDir, id) + "/owner").c_str(), nullptr, 0);
 }
 
 int releaseStaleClaims(const std::string& outDir) {
@@ -202,4 +348,16 @@ int releaseStaleClaims(const std::string& outDir) {
         ++released;
     }
     return released;
+}
+
+std::vector<int64_t> claimsHeldBy(const std::string& outDir, long pid) {
+    std::vector<int64_t> ids;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(runsFolder(outDir), error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() <= 6 || name.compare(name.size() - 6, 6, ".claim") != 0) continue;
+        const TOwner owner = readOwner(entry.path().string());
+        if (owner.pid == pid && ownerIsLocal(owner)) ids.push_back(std::atoll(name.c_str()));
+    }
+    return ids;
 }

@@ -1,13 +1,18 @@
 #include "batch/files.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <initializer_list>
 
 #include "text/errors.h"
 #include "text/textfile.h"
@@ -20,7 +25,7 @@ std::vector<std::string> fileLines(const std::string& path) {
     return lines;
 }
 
-void writeFileAtomically(const std::string& path, const std::string& text) {
+void writeFileAtomically(const std::string& path, const std::string& text, unsigned mode) {
     // A temporary name of its own, made exclusively: writers of the same file at once never share one.
     std::string temporary = path + ".XXXXXX";
     const int descriptor = ::mkstemp(temporary.data());
@@ -32,10 +37,54 @@ void writeFileAtomically(const std::string& path, const std::string& text) {
         if (n <= 0) break;
         written += static_cast<std::size_t>(n);
     }
-    const bool complete = written == text.size() && ::fchmod(descriptor, 0644) == 0;
+    const bool complete = written == text.size() && ::fchmod(descriptor, static_cast<mode_t>(mode)) == 0;
     if (::close(descriptor) != 0 || !complete || std::rename(temporary.c_str(), path.c_str()) != 0) {
         const std::string reason = std::strerror(errno);
         ::unlink(temporary.c_str());
         throw EInOutError(path, "cannot write: " + reason);
     }
+}
+
+TStudyLock::TStudyLock(const std::string& outDir) {
+    const std::string path = outDir + "/study.lock";
+    descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (descriptor < 0) {
+        const int reason = errno;
+        throw EInOutError(path, reason == ELOOP ? std::string("is a link: the lock is not taken through links")
+                                                : std::string("cannot take the lock: ") + std::strerror(reason));
+    }
+    while (::flock(descriptor, LOCK_EX) != 0) {
+        if (errno == EINTR) continue;
+        const int reason = errno;
+        ::close(descriptor);
+        throw EInOutError(path, std::string("cannot take the lock: ") + std::strerror(reason));
+    }
+}
+
+TStudyLock::~TStudyLock() { ::close(descriptor); }
+
+namespace {
+
+// "NAME.XXXXXX", as mkstemp makes it of NAME.
+bool isTemporaryOf(const std::string& file, const std::string& name) {
+    if (file.size() != name.size() + 7 || file.compare(0, name.size(), name) != 0 || file[name.size()] != '.') return false;
+    return std::all_of(file.begin() + static_cast<long>(name.size()) + 1, file.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+void removeTemporariesOf(const std::string& folder, std::initializer_list<const char*> names) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        const std::string file = entry.path().filename().string();
+        const bool temporary = std::any_of(names.begin(), names.end(), [&](const char* name) { return isTemporaryOf(file, name); });
+        if (temporary && entry.is_regular_file(error)) std::filesystem::remove(entry.path(), error);
+    }
+}
+
+}  // namespace
+
+void removeLeftoverTemporaries(const std::string& outDir) {
+    removeTemporariesOf(outDir, {"plan.csv", "study.planned", "results.csv", "tasks.csv", "runs.csv", "summary.csv",
+                                 "morris.csv", "slurm.sh", "slurm-chunks.txt"});
+    removeTemporariesOf(outDir + "/runs", {".clock"});
 }

@@ -1,5 +1,6 @@
 #include "batch/slurm.h"
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <sstream>
 
 #include "batch/claims.h"
 #include "batch/files.h"
@@ -51,6 +53,9 @@ std::string writeSlurmScript(const TStudy& study, const TPlan& plan, const TStud
     std::size_t perChunk = static_cast<std::size_t>(settings.runsPerChunk);
     if (perChunk == 0) perChunk = perRun > 0 ? static_cast<std::size_t>(settings.chunkSeconds / perRun) : pending.size();
     perChunk = std::max<std::size_t>(1, perChunk);
+    // Task numbers from 1 to MaxArraySize - 1.
+    const std::size_t mostTasks = static_cast<std::size_t>(std::max(1, settings.maxArraySize - 1));
+    perChunk = std::max(perChunk, (pending.size() + mostTasks - 1) / mostTasks);
     std::string chunks;
     std::size_t tasks = 0;
     for (std::size_t i = 0; i < pending.size(); i += perChunk) {
@@ -62,6 +67,7 @@ std::string writeSlurmScript(const TStudy& study, const TPlan& plan, const TStud
     }
     const std::string out = fs::absolute(folders.out).string();
     const std::string chunkFile = out + "/slurm-chunks.txt";
+    const TStudyLock lock(out);
     fs::create_directories(out + "/slurm-logs");
     writeFileAtomically(chunkFile, chunks);
     // The time limit: twice the chunk's work (as timed, else as asked for), and five minutes more.
@@ -82,9 +88,46 @@ std::string writeSlurmScript(const TStudy& study, const TPlan& plan, const TStud
     script += "exec " + shellWord(settings.program) + " work " + shellWord(settings.studyPath) + " --home " +
               shellWord(fs::absolute(folders.home).string()) + " --out " + shellWord(out) + " --quiet --runs $runs\n";
     const std::string path = out + "/slurm.sh";
-    writeFileAtomically(path, script);
-    fs::permissions(path, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec, fs::perm_options::add);
+    writeFileAtomically(path, script, 0755);
     return path;
+}
+
+int maxArraySizeOf(const std::string& configuration) {
+    std::istringstream lines(configuration);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string key;
+        std::string equals;
+        int value = 0;
+        if (words >> key >> equals >> value && key == "MaxArraySize" && equals == "=" && value > 0) return value;
+    }
+    return 0;
+}
+
+int clusterMaxArraySize() {
+    int pipe[2];
+    if (::pipe(pipe) != 0) return 1001;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&actions, pipe[0]);
+    std::string program = "scontrol";
+    std::string show = "show";
+    std::string config = "config";
+    char* arguments[] = {program.data(), show.data(), config.data(), nullptr};
+    pid_t child = 0;
+    const int started = ::posix_spawnp(&child, "scontrol", &actions, nullptr, arguments, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipe[1]);
+    std::string output;
+    char buffer[4096];
+    for (ssize_t n; started == 0 && (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipe[0]);
+    int status = 0;
+    if (started == 0) ::waitpid(child, &status, 0);
+    const int size = started == 0 ? maxArraySizeOf(output) : 0;
+    return size > 0 ? size : 1001;
 }
 
 std::string submitSlurmScript(const std::string& script) {

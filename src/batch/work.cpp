@@ -2,6 +2,9 @@
 
 #include <stdlib.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -93,15 +96,19 @@ std::string defaultOutFolder(const std::string& studyPath) {
     return (path.parent_path() / path.stem()).string();
 }
 
-void checkStudyBase(const TStudy& study, const std::string& home, const std::string& outDir) {
+void checkStudyBase(const TStudy& study, const std::string& home) {
     const std::string base = baseFile(study, home);
     if (!fileExists(base)) {
         throw EStudyError(study.path, study.line, "the experiment " + study.experiment + " has no file " + study.file + " (" + base + ")");
     }
     // The species is read in a program folder of its own, as a run's: the program folder's debug log stays.
-    fs::create_directories(outDir);
-    std::string scratch = outDir + "/check.XXXXXX";
-    if (::mkdtemp(scratch.data()) == nullptr) throw EInOutError(outDir, "cannot make a folder to check the study in");
+    // It is a temporary folder, so that a study whose output folder is read-only can still be looked at.
+    std::error_code error;
+    const fs::path temporary = fs::temp_directory_path(error);
+    std::string scratch = (error ? fs::path("/tmp") : temporary).string() + "/orlix-check.XXXXXX";
+    if (::mkdtemp(scratch.data()) == nullptr) {
+        throw EInOutError(scratch, std::string("cannot make a folder to check the study in: ") + std::strerror(errno));
+    }
     std::string refusal;
     int line = 0;
     try {
@@ -202,16 +209,28 @@ TWorkTally workRuns(const TStudy& study, const TPlan& plan, const TStudyFolders&
         if (run == nullptr) throw EInOutError(planFile(folders.out), "no run " + std::to_string(id) + " in the plan");
         if (!claimRun(folders.out, id, retryFailed)) continue;
         heartbeat.setRun(id);
-        const std::string folder = claimFolder(folders.out, id);
+        const std::string folder = workFolder(folders.out, id);
         const TRunOutcome outcome = executeRun(study, run->seed, plan.parameters(study, *run), folders.home, folder);
+        bool finished = false;
         try {
-            writeOutcome(folder, outcome);
-            finishRun(folders.out, id);
-        } catch (...) {
+            // A claim released while the run went on (its owner judged gone) is another's now: nothing of this
+            // run is kept.
+            if (holdsClaim(folders.out, id)) {
+                writeOutcome(folder, outcome);
+                finished = finishRun(folders.out, id);
+            }
+        } catch (const EInOutError&) {
+            heartbeat.setRun(0);
+            const bool held = holdsClaim(folders.out, id);
             abandonRun(folders.out, id);
-            throw;
+            if (held) throw;
         }
         heartbeat.setRun(0);
+        if (!finished) {
+            abandonRun(folders.out, id);
+            ++tally.lost;
+            continue;
+        }
         journalFinished(folders.out, id);
         ++tally.ran;
         tally.failed += !outcome.ok;

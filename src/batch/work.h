@@ -23,9 +23,9 @@ struct TStudyFolders {
 std::string defaultOutFolder(const std::string& studyPath);
 
 // Checks that the base experiment's file exists and that its species has every varied target: an
-// EStudyError naming the study file and the line. The species is read in a folder of its own inside the
-// output folder, removed afterwards; the world is reset.
-void checkStudyBase(const TStudy& study, const std::string& home, const std::string& outDir);
+// EStudyError naming the study file and the line. The species is read in a temporary folder of its own,
+// removed afterwards; the world is reset.
+void checkStudyBase(const TStudy& study, const std::string& home);
 
 // Makes the run's program folder in `folder` and runs it; a run that fails gives a failed outcome. Its
 // seconds are those of the load and the cycles.
@@ -42,6 +42,7 @@ std::string orlixRunCommand(const TStudy& study, const TPlannedRun& run, const s
 struct TWorkTally {
     int ran = 0;
     int failed = 0;
+    int lost = 0;  // claims released while the run went on: their results dropped
 };
 
 // Claims, runs and finishes each of the runs in turn (those another worker has or had are passed over).
