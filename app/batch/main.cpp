@@ -189,9 +189,10 @@ struct TCounts {
 // The state of every run; finished states are final, so `known` keeps them between two counts.
 TCounts countRuns(const TContext& context, std::map<int64_t, TRunState>& known) {
     TCounts counts;
+    const TRunListing listing(context.folders.out);
     for (const TPlannedRun& run : context.plan.runs) {
         auto found = known.find(run.id);
-        const TRunState state = found != known.end() ? found->second : runState(context.folders.out, run.id);
+        const TRunState state = found != known.end() ? found->second : listing.state(run.id);
         if (state == TRunState::done || state == TRunState::failed) known[run.id] = state;
         switch (state) {
             case TRunState::done: ++counts.done; break;
@@ -228,8 +229,9 @@ std::string progressText(const TCounts& counts, int finishedHere, double seconds
 // Lists the failed runs with their messages; true when there is none.
 bool reportFailures(const TContext& context) {
     bool none = true;
+    const TRunListing listing(context.folders.out);
     for (const TPlannedRun& run : context.plan.runs) {
-        if (runState(context.folders.out, run.id) != TRunState::failed) continue;
+        if (listing.state(run.id) != TRunState::failed) continue;
         none = false;
         std::cerr << "orlix-batch: run " << run.id << " (point " << run.point << ", replicate " << run.replicate
                   << ") failed: " << readOutcome(context.folders.out, run.id).message << "\n";
@@ -307,8 +309,9 @@ int runCommand(const TCommandLine& line) {
     TContext context = openStudy(line, TAccess::writes);
     if (line.has("--retry-failed")) {
         // The coordinator takes the failures away; its workers then find those runs pending.
+        const TRunListing listing(context.folders.out);
         for (const TPlannedRun& run : context.plan.runs) {
-            if (runState(context.folders.out, run.id) == TRunState::failed) discardFailedRun(context.folders.out, run.id);
+            if (listing.state(run.id) == TRunState::failed) discardFailedRun(context.folders.out, run.id);
         }
     }
     std::map<int64_t, TRunState> known;
@@ -387,8 +390,9 @@ int statusCommand(const TCommandLine& line) {
 
 int pendingCommand(const TCommandLine& line) {
     const TContext context = openStudy(line, TAccess::reads);
+    const TRunListing listing(context.folders.out);
     for (const TPlannedRun& run : context.plan.runs) {
-        const TRunState state = runState(context.folders.out, run.id);
+        const TRunState state = listing.state(run.id);
         if (state == TRunState::pending || state == TRunState::stale) std::cout << run.id << "\n";
     }
     return 0;

@@ -218,6 +218,25 @@ TRunState runState(const std::string& outDir, int64_t id) {
     return TRunState::pending;
 }
 
+TRunListing::TRunListing(std::string outDir) : outDir(std::move(outDir)) {
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(runsFolder(this->outDir), error)) {
+        const std::string name = entry.path().filename().string();
+        int64_t id = 0;
+        const auto [stop, failure] = std::from_chars(name.data(), name.data() + name.size(), id);
+        if (failure != std::errc() || id <= 0) continue;
+        const std::string rest(stop, name.data() + name.size());
+        if (rest.empty()) finished.insert(id);
+        else if (rest == ".claim") claimed.insert(id);
+    }
+}
+
+TRunState TRunListing::state(int64_t id) const {
+    if (finished.count(id) != 0) return readOutcome(outDir, id).ok ? TRunState::done : TRunState::failed;
+    if (claimed.count(id) != 0) return runState(outDir, id);
+    return TRunState::pending;
+}
+
 TRunOutcome readOutcome(const std::string& outDir, int64_t id) {
     TRunOutcome outcome;
     const std::string path = runFolder(outDir, id) + "/run.txt";

@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 enum class TRunState { pending, claimed, stale, done, failed };
@@ -37,6 +38,19 @@ std::string claimFolder(const std::string& outDir, int64_t id);
 std::string workFolder(const std::string& outDir, int64_t id);
 
 TRunState runState(const std::string& outDir, int64_t id);
+
+// The runs folder as listed once: the states of many runs without looking each run's folders up.
+class TRunListing {
+public:
+    explicit TRunListing(std::string outDir);
+    // As runState, for a run as the listing found it.
+    TRunState state(int64_t id) const;
+
+private:
+    std::string outDir;
+    std::unordered_set<int64_t> finished;
+    std::unordered_set<int64_t> claimed;
+};
 // The outcome of a finished run (an EInOutError when it has none).
 TRunOutcome readOutcome(const std::string& outDir, int64_t id);
 void writeOutcome(const std::string& folder, const TRunOutcome& outcome);

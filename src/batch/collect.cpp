@@ -310,10 +310,11 @@ TCollectTally collectStudy(const TStudy& study, const TPlan& plan, const std::st
     TCsvWriter results(outDir + "/results.csv", withTargets(runHead, plan, {"cycle", "day", "type", "count"}));
     TCsvWriter tasks(outDir + "/tasks.csv", withTargets(runHead, plan, {"cycle", "agent", "type", "task", "count"}));
     TSummaryWriter summary(plan, outDir);
+    const TRunListing listing(outDir);
     for (const TPlannedRun& run : plan.runs) {
         TRunRecord record;
         record.run = &run;
-        const TRunState state = runState(outDir, run.id);
+        const TRunState state = listing.state(run.id);
         if (state != TRunState::done && state != TRunState::failed) {
             ++tally.missing;
             records.push_back(std::move(record));

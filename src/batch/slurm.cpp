@@ -26,8 +26,9 @@ double secondsPerRun(const TStudy& study, const TPlan& plan, const TStudyFolders
                      std::vector<int64_t>& pending) {
     double total = 0;
     int finished = 0;
+    const TRunListing listing(folders.out);
     for (const TPlannedRun& run : plan.runs) {
-        const TRunState state = runState(folders.out, run.id);
+        const TRunState state = listing.state(run.id);
         if (state == TRunState::done) {
             total += readOutcome(folders.out, run.id).seconds;
             ++finished;
