@@ -240,6 +240,9 @@ uint64_t studyRunCount(const TStudy& study) {
         case TDesignKind::morris:
             points = times(static_cast<uint64_t>(study.trajectories), study.varies.size() + 1);
             break;
+        case TDesignKind::sobol:
+            points = times(static_cast<uint64_t>(study.samples), study.varies.size() + 2);
+            break;
     }
     return times(points, static_cast<uint64_t>(study.replicates));
 }

@@ -140,6 +140,8 @@ TEST(StudyFile, RefusalsNameTheLine) {
         {"study s {experiment demo replicates 2000000000}\nvary A.a.value {from 0 to 99999 step 1}\n"
          "vary A.b.value {from 0 to 99999 step 1}\nvary A.c.value {from 0 to 99999 step 1}\n", 1,
          "the study has more than 18446744073709551615 runs"},
+        {"study s {experiment demo}\nvary A.a.value {from 0 to 1}\nvary A.b.value {from 0 to 1}\n"
+         "design sobol {samples 300000}\n", 1, "the study has 1200000 runs"},
     };
     for (const Case& c : cases) {
         try {
