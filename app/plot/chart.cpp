@@ -25,6 +25,9 @@
 
 namespace {
 
+// The groups a band of many values is filled through (see TFigure::makeChart).
+constexpr std::size_t maxBandGroups = 200;
+
 QColor colourOf(std::size_t index) { return QColor::fromHsv(static_cast<int>(index * 137 % 360), 210, 200); }
 
 // A step of 1, 2 or 5 times a power of ten near `rough`; whole (1 or more) for counts.
@@ -255,9 +258,24 @@ QChart* TFigure::makeChart(const TPlotData& data, const TChartOptions& options, 
         if (series.low.empty()) continue;
         auto* lower = new QLineSeries(chart);
         auto* upper = new QLineSeries(chart);
-        for (std::size_t i = 0; i < series.x.size(); ++i) {
-            lower->append(series.x[i], shown(series.low[i]));
-            upper->append(series.x[i], shown(series.high[i]));
+        // A band of many values is filled through groups of neighbouring values, each spanning from the
+        // group's first to its last value at the lowest and the highest edge of the group: the band drawn
+        // covers the band of every value, and filling it costs what a few hundred values cost.
+        const std::size_t count = series.x.size();
+        const std::size_t group = (count + maxBandGroups - 1) / maxBandGroups;
+        for (std::size_t first = 0; first < count; first += group) {
+            const std::size_t last = std::min(count, first + group) - 1;
+            double low = series.low[first];
+            double high = series.high[first];
+            for (std::size_t i = first + 1; i <= last; ++i) {
+                low = std::min(low, series.low[i]);
+                high = std::max(high, series.high[i]);
+            }
+            lower->append(series.x[first], shown(low));
+            upper->append(series.x[first], shown(high));
+            if (last == first) continue;
+            lower->append(series.x[last], shown(low));
+            upper->append(series.x[last], shown(high));
         }
         auto* band = new QAreaSeries(upper, lower);
         QColor fill = colourOf(labelIndex(labels, series.label));
@@ -282,7 +300,7 @@ QChart* TFigure::makeChart(const TPlotData& data, const TChartOptions& options, 
 }
 
 void TFigure::paint(QPainter& painter) {
-    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::Antialiasing, qEnvironmentVariableIsEmpty("NOAA"));
     painter.setRenderHint(QPainter::TextAntialiasing);
     const QRectF area(0, 0, whole.width(), whole.height());
     painter.fillRect(area, Qt::white);
