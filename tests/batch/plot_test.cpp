@@ -21,6 +21,30 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Another renderer's picture of a chart is the PNG's: few pixels differ, and on the whole by little (a chart
+// drawn in a corner of its canvas differs by tens); the chart fills the canvas.
+void compareWith(const TBitmap& png, const TBitmap& other) {
+    ASSERT_EQ(other.width(), png.width());
+    ASSERT_EQ(other.height(), png.height());
+    long differing = 0;
+    long difference = 0;
+    long ink = 0;
+    for (int y = 0; y < png.height(); ++y) {
+        for (int x = 0; x < png.width(); ++x) {
+            const TColour a = png.pixel(x, y);
+            const TColour b = other.pixel(x, y);
+            int largest = 0;
+            for (int shift : {0, 8, 16}) largest = std::max(largest, std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)));
+            differing += largest > 64;
+            difference += largest;
+            ink += a != clWhite;
+        }
+    }
+    EXPECT_GT(ink, png.width() * png.height() / 10);  // the chart fills the canvas
+    EXPECT_LT(differing, png.width() * png.height() * 3 / 100) << differing << " pixels differ";
+    EXPECT_LT(static_cast<double>(difference) / (png.width() * png.height()), 4.0);
+}
+
 class Plots : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -125,28 +149,13 @@ TEST_F(Plots, TheSvgIsThePngOfTheSameChartWithItsTextsWhole) {
         ASSERT_EQ(plot("'" + folder + "summary.csv' --type worker --out '" + folder + "c.svg'" + sized), 0) << errors;
         ASSERT_EQ(std::system(("rsvg-convert '" + folder + "c.svg' -o '" + folder + "svg.png'").c_str()), 0);
         const TBitmap png = loadPictureFile(folder + "c.png", "c.png");
-        const TBitmap svg = loadPictureFile(folder + "svg.png", "svg.png");
-        ASSERT_EQ(svg.width(), png.width());
-        ASSERT_EQ(svg.height(), png.height());
-        // Another renderer smooths edges and places glyphs a little differently: few pixels differ, and on the
-        // whole by little (a chart drawn in a corner of its canvas differs by tens).
-        long differing = 0;
-        long difference = 0;
-        long ink = 0;
-        for (int y = 0; y < png.height(); ++y) {
-            for (int x = 0; x < png.width(); ++x) {
-                const TColour a = png.pixel(x, y);
-                const TColour b = svg.pixel(x, y);
-                int largest = 0;
-                for (int shift : {0, 8, 16}) largest = std::max(largest, std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)));
-                differing += largest > 64;
-                difference += largest;
-                ink += a != clWhite;
-            }
+        compareWith(png, loadPictureFile(folder + "svg.png", "svg.png"));
+        // The PDF of the same chart, rendered at the picture's resolution, is the same picture too.
+        if (std::system("command -v pdftoppm >/dev/null 2>&1") == 0) {
+            ASSERT_EQ(plot("'" + folder + "summary.csv' --type worker --out '" + folder + "c.pdf'" + sized), 0) << errors;
+            ASSERT_EQ(std::system(("pdftoppm -png -r 96 -singlefile '" + folder + "c.pdf' '" + folder + "pdf'").c_str()), 0);
+            compareWith(png, loadPictureFile(folder + "pdf.png", "pdf.png"));
         }
-        EXPECT_GT(ink, png.width() * png.height() / 10);  // the chart fills the canvas
-        EXPECT_LT(differing, png.width() * png.height() * 3 / 100) << differing << " pixels differ";
-        EXPECT_LT(static_cast<double>(difference) / (png.width() * png.height()), 4.0);
         const std::string text = contentOf(folder + "c.svg");
         for (const char* whole : {"feeding time = 4000, worker food level increment = -0.002",
                                   "feeding time = 1500, worker food level increment = -0.004", "time (days)",
@@ -198,6 +207,14 @@ TEST_F(Plots, TheProgramsOptionsAndFormats) {
         }
         EXPECT_EQ(plot(arguments), refusal.status) << refusal.arguments;
     }
+    // Counts take whole ticks, even over a span of two.
+    std::ofstream(folder + "demograp.005") << "/TIME;queen;worker\r\n1000;1;2\r\n2000;1;1\r\n";
+    ASSERT_EQ(plot("'" + folder + "demograp.005' --out '" + folder + "few.svg'"), 0) << errors;
+    const std::string few = contentOf(folder + "few.svg");
+    EXPECT_NE(few.find(">1</text>"), std::string::npos);
+    EXPECT_NE(few.find(">2</text>"), std::string::npos);
+    EXPECT_EQ(few.find(">0.5</text>"), std::string::npos);
+    EXPECT_EQ(few.find(">1.5</text>"), std::string::npos);
     // A log axis cannot show a count of zero.
     std::ofstream(folder + "demograp.004") << "/TIME;queen;worker\r\n1000;1;0\r\n";
     EXPECT_EQ(plot("'" + folder + "demograp.004' --logy"), 1);
