@@ -1,5 +1,6 @@
 #pragma once
-// Writing a picture's bytes to its file: made or emptied, never through a link at the path.
+// Writing the bytes of a picture or of an exported table to its file: made or emptied, never through a link
+// at the path.
 
 #include <QByteArray>
 #include <string>
