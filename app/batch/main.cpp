@@ -3,6 +3,7 @@
 
 #include <sched.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -163,6 +164,12 @@ TContext openStudy(const TCommandLine& line, TAccess access) {
     if (access == TAccess::writes && refused != 0) {
         throw EInOutError(out, refused == EROFS ? "the output folder is read-only"
                                                 : std::string("cannot write into the output folder: ") + std::strerror(refused));
+    }
+    // The journal is appended to by every run finished: one that would be refused is refused before any run.
+    struct stat journal {};
+    if (access == TAccess::writes && ::lstat((out + "/journal.txt").c_str(), &journal) == 0 && !S_ISREG(journal.st_mode)) {
+        throw EInOutError(out + "/journal.txt", S_ISLNK(journal.st_mode) ? "is a link: the journal is not written through links"
+                                                                         : "is not a plain file: the journal is not written");
     }
     std::optional<TStudyLock> lock;
     if (context.writable) {

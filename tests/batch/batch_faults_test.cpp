@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "batch/batch_support.h"
+#include "batch/claims.h"
+#include "text/errors.h"
 
 namespace {
 
@@ -105,11 +107,19 @@ TEST_F(Faults, ALinkAtTheJournalIsNotWrittenThrough) {
     ASSERT_EQ(batch({"plan", path}).status, 0);
     std::ofstream(home + "target.txt") << "kept\n";
     fs::create_symlink(home + "target.txt", home + "link/journal.txt");
-    const runtest::TRun result = batch({"work", path, "--all", "--quiet"});
-    EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.err.find("journal.txt: is a link"), std::string::npos) << result.err;
+    for (const std::vector<std::string>& arguments : {std::vector<std::string>{"work", path, "--all"}, {"run", path}}) {
+        const runtest::TRun result = batch(arguments);
+        EXPECT_EQ(result.status, 1) << arguments[0];
+        EXPECT_NE(result.err.find("journal.txt: is a link"), std::string::npos) << result.err;
+    }
     EXPECT_EQ(contentOf(home + "target.txt"), "kept\n");
     EXPECT_TRUE(fs::is_symlink(home + "link/journal.txt"));
+    // Planted while the runs go on, it is refused at the append.
+    fs::remove(home + "link/journal.txt");
+    ASSERT_TRUE(claimRun(home + "link", 1, false));
+    fs::create_symlink(home + "target.txt", home + "link/journal.txt");
+    EXPECT_THROW(journalFinished(home + "link", 1), EInOutError);
+    EXPECT_EQ(contentOf(home + "target.txt"), "kept\n");
 }
 
 TEST_F(Faults, WhatAnInterruptedStudyLeavesIsMendedByItsNextCommand) {
