@@ -2,14 +2,14 @@
 # Takes the screenshots of the desktop program under a virtual display: the launcher's pages, the nest
 # editor and the simulation window running the bundled demo, and the picture of a study (docs/hunger.swp)
 # drawn by orlix-plot. They are written to docs/screenshots/ (or
-# the folder given), after CYCLES cycles of the demo (6000 unless given).
+# the folder given), after CYCLES cycles of the demo (120000, ten simulated days, unless given).
 #
 #   scripts/screenshots.sh [OUTPUT_FOLDER] [CYCLES]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 output="${1:-docs/screenshots}"
-cycles="${2:-6000}"
+cycles="${2:-120000}"
 build="${ORLIX_BUILD:-build}"
 
 if ! command -v xvfb-run >/dev/null; then

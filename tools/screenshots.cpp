@@ -115,7 +115,7 @@ int main(int argc, char** argv) {
     }
     output = QString::fromLocal8Bit(argv[2]);
     QDir().mkpath(output);
-    const int32_t cycles = argc > 3 ? std::atoi(argv[3]) : 6000;
+    const int32_t cycles = argc > 3 ? std::atoi(argv[3]) : 120000;
 
     TOrlixApplication orlix(folder.path().toStdString() + "/");
     Launcher->show();
