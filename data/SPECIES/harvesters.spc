@@ -81,7 +81,8 @@ endClass Egg
 / ------------------------------------------------------------------------------------------------
 / Larva: it grows for 4000 cycles and must eat on the way: 100 units, more than the 28 that its egg
 / leaves on the pile. Its food reserve (20 at most) falls by 0.025 a cycle; below 16 it is hungry
-/ and eats what lies on its place, below 10 it calls the workers with "feedme". A larva that starves
+/ and eats what lies on its place; below 10, with no food on its place, it calls the workers with
+/ "feedme". A larva that starves
 / (food below 4) loses 10 units of development a cycle; when its food is gone it dies without a
 / successor.
 /
@@ -93,10 +94,13 @@ stim dry {range external type threshold}
 	{if ((stim[humidity] > 0.000) & (stim[humidity] < 30.000))
 	then 10.000
 	else 0.000}
-/ The hunger call: the larvae of the pile add up their calls, so a hungry pile calls louder.
+/ The hunger call, made only while no food lies on the larva's place (food there is felt at 20): it
+/ grows as the larva's food runs down below 10, by 2 for each unit (an intensity below 0 counts as
+/ 0), and the larvae of the pile add up their calls, so a pile that stays hungry calls louder and
+/ louder and moves more and more workers.
 stim feedme {range external type threshold}
-	{if (value[foodLevel] < 10.000)
-	then 12.000
+	{if (stim[food] < 19.500)
+	then ((10.000 - value[foodLevel]) * 2.000)
 	else 0.000}
 / Care: a larva's cureLevel falls by 0.001 a cycle unless a worker tends it; below 1 it calls
 / "care" (heard up to seven steps away), and the larvae of a place add up their calls.

@@ -119,8 +119,8 @@ TEST_F(DemoColony, WorkersSpreadOutShareTheirTimeAndTheColonyHoldsSteady) {
         if (HasFatalFailure()) return;
         RecordProperty("crowded_" + std::to_string(seed), std::to_string(month.mostCrowded));
 
-        // No place holds more than three tenths of the workers at any save from day 5 on.
-        EXPECT_LT(month.mostCrowded, 0.3) << month.mostCrowdedAt;
+        // No place holds a fifth of the workers at any save from day 5 on.
+        EXPECT_LT(month.mostCrowded, 0.2) << month.mostCrowdedAt;
 
         // Exploring, resting, going home and feeding the larvae each take their share of the workers' time.
         const std::map<std::string, double> least = {
