@@ -113,7 +113,11 @@ std::size_t labelIndex(std::vector<std::string>& labels, const std::string& labe
 }
 
 TFigure::TFigure(const std::vector<const TPlotData*>& panels, const TChartOptions& options, const TAxisSpan* span) {
-    const TSizes sizes(options.width, options.height);
+    const int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(panels.size()))));
+    const int rows = static_cast<int>((panels.size() + static_cast<std::size_t>(columns) - 1) / static_cast<std::size_t>(columns));
+    // Panels make a figure a page wide or more: their texts are smaller than a single chart's, less than the
+    // panels are.
+    const TSizes sizes(static_cast<int>(options.width / std::sqrt(columns)), static_cast<int>(options.height / std::sqrt(rows)));
     lineWidth = sizes.line();
     markerSize = sizes.marker();
     titleFont = sizes.title();
@@ -134,24 +138,27 @@ TFigure::TFigure(const std::vector<const TPlotData*>& panels, const TChartOption
     legendTop = titleHeight + panelsHeight;
     whole = QSize(options.width, static_cast<int>(std::ceil(legendTop + legendHeight)));
     scene.setSceneRect(0, 0, whole.width(), whole.height());
-    const int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(panels.size()))));
-    const int rows = static_cast<int>((panels.size() + static_cast<std::size_t>(columns) - 1) / static_cast<std::size_t>(columns));
     const double cellWidth = width / columns;
     const double cellHeight = panelsHeight / rows;
     const QFontMetricsF titleMetrics(titleFont);
+    // Each panel's title above its chart, on as many lines as it needs; every panel gives its title the room
+    // of the longest, so that the charts of a row line up.
+    std::vector<QString> texts;
+    double titleRoom = 0;
+    for (const TPlotData* data : panels) {
+        texts.push_back(QString::fromStdString(panels.size() == 1 && !options.title.empty() ? options.title : data->title));
+        const QRectF wrapped = titleMetrics.boundingRect(QRectF(0, 0, cellWidth - 2 * sizes.margin(), cellHeight),
+                                                         Qt::AlignHCenter | Qt::TextWordWrap, texts.back());
+        if (!texts.back().isEmpty()) titleRoom = std::max(titleRoom, wrapped.height());
+    }
+    const double top = titleRoom > 0 ? titleRoom + sizes.margin() : 0;
     for (std::size_t i = 0; i < panels.size(); ++i) {
         const TAxisSpan own = span != nullptr ? *span : axisSpan({panels[i]}, options, "");
         const int column = static_cast<int>(i) % columns;
         const int row = static_cast<int>(i) / columns;
         const QRectF cell(column * cellWidth, titleHeight + row * cellHeight, cellWidth, cellHeight);
-        // The panel's title above its chart, on as many lines as it needs.
-        const QString text = QString::fromStdString(panels.size() == 1 && !options.title.empty() ? options.title
-                                                                                                 : panels[i]->title);
-        const QRectF wrapped = titleMetrics.boundingRect(QRectF(0, 0, cell.width() - 2 * sizes.margin(), cell.height()),
-                                                         Qt::AlignHCenter | Qt::TextWordWrap, text);
-        const double top = text.isEmpty() ? 0 : wrapped.height() + sizes.margin();
-        panelTitles.push_back({text, QRectF(cell.left() + sizes.margin(), cell.top() + sizes.margin() * 0.5,
-                                            cell.width() - 2 * sizes.margin(), wrapped.height())});
+        panelTitles.push_back({texts[i], QRectF(cell.left() + sizes.margin(), cell.top() + sizes.margin() * 0.5,
+                                                cell.width() - 2 * sizes.margin(), titleRoom)});
         const QRectF place(cell.left(), cell.top() + top, cell.width(), cell.height() - top);
         QChart* chart = makeChart(*panels[i], options, own, sizes, place.size());
         scene.addItem(chart);
