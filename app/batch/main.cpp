@@ -459,6 +459,9 @@ int slurmCommand(const TCommandLine& line) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A file that may grow no more (a file size limit) fails its write with a message, as a full disk does,
+    // rather than killing the process.
+    std::signal(SIGXFSZ, SIG_IGN);
     try {
         const TCommandLine line = parseCommandLine(argc, argv);
         if (line.has("--help")) {

@@ -73,6 +73,19 @@ TEST_F(Faults, ARunWhoseWorkerKeepsDyingIsRecordedAsFailed) {
     EXPECT_EQ(finishes(home + "long"), (std::map<std::string, int>{{"1", 1}}));
 }
 
+TEST_F(Faults, AStudyThatCannotWriteItsClaimsEndsWithTheReason) {
+    // No file may grow (as on a full disk) once the study is planned: no claim can name its owner.
+    const std::string path = study("nospace", "study nospace {experiment demo duration 1000 replicates 2}\n");
+    ASSERT_EQ(batch({"plan", path}).status, 0);
+    // Its messages go through a pipe, which no file size limits; the pipe's status is the study's.
+    const std::string limited = "set -o pipefail; (ulimit -f 0; exec timeout 60 " +
+                                batchCommand({"run", path, "-j", "2", "--quiet"}) + ") 2>&1 | cat";
+    const runtest::TRun result = shell("bash -c " + runtest::quoted(limited));
+    EXPECT_EQ(result.status, 1) << result.out;
+    EXPECT_NE(result.out.find("owner: cannot write"), std::string::npos) << result.out;
+    EXPECT_EQ(batch({"status", path}).out, "runs 2\ndone 0\nfailed 0\nrunning 0\npending 2\n");
+}
+
 TEST_F(Faults, AReadOnlyStudyIsReadAndWritingCommandsSaySo) {
     if (!isRoot()) GTEST_SKIP() << "a read-only mount needs root";
     if (std::system("unshare --mount true 2>/dev/null") != 0) GTEST_SKIP() << "no mount namespaces here";
