@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ cmake ninja-build pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libstb-dev libjemalloc-dev
+  libstb-dev libjemalloc-dev libsqlite3-dev libssl-dev
   qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl-dev
   libavcodec-dev libavformat-dev libswscale-dev libgif-dev ffmpeg
   slurm-wlm munge parallel
