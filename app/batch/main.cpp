@@ -25,6 +25,8 @@
 #include <vector>
 
 #include "batch/collect.h"
+#include "batch/manifest.h"
+#include "batch/sqlitetables.h"
 #include "batch/files.h"
 #include "batch/plan.h"
 #include "batch/slurm.h"
@@ -44,9 +46,10 @@ const std::string usage =
     "  run        plan the study, run every run not done yet on -j N workers, then collect\n"
     "  plan       write the plan (plan.csv) into the output folder\n"
     "  status     count the runs done, failed, running and pending\n"
-    "  pending    print the numbers of the runs not done, one a line\n"
+    "  pending    print the numbers of the runs not done, one a line (--all: every run of the plan)\n"
     "  work       --runs ID... (or --all): carry out those runs in this process\n"
-    "  collect    write results.csv, tasks.csv, runs.csv, summary.csv (and morris.csv)\n"
+    "  collect    write results.csv, tasks.csv, runs.csv, summary.csv (morris.csv, sobol.csv), manifest.json\n"
+    "  repeat     --runs ID --into DIR: carry out one run again in a new program folder DIR of its own\n"
     "  slurm      write a Slurm job array of work chunks (slurm.sh); --submit submits it\n"
     "\n"
     "options:\n"
@@ -56,13 +59,18 @@ const std::string usage =
     "  --quiet              run: no progress on standard error\n"
     "  --retry-failed       run, work: run the failed runs again\n"
     "  --runs ID...         work: the runs to carry out\n"
-    "  --all                work: every run not done yet\n"
+    "  --all                work: every run not done yet; pending: list every run\n"
+    "  --sqlite             run, collect: also write the tables to results.sqlite\n"
+    "  --into DIR           repeat: the new folder to carry the run out in\n"
     "  --chunk-seconds N    slurm: the work of one array task, in seconds (default 600)\n"
     "  --runs-per-chunk N   slurm: the runs of one array task, in place of --chunk-seconds\n"
     "  --partition P        slurm: the partition\n"
     "  --submit             slurm: submit the script with sbatch\n"
     "  --help               print this text\n"
     "  --version            print the version and the program folder in use\n"
+    "\n"
+    "GNU parallel, resumable after a kill (the same line again):\n"
+    "  orlix-batch pending S.swp --all | parallel --joblog S.joblog --resume orlix-batch work S.swp --quiet --runs {}\n"
     "\n" +
     programFolderHelp("orlix-batch") +
     "Exit status: 0 when every run succeeded, 1 when a run failed, 2 on a bad study file or arguments.\n";
@@ -96,8 +104,8 @@ T wholeNumber(const std::string& option, const std::string& text, T least) {
 
 TCommandLine parseCommandLine(int argc, char** argv) {
     static const std::set<std::string> withValue = {"--home", "--out", "--jobs", "--chunk-seconds", "--runs-per-chunk",
-                                                    "--partition"};
-    static const std::set<std::string> flags = {"--quiet", "--retry-failed", "--all", "--submit", "--help", "--version",
+                                                    "--partition", "--into"};
+    static const std::set<std::string> flags = {"--quiet", "--retry-failed", "--all", "--submit", "--sqlite", "--help", "--version",
                                                 "--runs"};
     TCommandLine line;
     for (int i = 1; i < argc; ++i) {
@@ -246,10 +254,13 @@ bool reportFailures(const TContext& context) {
     return none;
 }
 
-int collectAndReport(const TContext& context) {
+int collectAndReport(const TContext& context, bool sqlite) {
     const TCollectTally tally = [&] {
         const TStudyLock lock(context.folders.out);
-        return collectStudy(context.study, context.plan, context.folders.out);
+        const TCollectTally collected = collectStudy(context.study, context.plan, context.folders);
+        writeManifest(context.study, context.plan, context.folders.home, context.folders.out);
+        if (sqlite) writeSqliteTables(context.folders.out);
+        return collected;
     }();
     const bool clean = reportFailures(context);
     if (tally.missing > 0) std::cerr << "orlix-batch: " << tally.missing << " runs are not done yet\n";
@@ -376,7 +387,7 @@ int runCommand(const TCommandLine& line) {
                                   std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count())
                   << "\n";
     }
-    return collectAndReport(context);
+    return collectAndReport(context, line.has("--sqlite"));
 }
 
 int planCommand(const TCommandLine& line) {
@@ -400,7 +411,7 @@ int pendingCommand(const TCommandLine& line) {
     const TRunListing listing(context.folders.out);
     for (const TPlannedRun& run : context.plan.runs) {
         const TRunState state = listing.state(run.id);
-        if (state == TRunState::pending || state == TRunState::stale) std::cout << run.id << "\n";
+        if (line.has("--all") || state == TRunState::pending || state == TRunState::stale) std::cout << run.id << "\n";
     }
     return 0;
 }
@@ -433,7 +444,40 @@ int workCommand(const TCommandLine& line) {
     return tally.failed > 0 ? 1 : 0;
 }
 
-int collectCommand(const TCommandLine& line) { return collectAndReport(openStudy(line, TAccess::writes)); }
+int collectCommand(const TCommandLine& line) {
+    return collectAndReport(openStudy(line, TAccess::writes), line.has("--sqlite"));
+}
+
+// Whether `path` lies in `folder` (or is it), after resolving links and "..".
+bool liesIn(const std::string& path, const std::string& folder) {
+    const fs::path inside = fs::weakly_canonical(fs::absolute(path));
+    const fs::path outer = fs::weakly_canonical(fs::absolute(folder));
+    const auto [end, unused] = std::mismatch(outer.begin(), outer.end(), inside.begin(), inside.end());
+    return end == outer.end();
+}
+
+int repeatCommand(const TCommandLine& line) {
+    if (line.runs.size() != 1 || !line.has("--into")) throw EUsage("repeat takes --runs ID (one run) and --into DIR");
+    const TContext context = openStudy(line, TAccess::reads);
+    const TPlannedRun* run = context.plan.runNumbered(line.runs.front());
+    if (run == nullptr) throw EUsage("the plan has no run " + std::to_string(line.runs.front()));
+    const std::string into = fs::absolute(line.value("--into")).lexically_normal().string();
+    std::error_code error;
+    if (liesIn(into, context.folders.out)) throw EInOutError(into, "is inside the study's output folder: repeat elsewhere");
+    if (fs::exists(into, error) && !fs::is_empty(into, error)) throw EInOutError(into, "is not empty: repeat in a new folder");
+    fs::create_directories(into);
+    const std::vector<TParameter> parameters = context.plan.parameters(context.study, *run);
+    const TRunOutcome outcome = executeRun(context.study, run->seed, parameters, context.folders.home, into);
+    if (!outcome.ok) {
+        std::cerr << "orlix-batch: run " << run->id << " failed: " << outcome.message << "\n";
+        return 1;
+    }
+    std::cout << "run " << run->id << ": " << outcome.ending << " after " << outcome.cycles << " cycles; its files are in "
+              << (fs::path(into) / "EXP" / context.study.experiment).string() << "\n"
+              << "the same run with orlix-run: "
+              << orlixRunCommand(context.study, *run, parameters, into) << "\n";
+    return 0;
+}
 
 int slurmCommand(const TCommandLine& line) {
     TContext context = openStudy(line, TAccess::writes);
@@ -474,7 +518,8 @@ int main(int argc, char** argv) {
         }
         static const std::map<std::string, int (*)(const TCommandLine&)> commands = {
             {"run", runCommand},         {"plan", planCommand},       {"status", statusCommand}, {"pending", pendingCommand},
-            {"work", workCommand},       {"collect", collectCommand}, {"slurm", slurmCommand}};
+            {"work", workCommand},       {"collect", collectCommand}, {"slurm", slurmCommand},
+            {"repeat", repeatCommand}};
         const auto command = commands.find(line.command);
         if (command == commands.end()) {
             throw EUsage(line.command.empty() ? "no command given" : "unknown command " + line.command);

@@ -74,7 +74,7 @@ std::string measureValue(const TRunRecord& record, const std::string& name) {
     return "";
 }
 
-void writeRunsTable(const TStudy& study, const TPlan& plan, const std::string& outDir,
+void writeRunsTable(const TStudy& study, const TPlan& plan, const TStudyFolders& folders,
                     const std::vector<TRunRecord>& records) {
     std::vector<std::string> measureNames;
     for (const TRunRecord& record : records) {
@@ -85,7 +85,7 @@ void writeRunsTable(const TStudy& study, const TPlan& plan, const std::string& o
     TCsvRow header = withTargets({"run", "point", "replicate", "seed"}, plan, {"status", "ending", "message", "cycles"});
     header.insert(header.end(), measureNames.begin(), measureNames.end());
     header.insert(header.end(), {"seconds", "command"});
-    TCsvWriter table(outDir + "/runs.csv", header);
+    TCsvWriter table(folders.out + "/runs.csv", header);
     for (const TRunRecord& record : records) {
         const bool finished = !record.outcome.ending.empty();
         TCsvRow row = runColumns(plan, *record.run);
@@ -93,8 +93,7 @@ void writeRunsTable(const TStudy& study, const TPlan& plan, const std::string& o
                                record.outcome.message, finished ? std::to_string(record.outcome.cycles) : ""});
         for (const std::string& name : measureNames) row.push_back(measureValue(record, name));
         row.push_back(finished ? figureText(record.outcome.seconds) : "");
-        row.push_back(orlixRunCommand(study, *record.run, plan.parameters(study, *record.run),
-                                      fs::absolute(runFolder(outDir, record.run->id)).string()));
+        row.push_back(repeatCommand(study, *record.run, folders));
         table.write(row);
     }
     table.commit();
@@ -301,7 +300,8 @@ const std::vector<TRunMeasure>& runMeasures() {
     return measures;
 }
 
-TCollectTally collectStudy(const TStudy& study, const TPlan& plan, const std::string& outDir) {
+TCollectTally collectStudy(const TStudy& study, const TPlan& plan, const TStudyFolders& folders) {
+    const std::string& outDir = folders.out;
     TCollectTally tally;
     // The data lines of a run go to the tables as it is read; what the later tables need of it (its outcome and
     // its columns of runs.csv) is all that stays.
@@ -355,7 +355,7 @@ TCollectTally collectStudy(const TStudy& study, const TPlan& plan, const std::st
     results.commit();
     tasks.commit();
     summary.commit();
-    writeRunsTable(study, plan, outDir, records);
+    writeRunsTable(study, plan, folders, records);
     if (study.design == TDesignKind::morris) writeMorris(study, plan, outDir, records);
     if (study.design == TDesignKind::sobol) writeSobol(study, plan, outDir, records);
     return tally;

@@ -21,6 +21,7 @@
 #include "batch/claims.h"
 #include "batch/plan.h"
 #include "batch/study.h"
+#include "batch/work.h"
 
 // One line of a demography file: the cycle and the count of each type.
 struct TDemographyLine {
@@ -70,4 +71,4 @@ struct TCollectTally {
 };
 
 // Writes the tables; what is not finished yet is left out (and counted missing).
-TCollectTally collectStudy(const TStudy& study, const TPlan& plan, const std::string& outDir);
+TCollectTally collectStudy(const TStudy& study, const TPlan& plan, const TStudyFolders& folders);

@@ -106,8 +106,8 @@ void writeManifest(const TStudy& study, const TPlan& plan, const std::string& ho
                  jsonText(fileSha256(path)) + "}";
     };
     addFile("study", study.path);
-    addFile("experiment", resolvePath(homeDir, "EXP/" + study.experiment + "/" + study.file));
-    addFile("kernel species", resolvePath(homeDir, "PRIVATE/kernel.spc"));
+    addFile("experiment", resolvePath(homeDir + "/", "EXP/" + study.experiment + "/" + study.file));
+    addFile("kernel species", resolvePath(homeDir + "/", "PRIVATE/kernel.spc"));
     const std::string text = "{\n  \"orlix_version\": " + jsonText(std::string(orlixVersion())) +
                              ",\n  \"host\": " + jsonText(hostName()) + ",\n  \"study\": " + jsonText(study.name) +
                              ",\n  \"started\": " + timeOrNull(started) + ",\n  \"ended\": " + timeOrNull(ended) +

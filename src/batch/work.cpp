@@ -174,6 +174,13 @@ TRunOutcome executeRun(const TStudy& study, uint64_t seed, const std::vector<TPa
     return outcome;
 }
 
+namespace {
+
+// A program of Orlix's beside the one running, by its full path.
+std::string siblingProgram(const std::string& name) { return (fs::path(executableDir()) / name).lexically_normal().string(); }
+
+}  // namespace
+
 std::string shellWord(const std::string& word) {
     const bool plain = !word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
                                                                "0123456789_-./=:,+@%") == std::string::npos;
@@ -185,7 +192,8 @@ std::string shellWord(const std::string& word) {
 
 std::string orlixRunCommand(const TStudy& study, const TPlannedRun& run, const std::vector<TParameter>& parameters,
                             const std::string& folder) {
-    std::string command = "orlix-run --home " + shellWord(folder) + " --seed " + std::to_string(run.seed) + " --quiet";
+    std::string command = shellWord(siblingProgram("orlix-run")) + " --home " + shellWord(folder) + " --seed " +
+                          std::to_string(run.seed) + " --quiet";
     if (study.maxCycles >= 0) command += " --max-cycles " + std::to_string(study.maxCycles);
     command += " load " + shellWord(study.experiment) + " --file " + shellWord(study.file) + " --repeat 1";
     if (study.duration) command += *study.duration == -1 ? " --until-extinction" : " --duration " + std::to_string(*study.duration);
@@ -197,6 +205,13 @@ std::string orlixRunCommand(const TStudy& study, const TPlannedRun& run, const s
         command += " --set " + shellWord(parameter.target.text + "=" + valueText(parameter.value));
     }
     return command;
+}
+
+std::string repeatCommand(const TStudy& study, const TPlannedRun& run, const TStudyFolders& folders) {
+    const auto absolute = [](const std::string& path) { return fs::absolute(path).lexically_normal().string(); };
+    return shellWord(siblingProgram("orlix-batch")) + " repeat " + shellWord(absolute(study.path)) + " --home " +
+           shellWord(absolute(folders.home)) + " --out " + shellWord(absolute(folders.out)) + " --runs " +
+           std::to_string(run.id) + " --into " + shellWord(study.name + "-run-" + std::to_string(run.id));
 }
 
 TWorkTally workRuns(const TStudy& study, const TPlan& plan, const TStudyFolders& folders, const std::vector<int64_t>& ids,

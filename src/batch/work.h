@@ -35,9 +35,14 @@ TRunOutcome executeRun(const TStudy& study, uint64_t seed, const std::vector<TPa
 // A word for the shell: as it is when it holds only letters, digits and _-./=:,+@%, else in single quotes.
 std::string shellWord(const std::string& word);
 
-// The orlix-run command line that repeats the run alone in its folder.
+// The orlix-run command line (the program named by its full path, beside this one) that carries out the run in
+// the program folder `folder` made for it.
 std::string orlixRunCommand(const TStudy& study, const TPlannedRun& run, const std::vector<TParameter>& parameters,
                             const std::string& folder);
+// The command line that repeats a run of the study alone: `orlix-batch repeat` (by its full path), which makes a
+// program folder of its own for it, STUDY-run-ID in the folder where it is typed, and never writes into the
+// study's output folder.
+std::string repeatCommand(const TStudy& study, const TPlannedRun& run, const TStudyFolders& folders);
 
 struct TWorkTally {
     int ran = 0;

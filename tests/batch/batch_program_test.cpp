@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "batch/batch_support.h"
+#include "batch/manifest.h"
 
 namespace {
 
@@ -17,32 +18,56 @@ using batchtest::Lines;
 using runtest::withoutDates;
 namespace fs = std::filesystem;
 
-// The words of a runs.csv command line without the program and its --home (the lines quote nothing here).
-std::vector<std::string> commandWords(const std::string& command) {
-    std::istringstream in(command);
-    std::vector<std::string> words;
-    for (std::string word; in >> word;) words.push_back(word);
-    EXPECT_EQ(words.at(0), "orlix-run");
-    EXPECT_EQ(words.at(1), "--home");
-    return {words.begin() + 3, words.end()};
-}
-
 class Studies : public batchtest::TStudyTest {
 protected:
-    // The files of a run's experiment folder are those orlix-run writes from the command line of runs.csv.
-    void expectRepeatedByOrlixRun(const std::string& outDir, std::size_t row) {
+    // The command line of runs.csv repeats the run as written, in a new folder of its own beside the study: its
+    // files are those of the study's run, and nothing of the study changes.
+    void expectRepeatedByItsCommand(const std::string& outDir, std::size_t row) {
         const Lines commands = column(outDir + "/runs.csv", "command");
         ASSERT_LT(row, commands.size());
-        const std::string runDir = outDir + "/runs/" + column(outDir + "/runs.csv", "run")[row] + "/EXP/demo/";
-        const runtest::TRun single = run(commandWords(commands[row]));
-        ASSERT_EQ(single.status, 0) << single.err;
-        Lines names;
-        for (const auto& entry : fs::directory_iterator(runDir)) names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        EXPECT_EQ(names, filesOf("demo"));
-        for (const std::string& name : names) {
-            EXPECT_EQ(withoutDates(linesOf(runDir + name)), withoutDates(linesOf(experimentFile("demo", name)))) << name;
+        const std::string id = column(outDir + "/runs.csv", "run")[row];
+        const std::string studyName = fs::path(outDir).filename().string();
+        const std::string runDir = outDir + "/runs/" + id + "/EXP/demo/";
+        const Lines studyFiles = filesIn(runDir);
+        const std::string where = home + "elsewhere";
+        fs::create_directories(where);
+        const std::string said = home + "repeat.out";
+        const int status = std::system(("cd " + runtest::quoted(where) + " && " + commands[row] + " >" + said).c_str());
+        ASSERT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 0) << commands[row];
+        const std::string repeatDir = where + "/" + studyName + "-run-" + id + "/EXP/demo/";
+        EXPECT_EQ(filesIn(repeatDir), studyFiles);
+        for (const std::string& name : studyFiles) {
+            EXPECT_EQ(withoutDates(linesOf(repeatDir + name)), withoutDates(linesOf(runDir + name))) << name;
         }
+        // The orlix-run command it names does the same in any program folder (here the test's own).
+        const std::string text = contentOf(said);
+        const std::string prefix = "the same run with orlix-run: ";
+        ASSERT_NE(text.find(prefix), std::string::npos) << text;
+        std::istringstream in(text.substr(text.find(prefix) + prefix.size()));
+        std::vector<std::string> words;
+        for (std::string word; in >> word;) words.push_back(word);
+        ASSERT_GT(words.size(), 3u);
+        EXPECT_EQ(words[0], testProgramDir() + "orlix-run");
+        EXPECT_EQ(words[1], "--home");
+        const runtest::TRun single = run({words.begin() + 3, words.end()});
+        ASSERT_EQ(single.status, 0) << single.err;
+        EXPECT_EQ(filesOf("demo"), studyFiles);
+        for (const std::string& name : studyFiles) {
+            EXPECT_EQ(withoutDates(linesOf(experimentFile("demo", name))), withoutDates(linesOf(runDir + name))) << name;
+        }
+        EXPECT_EQ(filesIn(runDir), studyFiles);
+        // A second repeat into the same folder is refused, as is one inside the study.
+        EXPECT_NE(std::system(("cd " + runtest::quoted(where) + " && " + commands[row] + " >/dev/null 2>&1").c_str()), 0);
+        const std::string inside = commands[row].substr(0, commands[row].rfind(" --into ")) + " --into " +
+                                   runtest::quoted(outDir + "/again") + " >/dev/null 2>&1";
+        EXPECT_NE(std::system(inside.c_str()), 0);
+        EXPECT_FALSE(fs::exists(outDir + "/again"));
+    }
+    static Lines filesIn(const std::string& folder) {
+        Lines names;
+        for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
     }
 };
 
@@ -53,7 +78,7 @@ TEST_F(Studies, AStudyOfOnePointAndOneReplicateWritesWhatOrlixRunWrites) {
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(column(home + "one/runs.csv", "seed"), Lines{"2872476060193302"});
     EXPECT_EQ(column(home + "one/runs.csv", "ending"), Lines{"duration"});
-    expectRepeatedByOrlixRun(home + "one", 0);
+    expectRepeatedByItsCommand(home + "one", 0);
 }
 
 TEST_F(Studies, EveryRunsCommandLineRepeatsItWithItsParameters) {
@@ -64,7 +89,7 @@ TEST_F(Studies, EveryRunsCommandLineRepeatsItWithItsParameters) {
                                           "save demography 500\n");
     ASSERT_EQ(batch({"run", path, "-j", "1", "--quiet"}).status, 0);
     EXPECT_EQ(column(home + "two/runs.csv", "Worker.foodLevel.increment"), (Lines{"-0.002", "-0.002", "-0.01", "-0.01"}));
-    expectRepeatedByOrlixRun(home + "two", 2);
+    expectRepeatedByItsCommand(home + "two", 2);
     // The parameters are in the starting state: the class and each of its agents.
     const Lines snapshot = linesOf(home + "two/runs/3/EXP/demo/simul001.exp");
     EXPECT_NE(std::find(snapshot.begin(), snapshot.end(),
@@ -131,6 +156,42 @@ TEST_F(Studies, GnuParallelThroughPendingAndWorkGivesTheSameTables) {
     ASSERT_EQ(std::system(command.c_str()), 0);
     ASSERT_EQ(batch({"collect", path, "--out", home + "par"}).status, 0);
     EXPECT_EQ(sortedTable(home + "par/results.csv"), sortedTable(home + "local/results.csv"));
+}
+
+TEST_F(Studies, GnuParallelResumedFromItsJobLogRunsWhatIsLeft) {
+    if (std::system("command -v parallel >/dev/null 2>&1") != 0) GTEST_SKIP() << "GNU parallel is not installed";
+    const std::string path = study("res", "study res {experiment demo seed 2 duration 2000 replicates 6}\n"
+                                          "save demography 1000\n");
+    // The documented recipe: every run of the plan as the jobs' arguments, so that a job's number names the
+    // same run however many are done; the first call stops after two jobs, as a killed one would.
+    const std::string recipe = batchCommand({"pending", path, "--all"}) + " | parallel --will-cite --joblog " +
+                               runtest::quoted(home + "res.joblog") + " -j 1 ";
+    const std::string work = " " + batchCommand({"work", path, "--quiet", "--runs"}) + " {} >/dev/null 2>&1";
+    // (parallel says that it was halted by its exit status, which is not the point here)
+    [[maybe_unused]] const int halted = std::system((recipe + "--halt now,done=2" + work).c_str());
+    EXPECT_EQ(finishes(home + "res").size(), 2u);
+    ASSERT_EQ(std::system((recipe + "--resume" + work).c_str()), 0);
+    const auto done = finishes(home + "res");
+    EXPECT_EQ(done.size(), 6u);
+    for (const auto& [run, count] : done) EXPECT_EQ(count, 1) << "run " << run;
+    const runtest::TRun status = batch({"status", path});
+    EXPECT_NE(status.out.find("done 6"), std::string::npos) << status.out;
+}
+
+TEST_F(Studies, CollectWritesTheProvenanceAndOnRequestSqlite) {
+    const std::string path = study("prov", "study prov {experiment demo seed 2 duration 2000 replicates 2}\n"
+                                           "save demography 1000\n");
+    ASSERT_EQ(batch({"run", path, "--quiet"}).status, 0);
+    EXPECT_FALSE(fs::exists(home + "prov/results.sqlite"));
+    const std::string manifest = contentOf(home + "prov/manifest.json");
+    for (const std::string& part : {std::string("\"orlix_version\": \"2.0\""), std::string("\"runs\": {\"planned\": 2, \"done\": 2"),
+                                    std::string("\"sha256\": \"") + fileSha256(path) + "\"",
+                                    std::string("\"sha256\": \"") + fileSha256(home + "EXP/demo/seed.exp") + "\""}) {
+        EXPECT_NE(manifest.find(part), std::string::npos) << part << " in " << manifest;
+    }
+    EXPECT_EQ(manifest.find("null"), std::string::npos) << "the runs' start and end are known: " << manifest;
+    ASSERT_EQ(batch({"collect", path, "--sqlite"}).status, 0);
+    EXPECT_TRUE(fs::is_regular_file(home + "prov/results.sqlite"));
 }
 
 TEST_F(Studies, AFailedRunIsListedLeftOutOfTheSummaryAndRetriedOnlyWhenAsked) {
