@@ -12,7 +12,9 @@
 #include <QLogValueAxis>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPainterPath>
 #include <QPen>
+#include <QScatterSeries>
 #include <QSvgGenerator>
 #include <QValueAxis>
 
@@ -56,7 +58,7 @@ struct TSizes {
     QFont title() const { return pixelFont(25 * unit, true); }
     QFont legend() const { return pixelFont(22 * unit); }
     double line() const { return std::max(1.5, 2.5 * unit); }
-    double marker() const { return std::max(4.0, 6 * unit); }
+    double marker() const { return std::max(6.0, 12 * unit); }
     double margin() const { return 12 * unit; }
 };
 
@@ -73,9 +75,45 @@ QFont fitted(QFont wanted, const QString& text, double room) {
     return wanted;
 }
 
+// The marker of the series of label `index`: one of six shapes in turn, so that lines that cross or lie
+// over each other stay apart in print, in grey as in colour.
+QScatterSeries::MarkerShape markerShape(std::size_t index) {
+    static const QScatterSeries::MarkerShape shapes[] = {
+        QScatterSeries::MarkerShapeCircle,   QScatterSeries::MarkerShapeRectangle, QScatterSeries::MarkerShapeTriangle,
+        QScatterSeries::MarkerShapeRotatedRectangle, QScatterSeries::MarkerShapeStar, QScatterSeries::MarkerShapePentagon};
+    return shapes[index % std::size(shapes)];
+}
+
+// The outline of a marker of `shape` and `size` (its width) around `centre`, as the legend paints it.
+QPainterPath markerOutline(QScatterSeries::MarkerShape shape, QPointF centre, double size) {
+    QPainterPath path;
+    const double half = size / 2;
+    const auto polygon = [&](int corners, double turn, bool star) {
+        QPolygonF points;
+        const int steps = star ? corners * 2 : corners;
+        for (int i = 0; i < steps; ++i) {
+            const double radius = star && i % 2 == 1 ? half * 0.45 : half;
+            const double angle = turn + i * 2 * M_PI / steps;
+            points << centre + QPointF(radius * std::cos(angle), radius * std::sin(angle));
+        }
+        path.addPolygon(points);
+        path.closeSubpath();
+    };
+    switch (shape) {
+        case QScatterSeries::MarkerShapeRectangle: path.addRect(QRectF(centre - QPointF(half, half), QSizeF(size, size))); break;
+        case QScatterSeries::MarkerShapeRotatedRectangle: polygon(4, 0, false); break;
+        case QScatterSeries::MarkerShapeTriangle: polygon(3, -M_PI / 2, false); break;
+        case QScatterSeries::MarkerShapeStar: polygon(5, -M_PI / 2, true); break;
+        case QScatterSeries::MarkerShapePentagon: polygon(5, -M_PI / 2, false); break;
+        default: path.addEllipse(centre, half, half); break;
+    }
+    return path;
+}
+
 struct TLegendEntry {
     QString text;
     QColor colour;
+    QScatterSeries::MarkerShape shape;
     QRectF box;  // where it is painted
 };
 
@@ -193,7 +231,7 @@ void TFigure::layOutLegend(const TSizes& sizes, double width) {
             x = sizes.margin();
             y += lineHeight;
         }
-        legend.push_back({text, colourOf(i), QRectF(x, y, entryWidth, lineHeight)});
+        legend.push_back({text, colourOf(i), markerShape(i), QRectF(x, y, entryWidth, lineHeight)});
         x += entryWidth + spacing;
     }
 }
@@ -297,11 +335,17 @@ QChart* TFigure::makeChart(const TPlotData& data, const TChartOptions& options, 
         const QColor colour = colourOf(labelIndex(labels, series.label));
         line->setPen(QPen(colour, lineWidth));
         line->setColor(colour);
-        // A marker on each sampled value, where the markers stay apart: a dense series is a line.
-        line->setPointsVisible(series.x.size() <= 200);
-        line->setMarkerSize(markerSize);
         for (std::size_t i = 0; i < series.x.size(); ++i) line->append(series.x[i], series.y[i]);
         attach(line);
+        // A marker on each sampled value, where the markers stay apart: a dense series is a line.
+        if (series.x.size() > 200) continue;
+        auto* markers = new QScatterSeries;
+        markers->setMarkerShape(markerShape(labelIndex(labels, series.label)));
+        markers->setMarkerSize(markerSize);
+        markers->setColor(colour);
+        markers->setBorderColor(colour);
+        for (std::size_t i = 0; i < series.x.size(); ++i) markers->append(series.x[i], series.y[i]);
+        attach(markers);
     }
     return chart;
 }
@@ -332,7 +376,7 @@ void TFigure::paint(QPainter& painter) {
         painter.drawLine(QPointF(box.left(), middle), QPointF(box.left() + swatch, middle));
         painter.setPen(Qt::NoPen);
         painter.setBrush(entry.colour);
-        painter.drawEllipse(QPointF(box.left() + swatch / 2, middle), markerSize / 2 + lineWidth, markerSize / 2 + lineWidth);
+        painter.drawPath(markerOutline(entry.shape, QPointF(box.left() + swatch / 2, middle), markerSize));
         painter.setBrush(Qt::NoBrush);
         painter.setPen(Qt::black);
         painter.drawText(QRectF(box.left() + swatch + gap, box.top(), box.width() - swatch - gap, box.height()),
