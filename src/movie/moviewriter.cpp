@@ -8,7 +8,12 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -152,6 +157,7 @@ public:
         context->framerate = AVRational{framesPerSecond, 1};
         context->pix_fmt = AV_PIX_FMT_YUV420P;
         context->gop_size = std::max(1, framesPerSecond * 2);
+        context->thread_count = 0;  // as many as the machine has: the encoder keeps up on the other cores
         context->color_range = AVCOL_RANGE_MPEG;
         context->colorspace = AVCOL_SPC_SMPTE170M;
         context->color_primaries = AVCOL_PRI_SMPTE170M;
@@ -201,7 +207,7 @@ public:
     void encode(const TMovieFrame& frame) override {
         const AVPixelFormat source = frame.layout == TMovieFrame::Layout::rgb24 ? AV_PIX_FMT_RGB24 : AV_PIX_FMT_RGB32;
         scaler = sws_getCachedContext(scaler, width, height, source, width, height, AV_PIX_FMT_YUV420P,
-                                      SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+                                      SWS_POINT, nullptr, nullptr, nullptr);
         if (scaler == nullptr) fail("cannot convert the frame's pixels");
         if (av_frame_make_writable(picture) < 0) fail("out of memory");
         const uint8_t* planes[1] = {frame.pixels};
@@ -214,7 +220,7 @@ public:
             for (int y = 0; y < height; ++y) luma[y * stride + width] = luma[y * stride + width - 1];
         }
         if (height & 1) std::memcpy(luma + height * stride, luma + (height - 1) * stride, picture->width);
-        picture->pts = frames;
+        picture->pts = nextPts++;
         send(picture);
     }
 
@@ -303,6 +309,7 @@ private:
     AVIOContext*& output = parts.output;
     SwsContext*& scaler = parts.scaler;
     AVStream* stream = nullptr;
+    int64_t nextPts = 0;  // the encoding thread's count of frames
     int writeError = 0;
 };
 
@@ -372,19 +379,26 @@ private:
     // The frame's own colours, when there are at most 256 of them, and the index of each pixel.
     bool exactColours(const TMovieFrame& frame, std::vector<GifColorType>& colours) {
         std::unordered_map<uint32_t, uint8_t> known;
+        // Neighbours mostly share their colour: the last one is looked up once.
+        uint32_t lastKey = 0xFFFFFFFF;
+        uint8_t lastIndex = 0;
         for (int y = 0; y < height; ++y) {
             const uint8_t* row = frame.pixels + static_cast<std::ptrdiff_t>(y) * frame.bytesPerLine;
             GifByteType* out = indices.data() + static_cast<std::size_t>(y) * width;
             for (int x = 0; x < width; ++x) {
                 const TRgb pixel = pixelOf(frame, row, x);
                 const uint32_t key = (uint32_t{pixel.r} << 16) | (uint32_t{pixel.g} << 8) | pixel.b;
-                auto found = known.find(key);
-                if (found == known.end()) {
-                    if (known.size() == 256) return false;
-                    found = known.emplace(key, static_cast<uint8_t>(known.size())).first;
-                    colours.push_back(GifColorType{pixel.r, pixel.g, pixel.b});
+                if (key != lastKey) {
+                    auto found = known.find(key);
+                    if (found == known.end()) {
+                        if (known.size() == 256) return false;
+                        found = known.emplace(key, static_cast<uint8_t>(known.size())).first;
+                        colours.push_back(GifColorType{pixel.r, pixel.g, pixel.b});
+                    }
+                    lastKey = key;
+                    lastIndex = found->second;
                 }
-                out[x] = found->second;
+                out[x] = lastIndex;
             }
         }
         return true;
@@ -431,6 +445,82 @@ private:
 
 }  // namespace
 
+// The frames waiting for the encoder, and the thread that encodes them: the caller's cost of a frame is a copy of
+// its pixels, and the encoding runs on another core. At most `depth` frames wait; a caller that is faster waits.
+struct TMovieWriter::TQueue {
+    static constexpr std::size_t depth = 4;
+    struct TPending {
+        TMovieFrame::Layout layout;
+        int bytesPerLine;
+        std::vector<uint8_t> pixels;
+    };
+
+    explicit TQueue(TEncoder& encoder) : encoder(encoder), worker([this] { work(); }) {}
+    ~TQueue() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+        }
+        changed.notify_all();
+        worker.join();
+    }
+    TQueue(const TQueue&) = delete;
+    TQueue& operator=(const TQueue&) = delete;
+
+    // Hands a frame over once there is room; the failure of an earlier frame is raised here instead.
+    void push(const TMovieFrame& frame) {
+        const std::size_t rowBytes = static_cast<std::size_t>(frame.width) * (frame.layout == TMovieFrame::Layout::rgb24 ? 3 : 4);
+        TPending pending{frame.layout, static_cast<int>(rowBytes), std::vector<uint8_t>(rowBytes * frame.height)};
+        for (int y = 0; y < frame.height; ++y) {
+            std::memcpy(pending.pixels.data() + y * rowBytes, frame.pixels + static_cast<std::ptrdiff_t>(y) * frame.bytesPerLine,
+                        rowBytes);
+        }
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return waiting.size() < depth || failure; });
+        if (failure) std::rethrow_exception(failure);
+        waiting.push_back(std::move(pending));
+        changed.notify_all();
+    }
+    // Waits until every frame handed over is encoded; raises the failure of one.
+    void drain() {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return (waiting.empty() && !busy) || failure; });
+        if (failure) std::rethrow_exception(failure);
+    }
+
+private:
+    void work() {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (true) {
+            changed.wait(lock, [this] { return stopping || (!waiting.empty() && !failure); });
+            if (stopping) return;
+            TPending pending = std::move(waiting.front());
+            waiting.pop_front();
+            busy = true;
+            lock.unlock();
+            std::exception_ptr failed;
+            try {
+                encoder.encode({encoder.width, encoder.height, pending.bytesPerLine, pending.layout, pending.pixels.data()});
+            } catch (...) {
+                failed = std::current_exception();
+            }
+            lock.lock();
+            busy = false;
+            if (failed) failure = failed;
+            changed.notify_all();
+        }
+    }
+
+    TEncoder& encoder;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<TPending> waiting;
+    bool busy = false;
+    bool stopping = false;
+    std::exception_ptr failure;
+    std::thread worker;  // last: it starts once the rest is ready
+};
+
 TMovieWriter::TMovieWriter(const std::string& path, TMovieKind kind, int width, int height, int framesPerSecond) {
     if (width < 1 || height < 1) throw EInOutError(path, "a movie's frames are 1 pixel or more a side");
     if (framesPerSecond < 1) throw EInOutError(path, "a movie shows 1 frame a second or more");
@@ -439,9 +529,11 @@ TMovieWriter::TMovieWriter(const std::string& path, TMovieKind kind, int width, 
     } else {
         encoder = std::make_unique<TFfmpegEncoder>(path, kind, width, height, framesPerSecond);
     }
+    queue = std::make_unique<TQueue>(*encoder);
 }
 
-TMovieWriter::~TMovieWriter() = default;
+// The encoding thread stops before the encoder goes.
+TMovieWriter::~TMovieWriter() { queue.reset(); }
 
 void TMovieWriter::addFrame(const TMovieFrame& frame) {
     if (encoder->done || encoder->broken) encoder->fail("the movie takes no more frames");
@@ -450,7 +542,7 @@ void TMovieWriter::addFrame(const TMovieFrame& frame) {
                       " pixels in a movie of " + std::to_string(encoder->width) + "x" + std::to_string(encoder->height));
     }
     encoder->broken = true;
-    encoder->encode(frame);
+    queue->push(frame);
     encoder->broken = false;
     ++encoder->frames;
 }
@@ -459,6 +551,7 @@ void TMovieWriter::finish() {
     if (encoder->done) return;
     if (encoder->broken) encoder->fail("the movie takes no more frames");
     encoder->broken = true;
+    queue->drain();
     // A movie of no frame is no file: the temporary one goes with the encoder.
     if (encoder->frames > 0) {
         encoder->close();

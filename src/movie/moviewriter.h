@@ -43,10 +43,13 @@ public:
     TMovieWriter(const TMovieWriter&) = delete;
     TMovieWriter& operator=(const TMovieWriter&) = delete;
 
-    // Appends a frame of the movie's size; an EInOutError for a frame of another size or a failed write.
+    // Appends a frame of the movie's size: its pixels are copied, and encoded on a thread of the writer's
+    // while the caller goes on. An EInOutError for a frame of another size, or for the failure of an earlier
+    // frame's encoding or writing.
     void addFrame(const TMovieFrame& frame);
-    // Writes what the encoder still holds and the file's end, and gives the movie its name. Once finished,
-    // or after an error, no frame may be added. A movie of no frame is finished as no file at all.
+    // Waits for the frames handed over, writes what the encoder still holds and the file's end, and gives
+    // the movie its name. Once finished, or after an error, no frame may be added. A movie of no frame is
+    // finished as no file at all.
     void finish();
 
     const std::string& path() const;
@@ -57,7 +60,9 @@ public:
     bool finished() const;
 
     struct TEncoder;
+    struct TQueue;
 
 private:
     std::unique_ptr<TEncoder> encoder;
+    std::unique_ptr<TQueue> queue;
 };
