@@ -136,7 +136,7 @@ void checkStudyBase(const TStudy& study, const std::string& home) {
 }
 
 TRunOutcome executeRun(const TStudy& study, uint64_t seed, const std::vector<TParameter>& parameters,
-                       const std::string& home, const std::string& folder) {
+                       const std::string& home, const std::string& folder, const std::function<void()>& watch) {
     TRunOutcome outcome;
     auto start = std::chrono::steady_clock::now();
     try {
@@ -156,9 +156,11 @@ TRunOutcome executeRun(const TStudy& study, uint64_t seed, const std::vector<TPa
         species = std::make_unique<TSpecies>();
         manager.loadExperiment(study.experiment, study.file);
         int64_t ran = 0;
+        if (watch) watch();
         while (!manager.seriesOver && (study.maxCycles < 0 || ran < study.maxCycles)) {
             headlessStep();
             ++ran;
+            if (watch) watch();
         }
         outcome.ok = true;
         outcome.ending = !manager.seriesOver ? "max-cycles" : manager.duration == -1 ? "extinction" : "duration";

@@ -28,9 +28,10 @@ std::string defaultOutFolder(const std::string& studyPath);
 void checkStudyBase(const TStudy& study, const std::string& home);
 
 // Makes the run's program folder in `folder` and runs it; a run that fails gives a failed outcome. Its
-// seconds are those of the load and the cycles.
+// seconds are those of the load and the cycles. `watch`, when given, is called once the experiment is loaded
+// and after each cycle (a movie of the run); an exception it throws ends the run as failed.
 TRunOutcome executeRun(const TStudy& study, uint64_t seed, const std::vector<TParameter>& parameters,
-                       const std::string& home, const std::string& folder);
+                       const std::string& home, const std::string& folder, const std::function<void()>& watch = {});
 
 // A word for the shell: as it is when it holds only letters, digits and _-./=:,+@%, else in single quotes.
 std::string shellWord(const std::string& word);
