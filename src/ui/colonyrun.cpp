@@ -42,6 +42,7 @@ void TColonyRun::run(bool single) {
         parts.controls.showFrame(next);
     };
     loop.processEvents = [this, &loop] {
+        if (parts.afterCycle) parts.afterCycle();
         if (parts.plot.lastCycle() > cycleCount) samplePlot();
         if (cycleCount % std::max(1, parts.events.pictureRefresh().period()) == 0) samplePlot();
         if (stepping && simulation) simulation->paused = true;

@@ -21,6 +21,7 @@ public:
         TInspectorPage& inspector;
         TPlotPage& plot;
         std::function<void()> refreshPicture;  // shows what was drawn on the nest picture since the last time
+        std::function<void()> afterCycle;      // after each cycle, before pending events
     };
     explicit TColonyRun(TParts parts) : parts(std::move(parts)) {}
 

@@ -1,5 +1,6 @@
 #include "ui/runcontrols.h"
 
+#include <QSignalBlocker>
 #include <QToolButton>
 
 #include "ui/speedcontrol.h"
@@ -20,6 +21,10 @@ TRunControls::TRunControls(QWidget* parent)
     StartBtn->setIcon(StartImages[0]);
     PauseBtn = button("PauseBtn", "Pause", "pause", "Stop between two cycles", &TRunControls::pauseClicked);
     StepBtn = button("StepBtn", "Step", "step", "Run one cycle", &TRunControls::stepClicked);
+    RecordBtn = toolButton(QStringLiteral("RecordBtn"), QStringLiteral("Record"), QStringLiteral(":/orlix/images/record.png"));
+    RecordBtn->setToolTip(QStringLiteral("Write a movie of the nest picture, one frame every few cycles"));
+    RecordBtn->setCheckable(true);
+    connect(RecordBtn, &QToolButton::toggled, this, &TRunControls::recordToggled);
     GraphicsBtn = button("GraphicsBtn", "Graphics", "graphics", "The nest picture", page(graphicsPage));
     InspectBtn = button("InspectBtn", "Inspect", "inspect", "The agents with their tasks, variables and stimuli",
                         page(inspectorPage));
@@ -30,6 +35,7 @@ TRunControls::TRunControls(QWidget* parent)
     addWidget(StartBtn);
     addWidget(PauseBtn);
     addWidget(StepBtn);
+    addWidget(RecordBtn);
     addSeparator();
     addWidget(GraphicsBtn);
     addWidget(InspectBtn);
@@ -46,3 +52,8 @@ void TRunControls::showRunning(bool running, bool single) {
 }
 
 void TRunControls::showFrame(int frame) { StartBtn->setIcon(StartImages[frame]); }
+
+void TRunControls::showRecording(bool on) {
+    const QSignalBlocker quiet(RecordBtn);
+    RecordBtn->setChecked(on);
+}

@@ -1,6 +1,6 @@
 #pragma once
 // The simulation window's Controls tool bar of run mode: Start (its picture turning while the colony
-// runs), Pause and Step, the buttons of the four pages, and the speed control.
+// runs), Pause and Step, the Record toggle, the buttons of the four pages, and the speed control.
 
 #include <QIcon>
 #include <vector>
@@ -22,12 +22,16 @@ public:
     // The Start button's picture: 0 to 3.
     void showFrame(int frame);
     const QIcon& startImage(int frame) const { return StartImages[frame]; }
+    // Shows whether a movie is being recorded, without telling recordToggled.
+    void showRecording(bool on);
     TSpeedControl& speed() const { return *SpeedControl; }
 
 signals:
     void startClicked();
     void pauseClicked();
     void stepClicked();
+    // Record was pressed (on) or released (off).
+    void recordToggled(bool on);
     // Graphics, Inspect, Population or Plot was clicked.
     void pageChosen(TWindowPage page);
 
@@ -35,6 +39,7 @@ private:
     QToolButton* StartBtn;
     QToolButton* PauseBtn;
     QToolButton* StepBtn;
+    QToolButton* RecordBtn;
     QToolButton* GraphicsBtn;
     QToolButton* InspectBtn;
     QToolButton* PopulationBtn;

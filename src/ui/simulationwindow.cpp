@@ -69,8 +69,9 @@ TSimulationWindow::TSimulationWindow(QWidget* parent) : QMainWindow(parent) {
     addModeBar(NestCreationControls, Qt::TopToolBarArea);
     EventsControls = new TEventsControls(this);
     addModeBar(EventsControls, Qt::LeftToolBarArea);
-    colonyRun = std::make_unique<TColonyRun>(TColonyRun::TParts{
-        *RunControls, *EventsControls, *inspector, *PopulationPlot, [this] { refreshPicture(false); }});
+    colonyRun = std::make_unique<TColonyRun>(TColonyRun::TParts{*RunControls, *EventsControls, *inspector,
+                                                                *PopulationPlot, [this] { refreshPicture(false); },
+                                                                [this] { recordFrame(); }});
     connectPanels();
     buildMenus(*this);
 
@@ -123,6 +124,7 @@ void TSimulationWindow::connectPanels() {
     connect(RunControls, &TRunControls::startClicked, this, &TSimulationWindow::StartSimulationBtnClick);
     connect(RunControls, &TRunControls::pauseClicked, this, &TSimulationWindow::PauseBtnClick);
     connect(RunControls, &TRunControls::stepClicked, this, &TSimulationWindow::StepBtnClick);
+    connect(RunControls, &TRunControls::recordToggled, this, &TSimulationWindow::RecordBtnToggled);
     connect(RunControls, &TRunControls::pageChosen, this, &TSimulationWindow::enterPage);
 
     connect(CreationControls, &TCreationControls::exitClicked, this, &TSimulationWindow::ExitNestBtnClick);
@@ -185,6 +187,7 @@ void TSimulationWindow::PlotViewEnter() {
 // --- the nest picture ---
 
 void TSimulationWindow::attachPicture() {
+    stopRecording();
     // Nothing of an earlier world stays in the events box or the time; a loaded world shows its own time.
     EventsControls->resetEvents();
     EventsControls->showTime(cycleCount);
@@ -479,6 +482,7 @@ bool TSimulationWindow::FormClose() {
         stopAndThen([this] { close(); });
         return false;
     }
+    stopRecording();
     // An edited nest is offered for saving as the editor's Exit offers it.
     offerToSaveNest();
     if (Launcher != nullptr) Launcher->close();

@@ -13,10 +13,12 @@
 #include <QMainWindow>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "kernel/simulation.h"
+#include "recorder/colonyrecorder.h"
 #include "text/strutils.h"
 #include "ui/runcontrols.h"
 
@@ -75,6 +77,14 @@ public:
     // The Start button's picture for a frame.
     const QIcon& startImage(int at) const;
 
+    // Record (windowrecording.cpp): the question Record asks (its dialog unless a test answers), the movie
+    // under way, and its end, which closes the file whole. The movie also ends when the series of runs is
+    // over, when another world is shown and when the window closes.
+    std::function<std::optional<TRecording>(const TRecording& proposal)> askRecording;
+    bool isRecording() const { return recorder != nullptr; }
+    const TColonyRecorder* movie() const { return recorder.get(); }
+    void stopRecording();
+
 public slots:
     // FormCreate and FormClose keep their old names: what the window does once made (it shows the
     // Graphics page) and when asked to close.
@@ -93,6 +103,7 @@ public slots:
     void StartSimulationBtnClick();
     void PauseBtnClick();
     void StepBtnClick();
+    void RecordBtnToggled(bool on);
     void ExpCreationBtnClick();
     // A drag from `source` over the picture pixel (X, Y): whether it may be dropped there.
     bool SimulationImageDragOver(QObject* source, int X, int Y);
@@ -150,7 +161,13 @@ private:
     TCreationControls* CreationControls;
     TNestCreationControls* NestCreationControls;
 
+    // The frame of the movie under way when one is due: the Graphics page's picture at the zoom of its start.
+    void recordFrame();
+
     std::unique_ptr<TNestCanvas> picture;
+    std::unique_ptr<TColonyRecorder> recorder;
+    int recordZoom = 1;
+    TRecording lastRecording;
     std::unique_ptr<TColonyRun> colonyRun;
     bool restored = false;            // the remembered place of the window was applied
     std::vector<QToolBar*> modeBars;  // the tool bars of the mode in force

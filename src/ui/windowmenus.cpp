@@ -121,6 +121,7 @@ void buildMenus(TSimulationWindow& window) {
     entry(run, QStringLiteral("&Start"), {named(window, "StartBtn")}, QKeySequence(Qt::Key_Space));
     entry(run, QStringLiteral("&Pause"), {named(window, "PauseBtn")}, QKeySequence(Qt::Key_Space));
     entry(run, QStringLiteral("S&tep"), {named(window, "StepBtn")}, QKeySequence(Qt::Key_F10));
+    entry(run, QStringLiteral("&Record a Movie..."), {named(window, "RecordBtn")}, QKeySequence(Qt::CTRL | Qt::Key_R));
     run->addSeparator();
     entry(run, QStringLiteral("Start the &Experiment"), {named(window, "ExpCreationBtn")});
     run->addSeparator();

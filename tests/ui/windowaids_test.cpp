@@ -139,6 +139,7 @@ void TWindowAidsTest::theMenusHoldEveryToolButtonWithItsKeys() {
     QCOMPARE(keyOf(QStringLiteral("&Start")), QKeySequence(Qt::Key_Space));
     QCOMPARE(keyOf(QStringLiteral("&Pause")), QKeySequence(Qt::Key_Space));
     QCOMPARE(keyOf(QStringLiteral("S&tep")), QKeySequence(Qt::Key_F10));
+    QCOMPARE(keyOf(QStringLiteral("&Record a Movie...")), QKeySequence(Qt::CTRL | Qt::Key_R));
     QCOMPARE(keyOf(QStringLiteral("&Open an Experiment...")), QKeySequence(QKeySequence::Open));
     QCOMPARE(keyOf(QStringLiteral("&Quit")), QKeySequence(Qt::CTRL | Qt::Key_Q));
 
@@ -154,7 +155,7 @@ void TWindowAidsTest::theMenusHoldEveryToolButtonWithItsKeys() {
             QVERIFY2(listed, qPrintable(button->objectName()));
         }
     }
-    QCOMPARE(buttons, 17);
+    QCOMPARE(buttons, 18);
     // The file dialogs name the types of Orlix's files.
     QCOMPARE(simControl<QFileDialog>("SaveNestDlg")->nameFilters(), QStringList{"Orlix nest (*.nst)"});
 }
