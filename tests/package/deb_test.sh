@@ -68,7 +68,7 @@ cp "$deb" "$work/"
     { cat "$work/apt.log"; fail "apt-get install"; }
 # The programs that the build made, each with its manual page.
 programs=()
-for program in orlix orlix-run orlix-batch orlix-plot; do
+for program in orlix orlix-run orlix-batch orlix-plot orlix-movie; do
     if [ -x "$build/orlix/$program" ]; then programs+=("$program"); fi
 done
 for program in "${programs[@]}"; do
