@@ -4,8 +4,9 @@
 # the stress scenario at 250, 1,000 and 4,000 workers interleaved with the peer (the stock ants model of
 # agentscript under Node, bench/peers/), the ratios of those rounds, the time of 30 simulated days of the
 # stress colony at 1,000 and 4,000 workers, the desktop program under xvfb-run with graphics every 9 cycles,
-# the throughput of studies (orlix-batch with one worker and with one per core, and the overhead of work
-# per run) and the memory of collect over a large study (bench/collect.sh), with the targets.
+# the demo over one day with and without a movie (orlix-movie, a frame every 9 cycles), the throughput of
+# studies (orlix-batch with one worker and with one per core, and the overhead of work per run) and the
+# memory of collect over a large study (bench/collect.sh), with the targets.
 #
 #   bench/run.sh [--runs N] [--core N] [--build DIR] [--stress-cycles N] [--days N] [--quick] [--plain]
 #
@@ -144,6 +145,32 @@ if [ -x "$bench/orlix_bench_desktop_demo" ] && command -v xvfb-run > /dev/null; 
   desktop=$(median < "$work/desktop.cps")
 fi
 
+# The demo over one simulated day without and with a movie: orlix-run, and orlix-movie writing an MP4 of the
+# nest picture (each frame drawn whole, as a refresh of the window draws it) every 9 cycles, the window's
+# default refresh. Each run starts afresh in a program folder of its own; the figure is 12,000 cycles over the
+# wall time of the whole run, the load included. Pinned to the one core like the others, the movie's encoding
+# thread shares it: with cores to spare, it runs beside the colony.
+echo "The demo over one day with and without a movie..." >&2
+movieHome="$work/moviehome"
+mkdir -p "$movieHome"
+cp -r "$root/data/." "$movieHome/"
+nanos() { date +%s%N; }
+rm -f "$work"/filming.*
+movie=nan
+if [ -x "$build/orlix/orlix-movie" ]; then
+  for ((i = 0; i < runs; i++)); do
+    for program in run movie; do
+      set -- --home "$movieHome" --seed 1 --max-cycles 12000 --quiet demo
+      [ "$program" = movie ] && set -- "$@" --movie "$work/demo.mp4" --frame-every 9
+      start=$(nanos)
+      taskset -c "$core" "$build/orlix/orlix-$program" "$@" > "$work/filming.out"
+      echo "12000 $start $(nanos)" | awk '{ print $1 / (($3 - $2) / 1e9) }' >> "$work/filming.$program"
+    done
+  done
+  movie=$(median < "$work/filming.movie")
+fi
+unfilmed=$(median < "$work/filming.run")
+
 echo "Studies..." >&2
 # Demo-days per second of orlix-batch run with one worker and with one worker per core (8 one-day runs per
 # worker), and the per-run overhead of work: its time over 200 runs of one cycle, less the runs' own loads
@@ -151,7 +178,6 @@ echo "Studies..." >&2
 cores=$(nproc)
 batch="$build/orlix/orlix-batch"
 studyFile() { printf 'study %s {experiment demo seed 1 replicates %s duration %s}\nsave demography 1000\n' "$1" "$2" "$3" > "$work/$1.swp"; }
-nanos() { date +%s%N; }
 studyFile days1 8 12000
 studyFile daysN $((8 * cores)) 12000
 studyFile tiny 200 1
@@ -187,7 +213,8 @@ python3 - "$runs" "$core" "$stressCycles" "$days" "$buildKind" \
   "$(figure stress_1000 agent_cycles_per_second)" "$(figure stress_1000 peak_kb)" \
   "$(figure stress_4000 agent_cycles_per_second)" "$(figure stress_4000 peak_kb)" \
   "$(figure month_1000 seconds)" "$(figure month_4000 seconds)" "$(figure month_4000 peak_kb)" \
-  "$desktop" "$(figure peer ant_updates_per_second)" $peerRatio $growth "$cores" "$days1" "$daysN" "$overhead" "$collectKb" "$collectSeconds" <<'PY'
+  "$desktop" "$(figure peer ant_updates_per_second)" $peerRatio $growth "$cores" "$days1" "$daysN" "$overhead" "$collectKb" "$collectSeconds" \
+  "$unfilmed" "$movie" <<'PY'
 import math, sys
 a = sys.argv[1:]
 runs, core, cycles, days, kind = a[0], a[1], a[2], int(a[3]), a[4]
@@ -195,7 +222,7 @@ f = [float(x) for x in a[5:]]
 (su_a, su_a_kb, su_c, su_c_kb, d_cps, d_acps, d_day, d_kb,
  s250, s250_kb, s1000, s1000_kb, s4000, s4000_kb, m1000, m4000, m4000_kb,
  desktop, peer, ratio, ratio_lo, ratio_hi, growth, growth_lo, growth_hi,
- cores, days1, daysN, overhead, collect_kb, collect_s) = f
+ cores, days1, daysN, overhead, collect_kb, collect_s, unfilmed, filmed) = f
 
 def num(x, unit=""):
     if math.isnan(x):
@@ -240,6 +267,10 @@ rows = [
     ("stress at 1,000 workers / peer", num(ratio, "x"), spread(ratio_lo, ratio_hi, "x"), ">= 20x",
      check(ratio, lambda x: x >= 20)),
     ("desktop, graphics every 9 cycles: cycles/s", num(desktop), "", ">= 3,000", check(desktop, lambda x: x >= 3000)),
+    ("demo, one day, orlix-run: cycles/s", num(unfilmed), "", "", None),
+    ("demo, one day, with an MP4 frame every 9 cycles: cycles/s", num(filmed), "", "", None),
+    ("demo, one day: time of a movie frame", num((12000 / filmed - 12000 / unfilmed) / (12000 / 9 + 1) * 1000, " ms"),
+     "", "", None),
     ("study, -j 1: demo-days/s", num(days1), "", "", None),
     (f"study, -j {int(cores)}: demo-days/s", num(daysN), "", "", None),
     (f"study: scaling efficiency on {int(cores)} cores", num(efficiency), "", ">= 0.85", check(efficiency, lambda x: x >= 0.85)),
