@@ -179,15 +179,18 @@ TContext openStudy(const TCommandLine& line, TAccess access) {
         throw EInOutError(out + "/journal.txt", S_ISLNK(journal.st_mode) ? "is a link: the journal is not written through links"
                                                                          : "is not a plain file: the journal is not written");
     }
+    // Leftover temporaries are removed when the lock is free; a command does not wait for another's collect
+    // unless it has a plan to write.
     std::optional<TStudyLock> lock;
     if (context.writable) {
-        lock.emplace(out);
-        removeLeftoverTemporaries(out);
+        lock.emplace(out, false);
+        if (lock->held()) removeLeftoverTemporaries(out);
     }
     std::string fingerprint;
     const TPlan previous = readPlan(out, fingerprint);
     context.plan = makePlan(context.study, previous, fingerprint);
     if (context.writable && context.plan.runs.size() != previous.runs.size()) {
+        if (!lock->held()) lock.emplace(out);
         writePlan(out, context.plan, TTextReader::open(line.study).text());
     }
     if (context.writable) fs::create_directories(runsFolder(out));

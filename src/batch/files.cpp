@@ -45,7 +45,7 @@ void writeFileAtomically(const std::string& path, const std::string& text, unsig
     }
 }
 
-TStudyLock::TStudyLock(const std::string& outDir) {
+TStudyLock::TStudyLock(const std::string& outDir, bool wait) {
     const std::string path = outDir + "/study.lock";
     descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (descriptor < 0) {
@@ -53,15 +53,19 @@ TStudyLock::TStudyLock(const std::string& outDir) {
         throw EInOutError(path, reason == ELOOP ? std::string("is a link: the lock is not taken through links")
                                                 : std::string("cannot take the lock: ") + std::strerror(reason));
     }
-    while (::flock(descriptor, LOCK_EX) != 0) {
+    while (::flock(descriptor, wait ? LOCK_EX : LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
         const int reason = errno;
         ::close(descriptor);
+        descriptor = -1;
+        if (reason == EWOULDBLOCK && !wait) return;
         throw EInOutError(path, std::string("cannot take the lock: ") + std::strerror(reason));
     }
 }
 
-TStudyLock::~TStudyLock() { ::close(descriptor); }
+TStudyLock::~TStudyLock() {
+    if (descriptor >= 0) ::close(descriptor);
+}
 
 namespace {
 

@@ -14,7 +14,9 @@ void writeFileAtomically(const std::string& path, const std::string& text, unsig
 // leftover temporaries removed, so that nobody removes a temporary file that another is still writing.
 class TStudyLock {
 public:
-    explicit TStudyLock(const std::string& outDir);
+    // Waits for the lock, or with `wait` false only tries it (see held()).
+    explicit TStudyLock(const std::string& outDir, bool wait = true);
+    bool held() const { return descriptor >= 0; }
     ~TStudyLock();
     TStudyLock(const TStudyLock&) = delete;
     TStudyLock& operator=(const TStudyLock&) = delete;
