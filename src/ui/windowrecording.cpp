@@ -37,8 +37,9 @@ void TSimulationWindow::RecordBtnToggled(bool on) {
     }
     TRecording proposal = lastRecording;
     if (proposal.path.empty()) {
+        // The user's movies folder when there is one, else their home.
         QString folder = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
-        if (folder.isEmpty()) folder = QDir::homePath();
+        if (folder.isEmpty() || !QDir(folder).exists()) folder = QDir::homePath();
         const std::string name = expManager != nullptr && !expManager->name.empty() ? expManager->name : "colony";
         proposal.path = QDir(folder).filePath(QString::fromStdString(name + ".mp4")).toStdString();
     }
