@@ -65,7 +65,8 @@ const std::string usage =
     "  --chunk-seconds N    slurm: the work of one array task, in seconds (default 600)\n"
     "  --runs-per-chunk N   slurm: the runs of one array task, in place of --chunk-seconds\n"
     "  --partition P        slurm: the partition\n"
-    "  --submit             slurm: submit the script with sbatch\n"
+    "  --sbatch-arg OPTION  slurm: an option of sbatch for the jobs (--sbatch-arg=--account=X), again for more\n"
+    "  --submit             slurm: submit the script with sbatch, and a job that collects once the array ends\n"
     "  --help               print this text\n"
     "  --version            print the version and the program folder in use\n"
     "\n"
@@ -85,6 +86,7 @@ struct TCommandLine {
     std::string study;
     std::map<std::string, std::string> options;
     std::vector<int64_t> runs;
+    std::vector<std::string> sbatchArguments;
     bool has(const std::string& name) const { return options.count(name) != 0; }
     std::string value(const std::string& name, const std::string& otherwise = {}) const {
         const auto found = options.find(name);
@@ -113,6 +115,16 @@ TCommandLine parseCommandLine(int argc, char** argv) {
         if (word == "-j") word = "--jobs";
         if (word.rfind("-j", 0) == 0 && word.size() > 2 && word[2] != '-') {
             line.options["--jobs"] = word.substr(2);
+            continue;
+        }
+        if (word == "--sbatch-arg" || word.rfind("--sbatch-arg=", 0) == 0) {
+            if (word != "--sbatch-arg") {
+                line.sbatchArguments.push_back(word.substr(13));
+            } else if (i + 1 < argc) {
+                line.sbatchArguments.push_back(argv[++i]);
+            } else {
+                throw EUsage("option --sbatch-arg needs a value (--sbatch-arg=--account=X)");
+            }
             continue;
         }
         if (word.size() > 1 && word[0] == '-') {
@@ -489,6 +501,11 @@ int slurmCommand(const TCommandLine& line) {
     if (line.has("--runs-per-chunk")) settings.runsPerChunk = wholeNumber<int>("--runs-per-chunk", line.value("--runs-per-chunk"), 1);
     settings.partition = line.value("--partition");
     settings.maxArraySize = clusterMaxArraySize();
+    settings.sbatchArguments = line.sbatchArguments;
+    if (!line.has("--runs-per-chunk")) {
+        const int idle = clusterIdleCpus();
+        settings.leastTasks = idle > 0 ? idle : defaultLeastTasks;
+    }
     settings.program = fs::canonical("/proc/self/exe").string();
     settings.studyPath = fs::absolute(line.study).string();
     const std::string script = writeSlurmScript(context.study, context.plan, context.folders, settings);
@@ -500,6 +517,9 @@ int slurmCommand(const TCommandLine& line) {
     if (!line.has("--submit")) return 0;
     const std::string job = submitSlurmScript(script);
     std::cout << "job " << job << "\n";
+    // The tables once every task has ended, those with a failed run too (runs.csv then lists the failures).
+    const std::string collect = writeSlurmCollectScript(context.study, context.folders, settings);
+    std::cout << "collect job " << submitSlurmScript(collect, {"--dependency=afterany:" + job}) << "\n";
     return 0;
 }
 

@@ -20,6 +20,44 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// What a command prints on its standard output (its errors dropped); false when it cannot be started or fails.
+bool commandOutput(std::vector<std::string> words, std::string& output) {
+    int pipe[2];
+    if (::pipe(pipe) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addclose(&actions, pipe[0]);
+    std::vector<char*> arguments;
+    for (std::string& word : words) arguments.push_back(word.data());
+    arguments.push_back(nullptr);
+    pid_t child = 0;
+    const int started = ::posix_spawnp(&child, arguments[0], &actions, nullptr, arguments.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipe[1]);
+    char buffer[4096];
+    for (ssize_t n; started == 0 && (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<std::size_t>(n));
+    ::close(pipe[0]);
+    int status = 0;
+    if (started != 0) return false;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The #SBATCH lines of the options given for both jobs.
+std::string sbatchLines(const TSlurmSettings& settings, const std::string& script) {
+    std::string lines;
+    if (!settings.partition.empty()) lines += "#SBATCH --partition=" + shellWord(settings.partition) + "\n";
+    for (const std::string& option : settings.sbatchArguments) {
+        if (option.rfind("--", 0) != 0 || option.find_first_of("\r\n") != std::string::npos) {
+            throw EInOutError(script, "the sbatch option \"" + option + "\" is not an option of one line (--NAME=VALUE)");
+        }
+        lines += "#SBATCH " + option + "\n";
+    }
+    return lines;
+}
+
 // The seconds one run takes: the mean of the finished runs, or the time of the first pending run carried out
 // here. 0 when every run is done.
 double secondsPerRun(const TStudy& study, const TPlan& plan, const TStudyFolders& folders, bool mayTime,
@@ -52,7 +90,13 @@ std::string writeSlurmScript(const TStudy& study, const TPlan& plan, const TStud
     const double perRun = secondsPerRun(study, plan, folders, settings.runsPerChunk == 0, pending);
     if (pending.empty()) return {};
     std::size_t perChunk = static_cast<std::size_t>(settings.runsPerChunk);
-    if (perChunk == 0) perChunk = perRun > 0 ? static_cast<std::size_t>(settings.chunkSeconds / perRun) : pending.size();
+    if (perChunk == 0) {
+        perChunk = perRun > 0 ? static_cast<std::size_t>(settings.chunkSeconds / perRun) : pending.size();
+        if (settings.leastTasks > 0) {
+            const std::size_t least = static_cast<std::size_t>(settings.leastTasks);
+            perChunk = std::min(perChunk, (pending.size() + least - 1) / least);
+        }
+    }
     perChunk = std::max<std::size_t>(1, perChunk);
     // Task numbers from 1 to MaxArraySize - 1.
     const std::size_t mostTasks = static_cast<std::size_t>(std::max(1, settings.maxArraySize - 1));
@@ -80,7 +124,7 @@ std::string writeSlurmScript(const TStudy& study, const TPlan& plan, const TStud
     script += "#SBATCH --ntasks=1\n#SBATCH --cpus-per-task=1\n";
     script += "#SBATCH --time=" + std::to_string(minutes) + "\n";
     script += "#SBATCH --output=" + shellWord(out + "/slurm-logs/%A_%a.out") + "\n";
-    if (!settings.partition.empty()) script += "#SBATCH --partition=" + shellWord(settings.partition) + "\n";
+    script += sbatchLines(settings, out + "/slurm.sh");
     script += "# " + std::to_string(pending.size()) + " runs in " + std::to_string(tasks) + " chunks of up to " +
               std::to_string(perChunk) + " runs (about " + std::to_string(static_cast<long>(std::lround(perRun * 1000))) +
               " ms each)\n";
@@ -106,53 +150,48 @@ int maxArraySizeOf(const std::string& configuration) {
 }
 
 int clusterMaxArraySize() {
-    int pipe[2];
-    if (::pipe(pipe) != 0) return 1001;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipe[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclose(&actions, pipe[0]);
-    std::string program = "scontrol";
-    std::string show = "show";
-    std::string config = "config";
-    char* arguments[] = {program.data(), show.data(), config.data(), nullptr};
-    pid_t child = 0;
-    const int started = ::posix_spawnp(&child, "scontrol", &actions, nullptr, arguments, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipe[1]);
     std::string output;
-    char buffer[4096];
-    for (ssize_t n; started == 0 && (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<std::size_t>(n));
-    ::close(pipe[0]);
-    int status = 0;
-    if (started == 0) ::waitpid(child, &status, 0);
-    const int size = started == 0 ? maxArraySizeOf(output) : 0;
+    const int size = commandOutput({"scontrol", "show", "config"}, output) ? maxArraySizeOf(output) : 0;
     return size > 0 ? size : 1001;
 }
 
-std::string submitSlurmScript(const std::string& script) {
-    int pipe[2];
-    if (::pipe(pipe) != 0) throw EInOutError(script, "cannot start sbatch");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipe[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, pipe[0]);
-    std::string program = "sbatch";
-    std::string parsable = "--parsable";
-    std::string path = script;
-    char* arguments[] = {program.data(), parsable.data(), path.data(), nullptr};
-    pid_t child = 0;
-    const int started = ::posix_spawnp(&child, "sbatch", &actions, nullptr, arguments, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(pipe[1]);
+int idleCpusOf(const std::string& text) {
+    // "A/I/O/T": allocated, idle, other and total CPUs.
+    std::istringstream in(text);
+    long allocated = 0;
+    long idle = -1;
+    char slash = 0;
+    if (in >> allocated >> slash && slash == '/' && in >> idle && idle > 0) return static_cast<int>(std::min(idle, 1L << 20));
+    return 0;
+}
+
+int clusterIdleCpus() {
     std::string output;
-    char buffer[256];
-    for (ssize_t n; (n = ::read(pipe[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<std::size_t>(n));
-    ::close(pipe[0]);
-    int status = 0;
-    if (started != 0) throw EInOutError(script, "cannot start sbatch: is Slurm installed?");
-    ::waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw EInOutError(script, "sbatch refused the script");
+    return commandOutput({"sinfo", "-h", "-o", "%C"}, output) ? idleCpusOf(output) : 0;
+}
+
+std::string writeSlurmCollectScript(const TStudy& study, const TStudyFolders& folders, const TSlurmSettings& settings) {
+    const std::string out = fs::absolute(folders.out).string();
+    const std::string path = out + "/slurm-collect.sh";
+    std::string script = "#!/bin/bash\n";
+    script += "#SBATCH --job-name=" + shellWord("orlix-" + study.name + "-collect") + "\n";
+    script += "#SBATCH --ntasks=1\n#SBATCH --cpus-per-task=1\n#SBATCH --time=60\n";
+    script += "#SBATCH --output=" + shellWord(out + "/slurm-logs/collect_%j.out") + "\n";
+    script += sbatchLines(settings, path);
+    script += "exec " + shellWord(settings.program) + " collect " + shellWord(settings.studyPath) + " --home " +
+              shellWord(fs::absolute(folders.home).string()) + " --out " + shellWord(out) + "\n";
+    fs::create_directories(out + "/slurm-logs");
+    writeFileAtomically(path, script, 0755);
+    return path;
+}
+
+std::string submitSlurmScript(const std::string& script, const std::vector<std::string>& options) {
+    std::vector<std::string> words = {"sbatch", "--parsable"};
+    words.insert(words.end(), options.begin(), options.end());
+    words.push_back(script);
+    std::string output;
+    if (!commandOutput(words, output)) {
+        throw EInOutError(script, "sbatch did not take the script (is Slurm installed and the cluster up?)");
+    }
     return output.substr(0, output.find_first_of(";\n"));
 }
