@@ -1,20 +1,15 @@
 #include "picture/picturefile.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "text/errors.h"
+#include "text/outputfile.h"
 
 void writePictureFile(const std::string& path, const QByteArray& bytes) {
-    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (file < 0) {
-        const int error = errno;
-        if (error == ELOOP) throw EInOutError(path, "is a link: refused, never written through");
-        throw EInOutError(path, std::string("cannot write the picture: ") + std::strerror(error));
-    }
+    const int file = openOutputFile(path, TOutputOpen::replace, path);
     const char* data = bytes.constData();
     qsizetype left = bytes.size();
     while (left > 0) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -221,7 +222,7 @@ TEST_F(Plots, TheProgramsOptionsAndFormats) {
     EXPECT_NE(errors.find("--logy"), std::string::npos) << errors;
 }
 
-TEST_F(Plots, TheProgramNeverWritesThroughALinkNorMakesAFolderInTmp) {
+TEST_F(Plots, TheProgramNeverWritesThroughALinkOrIntoAPipeNorMakesAFolderInTmp) {
     if (!programBuilt()) GTEST_SKIP() << "orlix-plot is not built (core only)";
     std::ofstream(folder + "target.txt") << "keep me";
     fs::create_symlink(folder + "target.txt", folder + "link.png");
@@ -231,6 +232,10 @@ TEST_F(Plots, TheProgramNeverWritesThroughALinkNorMakesAFolderInTmp) {
     EXPECT_EQ(contentOf(folder + "target.txt"), "keep me");
     EXPECT_EQ(plot("'" + folder + "summary.csv' --out '" + folder + "dangling.svg'"), 1);
     EXPECT_FALSE(fs::exists(folder + "nowhere.png"));
+    // Nor into a named pipe, which would block it.
+    ASSERT_EQ(::mkfifo((folder + "pipe.png").c_str(), 0600), 0);
+    EXPECT_EQ(plot("'" + folder + "summary.csv' --out '" + folder + "pipe.png'"), 1);
+    EXPECT_NE(errors.find("not a regular file"), std::string::npos) << errors;
 
     // Without a session's runtime folder: no warning, nothing made in the temporary folder.
     fs::create_directories(folder + "tmp");
