@@ -176,8 +176,9 @@ endClass Queen
 / ------------------------------------------------------------------------------------------------
 / Worker: the moving agent that keeps the colony. Its food reserve (20 at most) falls by 0.002 a
 / cycle; it lives 160000 to 180000 cycles (about two weeks) and dies when its life or its food
-/ runs out. lifeTime is also its age, and what a worker does changes with its age: for its first
-/ 40000 cycles it stays home, by the queen and the brood; older, it walks the whole nest.
+/ runs out. lifeTime is also its age (a worker is born with 0 to 19999 of it), and what a worker does
+/ changes with its age: until lifeTime reaches 40000 it stays home, by the queen and the brood;
+/ older, it walks the whole nest.
 / calm is how loud a call of the larvae must be before this worker answers it: a whole number from
 / 2 to 21, drawn when the worker is born, so that a weak call moves a few workers and only a loud
 / one moves many.
@@ -224,7 +225,8 @@ task default {weight 1 threshold 0}
 {repeat move()
 }
 / Nursing: up the larvae's call for care to the larvae that make it; "cure" with a name tends every
-/ larva on the place that emits it and needs it (cureLevel back to 1), and fails when none does.
+/ larva on the place that emits it and needs it (its cureLevel gains 1, up to its maximum of 2), and
+/ fails when none does; then two steps aside, to leave the place to the others.
 task care {weight 2 threshold 5 weightincrement 0.000}
 {repeat follow(care)
 do cure(care)
@@ -264,8 +266,8 @@ stop putDown()
 task home {weight 1 threshold 5 weightincrement 0.000 activityleveldecrement 3.000}
 {repeat follow(queen)
 }
-/ A hungry worker goes out to the food locations (counted twice, so that the food brought to the
-/ larvae is left to them) and eats until it is no longer hungry (16 of 20).
+/ A hungry worker walks to the nearest food, on the pile or out on the foraging ground, and eats until
+/ it is no longer hungry (16 of 20).
 task hungry {weight 5 threshold 5 weightincrement 0.000 activityleveldecrement 0.100}
 {repeat follow(food food loc_food)
 repeat eat(food)
