@@ -30,6 +30,7 @@
 #include "batch/files.h"
 #include "batch/plan.h"
 #include "batch/slurm.h"
+#include "batch/stats.h"
 #include "batch/work.h"
 #include "experiments/programfolder.h"
 #include "text/system.h"
@@ -418,6 +419,15 @@ int statusCommand(const TCommandLine& line) {
     const TCounts counts = countRuns(context, known);
     std::cout << "runs " << context.plan.runs.size() << "\ndone " << counts.done << "\nfailed " << counts.failed
               << "\nrunning " << counts.running << "\npending " << counts.pending << "\n";
+    // The pace of the last finishes in the journal, whoever carried them out (workers, GNU parallel, Slurm).
+    const std::string journal = context.folders.out + "/journal.txt";
+    const double perHour = fs::is_regular_file(journal) ? finishesPerHour(fileLines(journal)) : std::nan("");
+    if (std::isfinite(perHour)) {
+        const long left = std::lround(static_cast<double>(counts.pending + counts.running) / perHour * 3600.0);
+        char text[64];
+        std::snprintf(text, sizeof text, "%ld:%02ld:%02ld", left / 3600, left / 60 % 60, left % 60);
+        std::cout << "rate " << figureText(perHour) << " runs an hour\nleft " << text << "\n";
+    }
     return 0;
 }
 

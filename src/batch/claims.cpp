@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <chrono>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <mutex>
 #include <random>
 #include <sstream>
@@ -180,7 +182,8 @@ bool claimIsStale(const std::string& claim) {
 
 void journalFinished(const std::string& outDir, int64_t id) {
     const std::string path = outDir + "/journal.txt";
-    const std::string line = std::to_string(id) + " finished by " + hostName() + " " + std::to_string(::getpid()) + "\n";
+    const std::string line = std::to_string(id) + " finished by " + hostName() + " " + std::to_string(::getpid()) + " at " +
+                             std::to_string(static_cast<long long>(std::time(nullptr))) + "\n";
     // Not through a link, and not blocked by a pipe planted there.
     const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
     if (descriptor < 0 && errno == ELOOP) throw EInOutError(path, "is a link: the journal is not written through links");
@@ -193,6 +196,19 @@ void journalFinished(const std::string& outDir, int64_t id) {
     const int reason = errno;
     if (descriptor >= 0) ::close(descriptor);
     if (!written) throw EInOutError(path, std::string("cannot append: ") + std::strerror(reason));
+}
+
+double finishesPerHour(const std::vector<std::string>& journal, std::size_t window) {
+    std::vector<long long> times;
+    for (const std::string& line : journal) {
+        const std::size_t at = line.rfind(" at ");
+        if (at != std::string::npos) times.push_back(std::atoll(line.c_str() + at + 4));
+    }
+    if (times.size() > window) times.erase(times.begin(), times.end() - static_cast<std::ptrdiff_t>(window));
+    if (times.size() < 2) return std::numeric_limits<double>::quiet_NaN();
+    const auto [first, last] = std::minmax_element(times.begin(), times.end());
+    if (*last <= *first) return std::numeric_limits<double>::quiet_NaN();
+    return static_cast<double>(times.size() - 1) * 3600.0 / static_cast<double>(*last - *first);
 }
 
 std::string hostName() {

@@ -76,9 +76,14 @@ int releaseStaleClaims(const std::string& outDir);
 // of a worker that has ended, so its start time is not compared).
 std::vector<int64_t> claimsHeldBy(const std::string& outDir, long pid);
 
-// Appends "ID finished by HOST PID" to OUT/journal.txt in one write: a record of who carried out each run. A
-// journal that is a link or not a plain file is refused (an EInOutError), never written through.
+// Appends "ID finished by HOST PID at SECONDS" (the time since 1970) to OUT/journal.txt in one write: a record
+// of who carried out each run, and when. A journal that is a link or not a plain file is refused (an
+// EInOutError), never written through.
 void journalFinished(const std::string& outDir, int64_t id);
+
+// The pace of a study from its journal's lines: the runs finished an hour over the last `window` finishes
+// (NaN with fewer than two timed finishes, or all in one second).
+double finishesPerHour(const std::vector<std::string>& journal, std::size_t window = 50);
 
 // This host's short name.
 std::string hostName();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -176,6 +177,16 @@ TEST_F(Studies, GnuParallelResumedFromItsJobLogRunsWhatIsLeft) {
     for (const auto& [run, count] : done) EXPECT_EQ(count, 1) << "run " << run;
     const runtest::TRun status = batch({"status", path});
     EXPECT_NE(status.out.find("done 6"), std::string::npos) << status.out;
+}
+
+TEST_F(Studies, StatusGivesThePaceAndTheTimeLeftFromTheJournal) {
+    const std::string path = study("pace", "study pace {experiment demo seed 2 duration 100 replicates 6}\n");
+    ASSERT_EQ(batch({"plan", path}).status, 0);
+    std::ofstream(home + "pace/journal.txt") << "7 finished by a 1 at 1000\n8 finished by b 2 at 1036\n9 finished by a 1 at 1072\n";
+    const runtest::TRun status = batch({"status", path});
+    ASSERT_EQ(status.status, 0) << status.err;
+    // Two finishes in 72 s: 100 an hour, and the six pending runs take 216 s.
+    EXPECT_NE(status.out.find("pending 6\nrate 100 runs an hour\nleft 0:03:36\n"), std::string::npos) << status.out;
 }
 
 TEST_F(Studies, CollectWritesTheProvenanceAndOnRequestSqlite) {

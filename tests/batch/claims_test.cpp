@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -161,6 +162,16 @@ TEST_F(Claims, AClaimWhoseOwnerCannotBeWrittenIsNotLeftBehind) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_EQ(runState(out, 4), TRunState::pending);
     EXPECT_TRUE(fs::is_empty(runsFolder(out)));
+}
+
+TEST(Journal, ThePaceOfTheLastFinishes) {
+    // Lines without a time (journals of older versions) are passed over.
+    std::vector<std::string> journal = {"1 finished by a 10", "2 finished by a 10 at 1000", "3 finished by b 11 at 1036",
+                                        "4 finished by a 10 at 1072"};
+    EXPECT_DOUBLE_EQ(finishesPerHour(journal), 2 * 3600.0 / 72);
+    EXPECT_DOUBLE_EQ(finishesPerHour(journal, 2), 3600.0 / 36);  // the last two only
+    EXPECT_TRUE(std::isnan(finishesPerHour({journal[0], journal[1]})));
+    EXPECT_TRUE(std::isnan(finishesPerHour({"5 finished by a 1 at 9", "6 finished by a 1 at 9"})));
 }
 
 }  // namespace
