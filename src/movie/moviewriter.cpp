@@ -323,15 +323,10 @@ public:
           delay(std::max(2, static_cast<int>(std::lround(100.0 / framesPerSecond)))) {
         if (width > 65535 || height > 65535) fail("a GIF is at most 65535 pixels a side");
         open();
-        // giflib closes the descriptor it is given: it gets a copy, the rename keeps ours.
-        const int copy = ::dup(fd);
-        if (copy < 0) fail("cannot write: " + systemReason(errno));
+        // giflib writes through writeBytes, to the temporary file's descriptor, which stays ours.
         int error = 0;
-        gif = EGifOpenFileHandle(copy, &error);
-        if (gif == nullptr) {
-            ::close(copy);
-            fail(std::string("cannot start the GIF: ") + GifErrorString(error));
-        }
+        gif = EGifOpen(this, &TGifEncoder::writeBytes, &error);
+        if (gif == nullptr) fail(std::string("cannot start the GIF: ") + GifErrorString(error));
         EGifSetGifVersion(gif, true);
         check(EGifPutScreenDesc(gif, width, height, 8, 0, nullptr));
         static const unsigned char application[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
@@ -368,12 +363,32 @@ public:
         int error = 0;
         const int result = EGifCloseFile(gif, &error);
         gif = nullptr;
-        if (result != GIF_OK) fail(std::string("cannot write: ") + GifErrorString(error));
+        if (result != GIF_OK) fail(gifFailure(error));
     }
 
 private:
     void check(int result) const {
-        if (result != GIF_OK) fail(std::string("cannot write: ") + GifErrorString(gif->Error));
+        if (result != GIF_OK) fail(gifFailure(gif->Error));
+    }
+    // The system's reason when the file took less than was written, else giflib's.
+    std::string gifFailure(int error) const {
+        if (writeError != 0) return "cannot write: " + systemReason(writeError);
+        return std::string("cannot write: ") + GifErrorString(error);
+    }
+
+    static int writeBytes(GifFileType* file, const GifByteType* data, int size) {
+        auto* self = static_cast<TGifEncoder*>(file->UserData);
+        int written = 0;
+        while (written < size) {
+            const ssize_t n = ::write(self->fd, data + written, static_cast<std::size_t>(size - written));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                self->writeError = n == 0 ? ENOSPC : errno;
+                break;
+            }
+            written += static_cast<int>(n);
+        }
+        return written;
     }
 
     // The frame's own colours, when there are at most 256 of them, and the index of each pixel.
@@ -438,6 +453,7 @@ private:
     };
 
     int delay;
+    int writeError = 0;
     TGifFile handle;
     GifFileType*& gif = handle.file;
     std::vector<GifByteType> indices;

@@ -3,7 +3,11 @@
 #include "movie/moviewriter.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cmath>
 #include <cstdio>
@@ -198,6 +202,34 @@ TEST_F(MovieWriterTest, RefusalsNameTheFile) {
     EXPECT_THROW(writer.addFrame(nestLikeFrame(32, 32, 3).frame()), EInOutError);
     EXPECT_EQ(probeMovie(file("m.mp4")).frames, 2);
     EXPECT_TRUE(entries() == std::vector<std::string>{"m.mp4"});
+}
+
+// A write that fails on the encoding thread (here the file size limit, as a full disk would) is raised by a
+// later frame or by the finish, naming the file; the movie leaves no file. In a child process, which the limit
+// binds alone.
+TEST_F(MovieWriterTest, AFailedWriteIsRaisedAndLeavesNoMovie) {
+    for (TMovieKind kind : {TMovieKind::mp4, TMovieKind::gif}) {
+        const std::string path = file(kind == TMovieKind::mp4 ? "full.mp4" : "full.gif");
+        const pid_t child = ::fork();
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{64 * 1024, 64 * 1024};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            int status = 3;  // no failure raised
+            try {
+                TMovieWriter writer(path, kind, 256, 256, 10);
+                for (int n = 0; n < 400; ++n) writer.addFrame(nestLikeFrame(256, 256, n).frame());
+                writer.finish();
+            } catch (const EInOutError& error) {
+                status = error.file == path && std::string(error.what()).find("too large") != std::string::npos ? 0 : 4;
+            }
+            ::_exit(status);
+        }
+        int status = -1;
+        ::waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << path << ": " << status;
+        EXPECT_TRUE(entries().empty());
+    }
 }
 
 // A link planted at the temporary file's name is never written through.
