@@ -204,7 +204,7 @@ TContext openStudy(const TCommandLine& line, TAccess access) {
     context.plan = makePlan(context.study, previous, fingerprint);
     if (context.writable && context.plan.runs.size() != previous.runs.size()) {
         if (!lock->held()) lock.emplace(out);
-        writePlan(out, context.plan, TTextReader::open(line.study).text());
+        writePlan(out, context.plan, context.study);
     }
     if (context.writable) fs::create_directories(runsFolder(out));
     return context;

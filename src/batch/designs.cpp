@@ -93,6 +93,11 @@ TDesign makeDesign(const TStudy& study) {
             return morrisDesign(study);
         case TDesignKind::sobol:
             return sobolDesign(study);
+        case TDesignKind::points: {
+            TDesign design;
+            design.points = study.points;
+            return design;
+        }
         case TDesignKind::grid:
             break;
     }

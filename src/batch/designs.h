@@ -6,7 +6,8 @@
 //   morris  R trajectories of k + 1 points over a grid of P levels (P even) of each range: a random start on
 //           the grid, then one target after the other in a random order moved by delta = P / (2 (P - 1)) of its
 //           range, up where that stays inside, else down;
-//   sobol   Saltelli's sample of N base rows (batch/sobol.h): N (k + 2) points over the ranges.
+//   sobol   Saltelli's sample of N base rows (batch/sobol.h): N (k + 2) points over the ranges;
+//   points  the rows of the study's points table, in its order.
 // The drawn designs take their random numbers from the study's seed (splitmix64), so a study has the same
 // points everywhere.
 

@@ -88,7 +88,7 @@ void removeTemporariesOf(const std::string& folder, std::initializer_list<const 
 }  // namespace
 
 void removeLeftoverTemporaries(const std::string& outDir) {
-    removeTemporariesOf(outDir, {"plan.csv", "study.planned", "results.csv", "tasks.csv", "runs.csv", "summary.csv",
+    removeTemporariesOf(outDir, {"plan.csv", "study.planned", "study.points", "results.csv", "tasks.csv", "runs.csv", "summary.csv",
                                  "morris.csv", "sobol.csv", "manifest.json", "results.sqlite", "slurm.sh",
                                  "slurm-chunks.txt"});
     removeTemporariesOf(outDir + "/runs", {".clock"});

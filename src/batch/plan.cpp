@@ -124,7 +124,7 @@ TPlan makePlan(const TStudy& study, const TPlan& previous, const std::string& pr
 std::string planFile(const std::string& outDir) { return outDir + "/plan.csv"; }
 std::string plannedStudyFile(const std::string& outDir) { return outDir + "/study.planned"; }
 
-void writePlan(const std::string& outDir, const TPlan& plan, const std::string& studyText) {
+void writePlan(const std::string& outDir, const TPlan& plan, const TStudy& study) {
     TCsvRow header = {"run", "point", "replicate", "seed"};
     header.insert(header.end(), plan.targets.begin(), plan.targets.end());
     std::vector<TCsvRow> rows;
@@ -136,7 +136,10 @@ void writePlan(const std::string& outDir, const TPlan& plan, const std::string& 
         rows.push_back(row);
     }
     writeCsv(planFile(outDir), header, rows);
-    writeFileAtomically(plannedStudyFile(outDir), studyText);
+    if (study.design == TDesignKind::points) {
+        writeFileAtomically(outDir + "/" + plannedPointsName, TTextReader::open(study.pointsPath).text());
+    }
+    writeFileAtomically(plannedStudyFile(outDir), TTextReader::open(study.path).text());
 }
 
 TPlan readPlan(const std::string& outDir, std::string& fingerprint) {

@@ -51,7 +51,8 @@ TPlan makePlan(const TStudy& study, const TPlan& previous, const std::string& pr
 // The output folder's plan files.
 std::string planFile(const std::string& outDir);
 std::string plannedStudyFile(const std::string& outDir);
-void writePlan(const std::string& outDir, const TPlan& plan, const std::string& studyText);
+// A points design's table goes beside it as OUT/study.points, which the planned copy of the study reads.
+void writePlan(const std::string& outDir, const TPlan& plan, const TStudy& study);
 // The plan kept in the output folder, with the fingerprint of the study it was made from; an empty plan when
 // the study was never planned.
 TPlan readPlan(const std::string& outDir, std::string& fingerprint);

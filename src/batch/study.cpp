@@ -4,8 +4,10 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <set>
 
+#include "batch/csv.h"
 #include "text/strutils.h"
 #include "text/system.h"
 #include "text/textfile.h"
@@ -192,18 +194,71 @@ public:
             }
             if (study.trajectories == 0 || study.levels == 0) fail(line.number, "design morris {trajectories R levels P}");
             if (study.levels % 2 != 0) fail(line.number, "morris needs an even number of levels");
+        } else if (kind == "points") {
+            study.design = TDesignKind::points;
+            for (const auto& [key, value] : pairs(line, {"file"})) study.pointsFile = value;
+            if (study.pointsFile.empty()) fail(line.number, "design points {file F.csv}");
         } else if (kind == "sobol") {
             study.design = TDesignKind::sobol;
             for (const auto& [key, value] : pairs(line, {"samples"})) study.samples = whole<int32_t>(line, key, value, 2);
             if (study.samples == 0) fail(line.number, "design sobol {samples N}");
         } else {
             fail(line.number,
-                 "the design is grid, lhs {samples N}, morris {trajectories R levels P} or sobol {samples N}");
+                 "the design is grid, lhs {samples N}, morris {trajectories R levels P}, sobol {samples N} or "
+                 "points {file F.csv}");
         }
     }
 
     std::string fileName;
 };
+
+// The table of a points design: its header gives the targets (as vary entries holding each target's values),
+// each row a point of single-precision values, none twice. Errors name the table and its line, or the study
+// file's design line when the table cannot be read.
+void readPointsTable(TStudy& study, int designLine) {
+    const std::filesystem::path folder = std::filesystem::path(study.path).parent_path();
+    const bool planned = std::filesystem::path(study.path).filename() == "study.planned";
+    const std::string path = planned ? (folder / plannedPointsName).string()
+                                     : resolvePath((folder / "").string(), study.pointsFile);
+    study.pointsPath = path;
+    if (!fileExists(path)) throw EStudyError(study.path, designLine, "no points table " + study.pointsFile);
+    TTextReader reader = TTextReader::open(path, path);
+    const TParser table(path);
+    std::string raw;
+    bool header = true;
+    std::set<std::vector<float>> seen;
+    while (reader.readLine(raw)) {
+        if (trimSeparators(raw).empty()) continue;
+        const int number = reader.lineNumber();
+        const TCsvRow fields = csvFields(raw);
+        if (header) {
+            std::set<std::string> names;
+            for (const std::string& name : fields) {
+                TVary vary;
+                vary.line = designLine;
+                std::string why;
+                vary.target = parseParameterTarget(trimSeparators(name), why);
+                if (!why.empty()) table.fail(number, why);
+                if (!names.insert(lowerCase(vary.target.text)).second) table.fail(number, name + " is a column twice");
+                study.varies.push_back(std::move(vary));
+            }
+            header = false;
+            continue;
+        }
+        if (fields.size() != study.varies.size()) table.fail(number, "the row has not as many fields as the header");
+        if (study.points.size() >= maxStudyRuns) table.fail(number, "more points than a study may have runs");
+        std::vector<float> point;
+        TLine line;
+        line.number = number;
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            point.push_back(static_cast<float>(table.single(line, study.varies[i].target.text, trimSeparators(fields[i]))));
+            study.varies[i].values.push_back(point.back());
+        }
+        if (!seen.insert(point).second) table.fail(number, "the point is given twice");
+        study.points.push_back(std::move(point));
+    }
+    if (header || study.points.empty()) throw EStudyError(path, 0, "the points table needs a header of targets and a row");
+}
 
 TLine splitLine(const std::string& text, int number) {
     TLine line;
@@ -242,6 +297,9 @@ uint64_t studyRunCount(const TStudy& study) {
             break;
         case TDesignKind::sobol:
             points = times(static_cast<uint64_t>(study.samples), study.varies.size() + 2);
+            break;
+        case TDesignKind::points:
+            points = study.points.size();
             break;
     }
     return times(points, static_cast<uint64_t>(study.replicates));
@@ -297,7 +355,12 @@ TStudy parseStudy(const std::string& text, const std::string& fileName) {
         }
     }
     if (!hasStudy) parser.fail(0, "no study record");
+    if (study.design == TDesignKind::points) {
+        if (!study.varies.empty()) parser.fail(study.varies.front().line, "the points' table names the targets: no vary with it");
+        readPointsTable(study, designLine);
+    }
     for (const TVary& vary : study.varies) {
+        if (study.design == TDesignKind::points) break;
         if (study.design == TDesignKind::grid && vary.values.empty()) {
             parser.fail(vary.line, "a grid needs the values of the range: give its step");
         }
@@ -331,7 +394,7 @@ std::string studyFingerprint(const TStudy& study) {
     for (const TVary& vary : study.varies) text += " vary " + lowerCase(vary.target.text);
     text += " design " + std::to_string(static_cast<int>(study.design)) + " " + std::to_string(study.samples) + " " +
             std::to_string(study.trajectories) + " " + std::to_string(study.levels);
-    if (study.design != TDesignKind::grid) {
+    if (study.design != TDesignKind::grid && study.design != TDesignKind::points) {
         // The ranges of a drawn design decide its every point.
         for (const TVary& vary : study.varies) text += " range " + std::to_string(vary.from) + " " + std::to_string(vary.to);
     }

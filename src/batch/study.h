@@ -12,7 +12,9 @@
 // (default 1), seed (default 0), duration N or until-extinction (default: the file's), max-cycles N (a cap on
 // each run), crn true|false (default true: replicate r has the same seed at every point). "save KIND INTERVAL"
 // (KIND global, demography, positions, tasks or taskfreq; INTERVAL a number of cycles or off) overrides the
-// file's setting of that kind. The design is grid (default), lhs {samples N} or morris {trajectories R levels P}.
+// file's setting of that kind. The design is grid (default), lhs {samples N}, morris {trajectories R levels P},
+// sobol {samples N} or points {file F.csv}: a table of points made by any tool, its header the targets (the
+// study then has no vary lines), each row a point, the file named relative to the study file's folder.
 
 #include <cstdint>
 #include <optional>
@@ -38,7 +40,7 @@ struct TVary {
     double step = 0;  // 0 when not given
 };
 
-enum class TDesignKind { grid, lhs, morris, sobol };
+enum class TDesignKind { grid, lhs, morris, sobol, points };
 
 struct TSaveSetting {
     int kind = 0;          // the save kind, 1 to 5
@@ -62,6 +64,9 @@ struct TStudy {
     int32_t samples = 0;       // lhs; sobol: the base rows N
     int32_t trajectories = 0;  // morris
     int32_t levels = 0;        // morris
+    std::string pointsFile;    // points: the table, as the design names it
+    std::string pointsPath;    // points: the table as read (beside the study file, or the planned copy's)
+    std::vector<std::vector<float>> points;  // points: its rows, one value per target (the vary entries)
 };
 
 // The most runs a study may have: a study above it is refused as it is read.
@@ -69,6 +74,10 @@ constexpr uint64_t maxStudyRuns = 1000000;
 
 // The runs of the study (points times replicates); UINT64_MAX for a count beyond it.
 uint64_t studyRunCount(const TStudy& study);
+
+// The planned copy of a points design's table, beside the planned copy of the study (OUT/study.planned), which
+// reads it in place of the table the design names.
+inline constexpr const char* plannedPointsName = "study.points";
 
 // Reads a study from its text; `fileName` names it in the errors (EStudyError with the line).
 TStudy parseStudy(const std::string& text, const std::string& fileName);

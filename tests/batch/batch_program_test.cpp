@@ -179,6 +179,18 @@ TEST_F(Studies, GnuParallelResumedFromItsJobLogRunsWhatIsLeft) {
     EXPECT_NE(status.out.find("done 6"), std::string::npos) << status.out;
 }
 
+TEST_F(Studies, APointsTableRunsItsRowsAndIsCheckedAgainstTheSpecies) {
+    std::ofstream(home + "table.csv") << "Worker.feedme.threshold,Worker.foodLevel.increment\n6,-0.002\n14,-0.01\n";
+    const std::string path = study("table", "study table {experiment demo seed 3 duration 1000}\ndesign points {file table.csv}\n");
+    ASSERT_EQ(batch({"run", path, "--quiet"}).status, 0);
+    EXPECT_EQ(column(home + "table/runs.csv", "Worker.feedme.threshold"), (Lines{"6", "14"}));
+    EXPECT_EQ(column(home + "table/runs.csv", "Worker.foodLevel.increment"), (Lines{"-0.002", "-0.01"}));
+    std::ofstream(home + "table.csv") << "Worker.nosuch.threshold\n6\n";
+    const runtest::TRun refused = batch({"plan", path});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("nosuch"), std::string::npos) << refused.err;
+}
+
 TEST_F(Studies, StatusGivesThePaceAndTheTimeLeftFromTheJournal) {
     const std::string path = study("pace", "study pace {experiment demo seed 2 duration 100 replicates 6}\n");
     ASSERT_EQ(batch({"plan", path}).status, 0);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <limits>
 #include <set>
 #include <string>
@@ -14,6 +16,7 @@
 #include "batch/seeds.h"
 #include "batch/sobol.h"
 #include "batch/study.h"
+#include "support/testworld.h"
 
 namespace {
 
@@ -153,6 +156,54 @@ TEST(StudyFile, RefusalsNameTheLine) {
             EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos) << c.text << " gave " << error.what();
         }
     }
+}
+
+// A table of points made elsewhere: its header names the targets, its rows are the points, in their order.
+TEST(StudyFile, APointsTableGivesTheTargetsAndThePoints) {
+    const std::string scratch = makeScratchFolder("orlix-points");
+    ASSERT_NE(scratch, "");
+    const std::string studyPath = scratch + "/s.swp";
+    const auto table = [&](const std::string& text) { std::ofstream(scratch + "/p.csv") << text; };
+    const std::string head = "study s {experiment demo replicates 2}\n";
+    table("Worker.feedme.threshold,Simulation.feedingTime.value\n6,1500\n14,3000\n\n6,3000\n");
+    const TStudy study = parseStudy(head + "design points {file p.csv}\n", studyPath);
+    ASSERT_EQ(study.varies.size(), 2u);
+    EXPECT_EQ(study.varies[1].target.text, "Simulation.feedingTime.value");
+    EXPECT_EQ(makeDesign(study).points, (std::vector<TPoint>{{6, 1500}, {14, 3000}, {6, 3000}}));
+    EXPECT_EQ(studyRunCount(study), 6u);
+
+    struct Case {
+        std::string table;
+        std::string study;
+        std::string file;
+        int line;
+        std::string says;
+    };
+    const std::string points = head + "design points {file p.csv}\n";
+    const std::vector<Case> cases = {
+        {"Worker.feedme.threshold\n6\n6\n", points, scratch + "/p.csv", 3, "given twice"},
+        {"Worker.feedme.threshold,Worker.feedme.weight\n6,1\n7\n", points, scratch + "/p.csv", 3, "as many fields"},
+        {"Worker.feedme.threshold\nnan\n", points, scratch + "/p.csv", 2, "needs a number"},
+        {"Worker.feedme.threshold\n1e39\n", points, scratch + "/p.csv", 2, "single-precision"},
+        {"Worker.feedme\n6\n", points, scratch + "/p.csv", 1, "is not CLASS.VARIABLE.FACET"},
+        {"Worker.feedme.threshold\n", points, scratch + "/p.csv", 0, "a header of targets and a row"},
+        {"Worker.feedme.threshold\n6\n", head + "vary Worker.feedme.weight {values 1}\ndesign points {file p.csv}\n", studyPath, 2,
+         "no vary with it"},
+        {"", head + "design points {file none.csv}\n", studyPath, 2, "no points table none.csv"},
+        {"", head + "design points\n", studyPath, 2, "design points {file F.csv}"},
+    };
+    for (const Case& c : cases) {
+        table(c.table);
+        try {
+            parseStudy(c.study, studyPath);
+            ADD_FAILURE() << "accepted: " << c.table;
+        } catch (const EStudyError& error) {
+            EXPECT_EQ(error.file, c.file) << c.table;
+            EXPECT_EQ(error.line, c.line) << c.table << error.what();
+            EXPECT_NE(std::string(error.what()).find(c.says), std::string::npos) << c.table << " gave " << error.what();
+        }
+    }
+    std::filesystem::remove_all(scratch);
 }
 
 TEST(Seeds, SplitMixAndTheRunSeedsAreFixed) {
