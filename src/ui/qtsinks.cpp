@@ -19,7 +19,25 @@ std::function<void(const std::string&)>& errorBoxHandler() {
     return handler;
 }
 
+std::function<TSaveAnswer(const std::string&)>& saveQuestionHandler() {
+    static std::function<TSaveAnswer(const std::string&)> handler;
+    return handler;
+}
+
 }  // namespace
+
+TSaveAnswer askToSave(const std::string& question) {
+    if (saveQuestionHandler()) return saveQuestionHandler()(question);
+    const QMessageBox::StandardButton answer =
+        QMessageBox::question(boxParent(), QStringLiteral("Confirm"), QString::fromStdString(question),
+                              QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes);
+    if (answer == QMessageBox::Yes) return TSaveAnswer::save;
+    return answer == QMessageBox::No ? TSaveAnswer::discard : TSaveAnswer::cancel;
+}
+
+void setSaveQuestionHandler(std::function<TSaveAnswer(const std::string&)> handler) {
+    saveQuestionHandler() = std::move(handler);
+}
 
 void installQtMessageBoxes() {
     TMessageHandler handler;

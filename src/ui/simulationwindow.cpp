@@ -386,7 +386,11 @@ void TSimulationWindow::SimulationImageMouseDown(Qt::MouseButton, int X, int Y) 
 void TSimulationWindow::Create_NestListChange() {
     // The nest chosen, before a save refills the list and shows the saved file in it.
     const std::string chosen = NestCreationControls->chosenNest();
-    if (nestModified && askConfirmation(nestModifiedQuestion)) SaveNestBtnClick();
+    if (!offerToSaveNest()) {
+        // The nest in the editor stays, and the list shows it again.
+        NestCreationControls->showNest(q(Launcher->nestFileName));
+        return;
+    }
     NestCreationControls->showNest(q(chosen));
     Launcher->nestFileName = chosen;
     if (!Launcher->nestChosen()) return;
@@ -405,14 +409,24 @@ void TSimulationWindow::SaveNestBtnClick() {
     if (NestCreationControls->saveNest()) nestModified = false;
 }
 
-void TSimulationWindow::offerToSaveNest() {
-    if (editingNest && nestModified && askConfirmation(nestModifiedQuestion)) SaveNestBtnClick();
+bool TSimulationWindow::offerToSaveNest() {
+    if (!editingNest || !nestModified) return true;
+    switch (askToSave(nestModifiedQuestion)) {
+    case TSaveAnswer::save:
+        SaveNestBtnClick();
+        return !nestModified;
+    case TSaveAnswer::discard:
+        return true;
+    case TSaveAnswer::cancel:
+        break;
+    }
+    return false;
 }
 
 void TSimulationWindow::ExitNestBtnClick() {
+    if (!offerToSaveNest()) return;
     NestCreationControls->hide();
     CreationControls->hide();
-    offerToSaveNest();
     editingNest = false;
     creating = false;
     simulation.reset();
@@ -446,6 +460,7 @@ void TSimulationWindow::openExperimentPage() {
     stopAndThen([this] {
         if (editingNest || creating) {
             ExitNestBtnClick();
+            if (editingNest) return;
         } else {
             hide();
             Launcher->show();
@@ -482,9 +497,9 @@ bool TSimulationWindow::FormClose() {
         stopAndThen([this] { close(); });
         return false;
     }
+    // An edited nest is offered for saving as the editor's Exit offers it; Cancel keeps the window open.
+    if (!offerToSaveNest()) return false;
     stopRecording();
-    // An edited nest is offered for saving as the editor's Exit offers it.
-    offerToSaveNest();
     if (Launcher != nullptr) Launcher->close();
     return true;
 }

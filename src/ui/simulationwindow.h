@@ -138,8 +138,9 @@ private:
     void placeOfPixel(int X, int Y, int32_t& x, int32_t& y) const;
     // Shows the tool bars of a mode and hides the others; the tool bar menu offers only those shown.
     void showModeBars(const std::vector<QToolBar*>& shown);
-    // When the nest in the editor has changes, asks whether to save them, and saves on Yes.
-    void offerToSaveNest();
+    // When the nest in the editor has changes, asks whether to save them (Yes, No, Cancel) and saves on
+    // Yes: true when the editor may go on to what it was leaving for, false on Cancel or a save not made.
+    bool offerToSaveNest();
     void setupPopulationTable();
     // Starts the population plot afresh with a line for each type of the population table.
     void resetPlot();

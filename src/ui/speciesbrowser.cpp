@@ -99,9 +99,21 @@ QWidget* TSpeciesBrowser::speciesPanel() {
     auto* panel = new TFocusPanel("SpeciesPanel");
     SpeciesNameBox = new QPlainTextEdit;
     SpeciesNameBox->setObjectName("SpeciesNameBox");
-    SpeciesNameBox->setReadOnly(true);
     SpeciesNameBox->setFixedHeight(48);
     SpeciesNameBox->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    SpeciesNameBox->setToolTip("The species' name: one word");
+    // The name typed is the species' name; the record keeps one word, so blanks are left out.
+    connect(SpeciesNameBox, &QPlainTextEdit::textChanged, this, [this] {
+        if (filling || !species) return;
+        std::string typed;
+        for (char c : toText(SpeciesNameBox->toPlainText())) {
+            if (c != ' ' && c != '\t' && c != '\n' && c != '\r') typed += c;
+        }
+        if (typed == species->name) return;
+        species->name = typed;
+        markSpecies();
+    });
+    NewSpeciesBtn = button("NewSpeciesBtn", "New species");
     OpenSpeciesBtn = button("OpenSpeciesBtn", "Open...");
     OpenSpeciesBtn->setIcon(QIcon(":/browser/open.png"));
     SaveSpeciesBtn = button("SaveSpeciesBtn", "Save as...");
@@ -109,10 +121,12 @@ QWidget* TSpeciesBrowser::speciesPanel() {
 
     auto* layout = panelLayout(panel, "Species");
     layout->addWidget(SpeciesNameBox);
+    layout->addWidget(NewSpeciesBtn);
     layout->addWidget(OpenSpeciesBtn);
     layout->addWidget(SaveSpeciesBtn);
     layout->addStretch();
 
+    connect(NewSpeciesBtn, &QPushButton::clicked, this, &TSpeciesBrowser::NewSpeciesBtnClick);
     connect(OpenSpeciesBtn, &QPushButton::clicked, this, &TSpeciesBrowser::OpenSpeciesBtnClick);
     connect(SaveSpeciesBtn, &QPushButton::clicked, this, &TSpeciesBrowser::SaveSpeciesBtnClick);
     return panel;
@@ -168,6 +182,12 @@ void TSpeciesBrowser::leave() {
 }
 
 void TSpeciesBrowser::closeEvent(QCloseEvent* event) {
+    // Work not saved is offered for saving; Cancel (or a save not made) keeps the browser open.
+    if (!checkAllPending() || !offerToSaveSpecies()) {
+        event->ignore();
+        return;
+    }
+    speciesEdited = false;
     event->accept();
     emit leaving();
 }
@@ -186,9 +206,16 @@ void TSpeciesBrowser::hideEvent(QHideEvent* event) {
 
 // ----- species -----
 
-void TSpeciesBrowser::showSpeciesName() { SpeciesNameBox->setPlainText(species ? fromText(species->name) : QString()); }
+void TSpeciesBrowser::showSpeciesName() {
+    TFillGuard guard(filling);
+    SpeciesNameBox->setPlainText(species ? fromText(species->name) : QString());
+}
 
 bool TSpeciesBrowser::saveSpecies() {
+    if (species->name.empty()) {
+        showWarning("The species needs a name: type it in the species box");
+        return false;
+    }
     SaveDialog->setDirectory(QFile::decodeName(programPath("SPECIES").c_str()));
     if (SaveDialog->exec() != QDialog::Accepted || SaveDialog->selectedFiles().isEmpty()) return false;
     const std::string path = QFile::encodeName(SaveDialog->selectedFiles().first()).toStdString();
@@ -196,6 +223,12 @@ bool TSpeciesBrowser::saveSpecies() {
         TTextWriter file(path, TTextWriter::Mode::atomic);
         speciesFileManager->fileOutSpecies(file);
         file.close();
+        if (!comments.empty()) {
+            const std::string written = TTextReader::open(path).text();
+            TTextWriter commented(path, TTextWriter::Mode::atomic);
+            commented.write(comments.restoreInto(written));
+            commented.close();
+        }
     } catch (const EInOutError& error) {
         showErrorBox(error);
         return false;
@@ -209,14 +242,54 @@ void TSpeciesBrowser::SaveSpeciesBtnClick() {
     if (saveSpecies()) leave();
 }
 
+bool TSpeciesBrowser::offerToSaveSpecies() {
+    if (!speciesEdited) return true;
+    switch (askToSave("The species has been modified. Would you like to save it ?")) {
+    case TSaveAnswer::save:
+        // A save that did not happen stops what would drop the changes.
+        return saveSpecies();
+    case TSaveAnswer::discard:
+        return true;
+    case TSaveAnswer::cancel:
+        break;
+    }
+    return false;
+}
+
+void TSpeciesBrowser::replaceSpecies(std::unique_ptr<TSpecies> fresh) {
+    showClass(nullptr, false);
+    std::unique_ptr<TSpecies> previous = std::exchange(species, std::move(fresh));
+    if (simulation) {
+        retiredSpecies.push_back(std::move(previous));
+    } else {
+        retiredSpecies.clear();
+    }
+}
+
+void TSpeciesBrowser::NewSpeciesBtnClick() {
+    if (!checkAllPending() || !offerToSaveSpecies()) return;
+    std::unique_ptr<TSpecies> fresh;
+    try {
+        fresh = std::make_unique<TSpecies>();
+    } catch (const EInOutError& error) {
+        showErrorBox(error);
+        return;
+    }
+    replaceSpecies(std::move(fresh));
+    species->name = "NewSpecies";
+    comments = TSpeciesComments();
+    speciesEdited = false;
+    fillClassList();
+    showSpeciesName();
+    SpeciesNameBox->setFocus();
+    SpeciesNameBox->selectAll();
+}
+
 void TSpeciesBrowser::OpenSpeciesBtnClick() {
     if (!checkAllPending()) return;
     // Saving first keeps the browser open, and a save that did not happen stops the opening, so that
     // the changes the user wanted to keep are not released with the species.
-    if (speciesEdited && askConfirmation("The species has been modified. Would you like to save it ?") &&
-        !saveSpecies()) {
-        return;
-    }
+    if (!offerToSaveSpecies()) return;
     OpenDialog->setDirectory(QFile::decodeName(programPath("SPECIES").c_str()));
     if (OpenDialog->exec() != QDialog::Accepted || OpenDialog->selectedFiles().isEmpty()) return;
     const std::string path = QFile::encodeName(OpenDialog->selectedFiles().first()).toStdString();
@@ -228,15 +301,11 @@ void TSpeciesBrowser::OpenSpeciesBtnClick() {
         showErrorBox(error);
         return;
     }
-    showClass(nullptr, false);
-    std::unique_ptr<TSpecies> previous = std::exchange(species, std::move(fresh));
-    if (simulation) {
-        retiredSpecies.push_back(std::move(previous));
-    } else {
-        retiredSpecies.clear();
-    }
+    replaceSpecies(std::move(fresh));
+    comments = TSpeciesComments();
     try {
         TTextReader file = TTextReader::open(path);
+        comments = TSpeciesComments::of(file.text());
         speciesFileManager->fileInSpecies(file);
         warnWithoutOwnClasses(toText(QFileInfo(OpenDialog->selectedFiles().first()).fileName()));
     } catch (const EInOutError& error) {

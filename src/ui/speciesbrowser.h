@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kernel/stimdescriptor.h"
+#include "ui/speciescomments.h"
 #include "ui/taskeditor.h"
 
 class QFileDialog;
@@ -61,6 +62,9 @@ signals:
     void leaving();
 
 public slots:
+    // A species of the kernel's classes only, to be made from scratch; unsaved work is offered for saving
+    // first.
+    void NewSpeciesBtnClick();
     void OpenSpeciesBtnClick();
     void SaveSpeciesBtnClick();
     void ClassListBoxClick();
@@ -86,8 +90,14 @@ private:
     bool checkAllPending();
     // Leaving the browser.
     void leave();
-    // The save dialog and the writing of the species; false when nothing was saved.
+    // The save dialog and the writing of the species, with the comments of the file it was opened
+    // from; false when nothing was saved.
     bool saveSpecies();
+    // When the species has unsaved changes, asks whether to save them (Yes, No, Cancel): true when the
+    // action that would drop them may go on.
+    bool offerToSaveSpecies();
+    // Makes `fresh` the species in use, keeping the one it replaces while a simulation refers to it.
+    void replaceSpecies(std::unique_ptr<TSpecies> fresh);
 
     void markSpecies() { speciesEdited = true; }
 
@@ -101,6 +111,8 @@ private:
     TClassDescriptor* currentClass = nullptr;
     bool readOnlyClass = false;
     bool speciesEdited = false;
+    // The comments of the species file opened last.
+    TSpeciesComments comments;
     int filling = 0;  // > 0 while the browser itself writes into its class list
 
     // Species replaced by an opened one while a simulation was alive: its agents still refer to their
@@ -118,6 +130,7 @@ private:
 
     // Species panel.
     QPlainTextEdit* SpeciesNameBox;
+    QPushButton* NewSpeciesBtn;
     QPushButton* OpenSpeciesBtn;
     QPushButton* SaveSpeciesBtn;
     // Classes panel.

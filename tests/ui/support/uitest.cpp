@@ -48,6 +48,13 @@ void TBoxes::install() {
         return answer;
     };
     setMessageHandler(handler);
+    setSaveQuestionHandler([this](const std::string& message) {
+        if (saveAnswers.empty()) return askConfirmation(message) ? TSaveAnswer::save : TSaveAnswer::discard;
+        questions.push_back(message);
+        TSaveAnswer answer = saveAnswers.front();
+        saveAnswers.pop_front();
+        return answer;
+    });
     setErrorBoxHandler([this](const std::string& message) { errors.push_back(message); });
 }
 

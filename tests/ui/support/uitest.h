@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/qtsinks.h"
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -30,6 +32,9 @@ void copyFolder(const QString& from, const QString& to);
 // confirmations take the next scripted answer (No when none is left) and are recorded too.
 struct TBoxes {
     std::deque<bool> answers;
+    // The answers of "save changes?" questions; when none is scripted, the next of `answers` stands for
+    // Yes (save) or No (drop the changes).
+    std::deque<TSaveAnswer> saveAnswers;
     std::vector<std::string> warnings;
     std::vector<std::string> questions;
     std::vector<std::string> errors;
@@ -37,6 +42,7 @@ struct TBoxes {
     void install();
     void clear() {
         answers.clear();
+        saveAnswers.clear();
         warnings.clear();
         questions.clear();
         errors.clear();
