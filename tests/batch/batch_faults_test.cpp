@@ -141,7 +141,7 @@ TEST_F(Faults, WhatAnInterruptedStudyLeavesIsMendedByItsNextCommand) {
     ASSERT_EQ(batch({"run", path, "--quiet"}).status, 0);
     // A collect killed while it wrote its tables, a probe of the claims' clock, and a finished run whose
     // outcome was taken away.
-    for (const char* name : {"results.csv.Ab12Cd", "summary.csv.x9Y8z7", "runs/.clock.QwErTy"}) {
+    for (const char* name : {"results.csv.Ab12Cd", "summary.csv.x9Y8z7", "results.sqlite.Zz0011", "runs/.clock.QwErTy"}) {
         std::ofstream(home + "left/" + name) << "half";
     }
     std::ofstream(home + "left/notes.csv.Ab12Cd") << "not ours";
@@ -149,7 +149,7 @@ TEST_F(Faults, WhatAnInterruptedStudyLeavesIsMendedByItsNextCommand) {
     const runtest::TRun status = batch({"status", path});
     EXPECT_EQ(status.status, 0) << status.err;
     EXPECT_EQ(status.out, "runs 2\ndone 1\nfailed 1\nrunning 0\npending 0\n");
-    for (const char* name : {"results.csv.Ab12Cd", "summary.csv.x9Y8z7", "runs/.clock.QwErTy"}) {
+    for (const char* name : {"results.csv.Ab12Cd", "summary.csv.x9Y8z7", "results.sqlite.Zz0011", "runs/.clock.QwErTy"}) {
         EXPECT_FALSE(fs::exists(home + "left/" + name)) << name;
     }
     EXPECT_TRUE(fs::exists(home + "left/notes.csv.Ab12Cd"));
