@@ -17,6 +17,7 @@
 #include "kernel/nestcodes.h"
 #include "kernel/place.h"
 #include "kernel/scheduler.h"
+#include "kernel/secondedition.h"
 #include "kernel/simulation.h"
 #include "kernel/species.h"
 #include "text/errors.h"
@@ -185,6 +186,7 @@ void TExpManager::fileOutExperiment() {
         }
     }
     file.writeLine("//End agents");
+    writeEditionRecords(file);
     file.close();
 }
 
@@ -228,11 +230,15 @@ void TExpManager::fileInExperiment() {
     progress().setCaption("Filing in species...");
     file.rewind();
     fileInSpecies(file);
+    prepareMarks();
     progress().setPosition(30);
     progress().setCaption("Filing in agents...");
     if (preparePicture) preparePicture();
     file.rewind();
     fileInAgents(file);
+    // The marks and the generator's state follow the agents, whose creation draws from the generator.
+    file.rewind();
+    readEditionRecords(file);
     progress().setPosition(40);
 }
 
@@ -449,6 +455,7 @@ void TExpManager::createExperiment(const std::string& speciesPath, const std::st
     progress().setPosition(50);
     progress().setCaption("Initializing environment...");
     simulation->buildNeighbourhoods();
+    prepareMarks();
     progress().setPosition(100);
 }
 

@@ -13,6 +13,7 @@
 #include "kernel/events.h"
 #include "kernel/place.h"
 #include "kernel/scheduler.h"
+#include "kernel/secondedition.h"
 #include "kernel/simulation.h"
 #include "kernel/species.h"
 #include "kernel/stimdescriptor.h"
@@ -53,6 +54,7 @@ int32_t keySequenceNumber(const TDictionary<TVariable>& keys, uint64_t classStam
 }  // namespace
 
 TAgent::TAgent(TClassDescriptor* classDescriptor) : classDescriptor(classDescriptor) {
+    secondEdition = classDescriptor != nullptr && classDescriptor->secondEdition;
     // The layout the scheduler's prefetches rely on (agent.h).
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
@@ -122,6 +124,7 @@ void TAgent::buildTasks() {
         }
         tasks->atKeyPut(copy->name, copy);
     }
+    if (secondEdition) drawStartingThresholds();
 }
 
 void TAgent::chooseDrawOffset() {
@@ -248,6 +251,10 @@ void TAgent::updateVariables() {
 }
 
 void TAgent::live() {
+    if (secondEdition) {
+        liveSecondEdition();
+        return;
+    }
     updateVariables();
     act();
 }
@@ -258,6 +265,10 @@ void TAgent::act() {
 }
 
 void TAgent::actNow() {
+    if (secondEdition) {
+        actSecondEdition();
+        return;
+    }
     // As perceive and applyStimuli do, without the list of references between them.
     perceiveCopies();
     if (tasks) {
@@ -414,7 +425,10 @@ void sortByActivation(TTask** list, int left, int right) {
 
 }  // namespace
 
-TTask* TAgent::selectTask() {
+TTask* TAgent::selectTask() { return selectTaskWith<false>(); }
+
+template <bool byChance>
+TTask* TAgent::selectTaskWith() {
     if (!tasks) return nullptr;
     // The tasks at rest in key order, as numberTasks lists them.
     numberTasks();
@@ -429,7 +443,11 @@ TTask* TAgent::selectTask() {
     }
     int count = 0;
     for (const auto& [number, task] : numberedTasks) {
-        if (task->isTriggered() && task->activationLevel > activity) candidates[count++] = task;
+        if constexpr (byChance) {
+            if (task->activationLevel > activity && respondsNow(*task)) candidates[count++] = task;
+        } else {
+            if (task->isTriggered() && task->activationLevel > activity) candidates[count++] = task;
+        }
     }
     TTask* chosen = nullptr;
     if (count > 0) {
@@ -441,6 +459,27 @@ TTask* TAgent::selectTask() {
         if (task != chosen) task->activationLevel = 0.0F;
     }
     return chosen;
+}
+
+void TAgent::actSecondEdition() {
+    perceiveCopies();
+    if (tasks) {
+        numberTasks();
+        for (TStimulus& stimulus : lastPerceived) applyToTask(stimulus);
+        for (TStimulus& stimulus : internalStimuli) applyToTask(stimulus);
+        applyMarks();
+    }
+    TTask* task = selectTaskWith<true>();
+    if (task == nullptr) task = continueSecondEdition();
+    if (task != nullptr) runTask(task);
+}
+
+TTask* TAgent::continueSecondEdition() {
+    if (currentTask == nullptr) return nullptr;
+    currentTask->decayActivity();
+    if (currentTask->canContinue() && !quitsNow(*currentTask)) return currentTask;
+    endTask();
+    return selectTaskWith<true>();
 }
 
 TTask* TAgent::continueTask() {
@@ -548,6 +587,7 @@ void TAgent::writeTasks(TTextWriter& file) {
         for (const auto& [key, task] : *tasks) task->writeTask(file, false);
     }
     file.writeLine();
+    if (secondEdition) writeExactState(file);
 }
 
 void TAgent::readAttributes(const TStringList& tokens, bool placeInWorld) {
@@ -616,6 +656,13 @@ void TAgent::readSubrecords(TTextReader& file, bool /*placeInWorld*/) {
         } else if (TTask* task = tasks ? tasks->atKey(name) : nullptr) {
             task->readTaskAttributes(tokens);
         }
+    }
+    if (!secondEdition) return;
+    TTextReader::TMark before = file.mark();
+    if (file.readLine(line) && keywordOf(line) == "exact") {
+        readExactState(recordBody(line, file));
+    } else {
+        file.restore(before);
     }
 }
 

@@ -32,6 +32,7 @@ class TPlace;
 class TPrimitive;
 class TTextReader;
 class TTextWriter;
+struct TEditionState;
 
 using TStimulusRefs = std::vector<TStimulus*>;  // refers to stimuli owned elsewhere
 using TAgentRefs = std::vector<TAgent*>;        // refers to agents owned elsewhere
@@ -65,6 +66,7 @@ public:
     TTask* currentTask = nullptr;   // the task being run (out of `tasks`), or none
     TAgentsPlace* place = nullptr;  // none while carried, before placing and after leaving the world
     uint16_t wait = 0;              // cycles without perception and tasks
+    bool secondEdition = false;     // made from a class of a species of the language's second edition
 
 private:
     bool unborn = false;
@@ -124,6 +126,10 @@ private:
     uint64_t restStamp = 0;
 
 public:
+    // What the language's second edition keeps for an agent beyond the first edition's fields; none for an agent of a
+    // first-edition species.
+    std::unique_ptr<TEditionState> editionState;
+
     // The record counts and position read by readAttributes, used by readSubrecords and by readAgentRecord.
     int32_t readX = 0;
     int32_t readY = 0;
@@ -204,6 +210,21 @@ public:
     // The last steps of creation, which reach the overrides of the kind: run once, by makeAgent.
     void initialize();
 
+    // --- the second edition (secondedition.cpp) ---
+    // A cycle of the agent's life: its variables, what its place holds for its memory, its act, then the learning
+    // of its thresholds.
+    void liveSecondEdition();
+    // The act without a wait: perception, stimuli and marks applied to the tasks, then selection (tasks that
+    // respond by chance draw) or continuation (a task that quits by chance draws), and the task run.
+    void actSecondEdition();
+    // The second edition's primitives ("add", "choose", "deposit", "set").
+    void executeSecondEdition(TPrimitive& primitive, int32_t& mark, int successAdvance, int failureAdvance);
+    // The line "exact {...}" that holds the agent's reals exactly, and its reading.
+    void writeExactState(TTextWriter& file);
+    void readExactState(const TStringList& tokens);
+    // Whether the agent's place holds an agent of the type other than this one.
+    bool meetsType(const std::string& type) const;
+
 private:
     std::vector<std::unique_ptr<TTask>> ownedTasks;  // the agent's tasks, resting or current, beyond taskRoom's
     std::vector<TTask*> candidateBuffer;             // selectTask's candidates when there are many tasks
@@ -222,6 +243,14 @@ private:
     void takeFromRest(TTask* task);
     void putToRest(TTask* task);
     void applyToTask(TStimulus& stimulus);
+    // The selection of selectTask; with `byChance`, a task that responds by chance draws whether it is triggered.
+    template <bool byChance>
+    TTask* selectTaskWith();
+    TTask* continueSecondEdition();
+    void applyMarks();
+    void learnThresholds();
+    void rememberPlace();
+    void drawStartingThresholds();
     // endTask once the current task is back in `tasks`: it learns and finishes, and none is current.
     void finishCurrent();
     friend void discardUnborn(TAgentPtr agent);

@@ -61,14 +61,17 @@ void TBioAgent::executePrimitive(TPrimitive& primitive, int32_t& mark, int succe
             mature(mark, successAdvance, failureAdvance);
             break;
         default:
-            refusePrimitive(primitive, mark, failureAdvance);
+            if (primitive.kind >= firstSecondEditionKind && secondEdition) {
+                executeSecondEdition(primitive, mark, successAdvance, failureAdvance);
+            } else {
+                refusePrimitive(primitive, mark, failureAdvance);
+            }
             break;
     }
 }
 
 void TBioAgent::refusePrimitive(const TPrimitive& primitive, int32_t& mark, int failureAdvance) {
-    std::string primitiveName =
-        primitive.kind < primitiveNames.size() ? primitiveNames[primitive.kind] : std::to_string(primitive.kind);
+    std::string primitiveName = primitiveNameOf(primitive.kind);
     debugLogOnce("primitive " + className() + " " + primitiveName,
                  "Class " + className() + " does not carry out the primitive " + primitiveName + ": the step fails");
     mark += failureAdvance;

@@ -38,6 +38,11 @@ std::unique_ptr<TTree> makeNamedLeaf(std::string_view keyword, std::string name)
     if (keyword == "value") return std::make_unique<TValueVarNode>(std::move(name));
     if (keyword == "increment") return std::make_unique<TIncVarNode>(std::move(name));
     if (keyword == "delta") return std::make_unique<TDeltaVarNode>(std::move(name));
+    if (keyword == "random") return std::make_unique<TRandomNode>(std::move(name));
+    if (keyword == "randomint") return std::make_unique<TRandomIntNode>(std::move(name));
+    if (keyword == "count") return std::make_unique<TCountNode>(std::move(name));
+    if (keyword == "memory") return std::make_unique<TMemoryNode>(std::move(name));
+    if (keyword == "mark") return std::make_unique<TMarkNode>(std::move(name));
     return nullptr;
 }
 
@@ -764,6 +769,47 @@ std::unique_ptr<TArithTree> TValueVarNode::compile() const {
     if (descriptor == nullptr) return std::make_unique<TConstantNode>(0.0f);
     if (descriptor->value != notSet) return std::make_unique<TConstantNode>(descriptor->value);
     return std::make_unique<TValueVarNode>(name);
+}
+
+std::string TEditionLeaf::leafText(bool) const { return std::string(keyword()) + "[" + argument + "]"; }
+
+std::unique_ptr<TArithTree> TEditionLeaf::compile() const { return makeCopy(); }
+
+namespace {
+
+// The second-edition leaves of the tree under `root`, in the order of the printed form, until `visit` says stop.
+template <class Visit>
+void visitEditionLeaves(const TTree& root, Visit visit) {
+    std::vector<const TTree*> pending{&root};
+    while (!pending.empty()) {
+        const TTree* tree = pending.back();
+        pending.pop_back();
+        if (const auto* leaf = dynamic_cast<const TEditionLeaf*>(tree)) {
+            if (!visit(*leaf)) return;
+        }
+        if (tree->right) pending.push_back(tree->right.get());
+        if (tree->left) pending.push_back(tree->left.get());
+    }
+}
+
+}  // namespace
+
+std::string secondEditionTerm(const TTree& root) {
+    std::string found;
+    visitEditionLeaves(root, [&found](const TEditionLeaf& leaf) {
+        found = leaf.leafText(true);
+        return false;
+    });
+    return found;
+}
+
+void collectArguments(const TTree& root, std::string_view keyword, std::vector<std::string>& into) {
+    visitEditionLeaves(root, [&](const TEditionLeaf& leaf) {
+        if (keyword == leaf.keyword() && std::find(into.begin(), into.end(), leaf.argument) == into.end()) {
+            into.push_back(leaf.argument);
+        }
+        return true;
+    });
 }
 
 float walkedValue(const TTree& root) { return evaluateTree(root); }

@@ -22,6 +22,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 class TTextWriter;
 class TClassDescriptor;
@@ -273,6 +274,71 @@ public:
     float evaluate() const override;
     std::unique_ptr<TArithTree> compile() const override;
 };
+
+// The functions of the language's second edition: leaves written "keyword[argument]" that draw from the shared
+// generator or read the world around currentAgent (secondedition.h says what each gives).
+class TEditionLeaf : public TArithTree {
+public:
+    explicit TEditionLeaf(std::string argument) : argument(std::move(argument)) {}
+    const std::string argument;
+    virtual const char* keyword() const = 0;
+    std::string leafText(bool forFile) const override;
+    // A new leaf of the same class and argument: these never fold.
+    std::unique_ptr<TArithTree> compile() const override;
+
+private:
+    virtual std::unique_ptr<TArithTree> makeCopy() const = 0;
+};
+
+template <class Self>
+class TEditionLeafOf : public TEditionLeaf {
+public:
+    using TEditionLeaf::TEditionLeaf;
+
+private:
+    std::unique_ptr<TArithTree> makeCopy() const override { return std::make_unique<Self>(argument); }
+};
+
+// "random[]": a uniform draw in [0, 1).
+class TRandomNode : public TEditionLeafOf<TRandomNode> {
+public:
+    using TEditionLeafOf::TEditionLeafOf;
+    const char* keyword() const override { return "random"; }
+    float evaluate() const override;
+};
+// "randomint[n]": a uniform whole number from 0 to n - 1 (0 when n < 1).
+class TRandomIntNode : public TEditionLeafOf<TRandomIntNode> {
+public:
+    using TEditionLeafOf::TEditionLeafOf;
+    const char* keyword() const override { return "randomint"; }
+    float evaluate() const override;
+};
+// "count[type]", "count[type,steps]": the agents of a type around currentAgent.
+class TCountNode : public TEditionLeafOf<TCountNode> {
+public:
+    using TEditionLeafOf::TEditionLeafOf;
+    const char* keyword() const override { return "count"; }
+    float evaluate() const override;
+};
+// "memory[type]": the share of the agent's last cycles in which it met the type.
+class TMemoryNode : public TEditionLeafOf<TMemoryNode> {
+public:
+    using TEditionLeafOf::TEditionLeafOf;
+    const char* keyword() const override { return "memory"; }
+    float evaluate() const override;
+};
+// "mark[name]": the amount of a mark at currentAgent's place.
+class TMarkNode : public TEditionLeafOf<TMarkNode> {
+public:
+    using TEditionLeafOf::TEditionLeafOf;
+    const char* keyword() const override { return "mark"; }
+    float evaluate() const override;
+};
+
+// The file form of the first second-edition function in the tree under `root` ("random[]"); "" when none.
+std::string secondEditionTerm(const TTree& root);
+// The arguments of every leaf of the tree under `root` whose keyword is `keyword`, appended to `into` unless there.
+void collectArguments(const TTree& root, std::string_view keyword, std::vector<std::string>& into);
 
 // The value of the tree under `root` by the plain walk of its nodes, without a program: the reference that
 // evaluate() agrees with, bit for bit, in its value and in the leaves it reads.

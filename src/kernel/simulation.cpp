@@ -9,6 +9,7 @@
 #include "kernel/environment.h"
 #include "kernel/events.h"
 #include "kernel/nestcodes.h"
+#include "kernel/marks.h"
 #include "kernel/scheduler.h"
 #include "kernel/species.h"
 #include "kernel/variables.h"
@@ -31,6 +32,7 @@ int32_t variableValue(const TClassDescriptor* simulationClass, const char* name)
 
 TSimulation::TSimulation(TClassDescriptor* simulationClass, const TCodeTable& codes) {
     simulation.reset();
+    marks.clear();
     paused = true;
     placesReady = false;
     buildGrid(codes);
@@ -85,7 +87,11 @@ void TSimulation::buildGrid(const TCodeTable& codes) {
     }
 }
 
-void TSimulation::step() { scheduler->step(); }
+void TSimulation::step() {
+    // The marks evaporate and spread at the start of each cycle, before the agents live.
+    if (!marks.empty()) marks.step();
+    scheduler->step();
+}
 
 void TSimulation::clearAgents() {
     if (scheduler) scheduler->forgetAllAgents();

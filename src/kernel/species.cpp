@@ -5,6 +5,7 @@
 
 #include "display/images.h"
 #include "kernel/agent.h"
+#include "kernel/secondedition.h"
 #include "text/errors.h"
 #include "text/system.h"
 #include "text/textfile.h"
@@ -54,6 +55,37 @@ std::string offendingPrimitive(const TStringList& tokens) {
     return {};
 }
 
+// A piece of the second edition in a species that does not ask for it.
+[[noreturn]] void refuseSecondEdition(const TTextReader& file, int line, const std::string& what) {
+    throw EInOutError(file.name(), line,
+                      "\"" + what +
+                          "\" belongs to the second edition of the species language, which this species does not ask "
+                          "for (\"edition 2\" in its species record)");
+}
+
+// The first second-edition primitive of a group of primitives, normalized; "" when there is none.
+std::string secondEditionPrimitive(const TStringList& tokens) {
+    for (size_t i = 0; i + 1 < tokens.size(); ++i) {
+        if (tokens[i] != "do" && tokens[i] != "repeat" && tokens[i] != "stop") continue;
+        std::string text = normalizeBlanks(tokens[i + 1]);
+        if (primitiveIndex(trimSeparators(textBefore(text, "("))) >= firstSecondEditionKind) return text;
+    }
+    return {};
+}
+
+// The first second-edition term of a stimulus's expressions, "" when there is none.
+std::string secondEditionTermOf(const TStimDescriptor& stimulus) {
+    for (const TTree* tree : {static_cast<const TTree*>(stimulus.valueTree.get()),
+                              static_cast<const TTree*>(stimulus.ifTree.get()),
+                              static_cast<const TTree*>(stimulus.thenTree.get()),
+                              static_cast<const TTree*>(stimulus.elseTree.get())}) {
+        if (tree == nullptr) continue;
+        std::string term = secondEditionTerm(*tree);
+        if (!term.empty()) return term;
+    }
+    return {};
+}
+
 }  // namespace
 
 void registerAgentKind(const std::string& systemClass, TAgentFactory factory) {
@@ -99,6 +131,8 @@ void TClassDescriptor::readHeader(const TStringList& tokens, const TDictionary<T
             next = value;
         } else if (key == "gives") {
             gives = value;
+        } else if (key == "memory") {
+            memoryLength = std::clamp(textToInt(value), 0, maxMemoryLength);
         } else if (key == "extends") {
             if (TClassDescriptor* found = known.atKey(value)) {
                 inheritFrom(found);
@@ -114,6 +148,7 @@ void TClassDescriptor::readBody(TTextReader& file) {
     while (file.readLine(line)) {
         std::string keyword = keywordOf(line);
         if (keyword == "endclass") break;
+        const int recordLine = file.lineNumber();
         if (keyword == "var") {
             TVarDescriptor* variable = addVariable(recordName(line));
             variable->readFrom(recordBody(line, file));
@@ -121,11 +156,29 @@ void TClassDescriptor::readBody(TTextReader& file) {
             TStimDescriptor* stimulus = addStimulus(recordName(line));
             stimulus->readFrom(recordBody(line, file));
             stimulus->readValuesFrom(readGroupTokens(file));
+            if (!secondEdition) {
+                std::string term = secondEditionTermOf(*stimulus);
+                if (!term.empty()) {
+                    refuseSecondEdition(file, lineHolding(file, recordLine, file.lineNumber(), textBefore(term, "[") + "["),
+                                        term);
+                }
+            }
         } else if (keyword == "task") {
             TTask* task = addTask(recordName(line));
-            task->readTaskAttributes(recordBody(line, file));
+            TStringList attributes = recordBody(line, file);
+            if (!secondEdition) {
+                std::string key = secondEditionTaskKey(attributes);
+                if (!key.empty()) refuseSecondEdition(file, recordLine, key);
+            }
+            task->readTaskAttributes(attributes);
             int firstLine = file.lineNumber();
             TStringList primitives = readGroupTokens(file);
+            if (!secondEdition) {
+                std::string primitive = secondEditionPrimitive(primitives);
+                if (!primitive.empty()) {
+                    refuseSecondEdition(file, lineHolding(file, firstLine, file.lineNumber(), primitive), primitive);
+                }
+            }
             try {
                 task->readPrimitives(primitives);
             } catch (const EInOutError& error) {
@@ -144,6 +197,7 @@ void TClassDescriptor::printOn(TTextWriter& file) const {
     if (parent != nullptr) header += " extends " + parent->name + " ";
     if (!next.empty()) header += " next " + next + " ";
     if (!gives.empty()) header += " gives " + gives + " ";
+    if (memoryLength > 0) header += " memory " + std::to_string(memoryLength) + " ";
     file.writeLine(header + "}");
     file.writeLine("--- Definition of " + name + " variables ---");
     for (const auto& [key, variable] : variables) variable->printOn(file);
@@ -217,8 +271,19 @@ void TSpecies::readFrom(TTextReader& file) {
         if (keywordOf(line) != "species") continue;
         found = true;
         name = recordName(line);
-        scanKeyValues(recordBody(line, file), [this](const std::string& key, const std::string& value) {
+        const int speciesLine = file.lineNumber();
+        edition = firstEdition;
+        markDeclarations.clear();
+        scanKeyValues(recordBody(line, file), [&](const std::string& key, const std::string& value) {
             if (key == "polygyny") polygyny = value == "true";
+            if (key == "edition") {
+                edition = textToInt(value);
+                if (edition != firstEdition && edition != secondEditionNumber) {
+                    throw EInOutError(file.name(), speciesLine,
+                                      "the species asks for edition " + value +
+                                          " of the species language; this program reads editions 1 and 2");
+                }
+            }
         });
     }
     if (!found) refuse();
@@ -240,10 +305,31 @@ void TSpecies::readFrom(TTextReader& file) {
     }
     while (file.readLine(line)) {
         if (line == "//End Species") break;
+        if (keywordOf(line) == "mark") {
+            if (edition < secondEditionNumber) refuseSecondEdition(file, file.lineNumber(), "mark " + recordName(line));
+            TMarkDeclaration declaration;
+            declaration.name = recordName(line);
+            declaration.readFrom(recordBody(line, file));
+            auto same = std::find_if(markDeclarations.begin(), markDeclarations.end(),
+                                     [&](const TMarkDeclaration& d) { return sameText(d.name, declaration.name); });
+            if (same != markDeclarations.end()) {
+                *same = declaration;
+            } else {
+                markDeclarations.push_back(declaration);
+            }
+            continue;
+        }
         if (keywordOf(line) != "class" || file.eof()) continue;
         ownedClasses.push_back(std::make_unique<TClassDescriptor>(recordName(line), "", "", nullptr));
         TClassDescriptor* classDescriptor = ownedClasses.back().get();
-        classDescriptor->readHeader(recordBody(line, file), classes);
+        const int headerLine = file.lineNumber();
+        TStringList header = recordBody(line, file);
+        if (edition < secondEditionNumber) {
+            std::string key = secondEditionClassKey(header);
+            if (!key.empty()) refuseSecondEdition(file, headerLine, key);
+        }
+        classDescriptor->secondEdition = edition >= secondEditionNumber;
+        classDescriptor->readHeader(header, classes);
         try {
             classDescriptor->readBody(file);
         } catch (const EInOutError&) {
@@ -257,8 +343,13 @@ void TSpecies::readFrom(TTextReader& file) {
 
 void TSpecies::writeOn(TTextWriter& file) const {
     file.writeLine();
-    file.writeLine("species " + name + " {polygyny " + (polygyny ? "true" : "false") + "}");
+    std::string record = "species " + name + " {polygyny " + (polygyny ? "true" : "false");
+    if (edition >= secondEditionNumber) record += " edition " + std::to_string(edition);
+    file.writeLine(record + "}");
     images->fileOutGraphics(file, userTypes());
+    if (edition >= secondEditionNumber) {
+        for (const TMarkDeclaration& declaration : markDeclarations) declaration.printOn(file);
+    }
     for (const auto& [key, classDescriptor] : classes) {
         if (!classDescriptor->readOnly) classDescriptor->printOn(file);
     }
@@ -268,6 +359,7 @@ void TSpecies::compileAll() {
     for (const auto& [key, classDescriptor] : classes) {
         compilingClass = classDescriptor;
         for (const auto& [stimulusName, stimulus] : classDescriptor->stimuli) stimulus->compileTrees();
+        prepareSecondEdition(*classDescriptor, edition >= secondEditionNumber);
     }
     compilingClass = nullptr;
 }
@@ -277,6 +369,7 @@ TClassDescriptor* TSpecies::addClass(const std::string& className, const std::st
                                      TClassDescriptor* parent) {
     ownedClasses.push_back(std::make_unique<TClassDescriptor>(className, system, type, parent));
     TClassDescriptor* classDescriptor = ownedClasses.back().get();
+    classDescriptor->secondEdition = edition >= secondEditionNumber;
     classDescriptor->next = next;
     classDescriptor->gives = gives;
     classes.atKeyPut(className, classDescriptor);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "kernel/agentptr.h"
+#include "kernel/marks.h"
 #include "kernel/stimdescriptor.h"
 #include "kernel/task.h"
 #include "kernel/variables.h"
@@ -45,6 +46,12 @@ public:
     TDictionary<TStimDescriptor> stimuli;
     TDictionary<TTask> tasks;
     bool readOnly = false;
+    // The second edition: whether the class belongs to a species of it (its agents follow its rules), the cycles
+    // its agents remember (the header key "memory", 0 to maxMemoryLength), and the types they remember: those of
+    // the "memory[...]" terms of its stimuli and primitives, in the order first met.
+    bool secondEdition = false;
+    int32_t memoryLength = 0;
+    TStringList rememberedTypes;
 
     // The header body: "system", "type", "next", "gives", "extends" (looked up in `known`). An
     // "extends" naming no known class leaves the class without a parent and notes it in debug.txt.
@@ -91,6 +98,10 @@ public:
 
     std::string name;
     bool polygyny = false;
+    // The edition of the language the species asks for ("edition 2" in its species record), and the marks it
+    // declares ("mark" records, second edition only).
+    int32_t edition = 1;
+    std::vector<TMarkDeclaration> markDeclarations;
     TDictionary<TClassDescriptor> classes;
     std::unique_ptr<TImagesDescriptor> images;
 

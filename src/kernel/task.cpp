@@ -4,6 +4,7 @@
 #include <new>
 
 #include "kernel/agent.h"
+#include "kernel/expressions.h"
 #include "kernel/species.h"
 #include "kernel/stimulus.h"
 #include "text/errors.h"
@@ -13,12 +14,53 @@ TStringList primitiveNames;
 
 void createPrimitiveNames() { primitiveNames = TSpecies::primitivesFor("TReproductiveAgent"); }
 
+const TStringList& secondEditionPrimitiveNames() {
+    static const TStringList names = {"add", "choose", "deposit", "set"};
+    return names;
+}
+
 int primitiveIndex(const std::string& name) {
     for (size_t i = 0; i < primitiveNames.size(); ++i) {
         if (sameText(primitiveNames[i], name)) return static_cast<int>(i);
     }
+    const TStringList& later = secondEditionPrimitiveNames();
+    for (size_t i = 0; i < later.size(); ++i) {
+        if (sameText(later[i], name)) return firstSecondEditionKind + static_cast<int>(i);
+    }
     return -1;
 }
+
+std::string primitiveNameOf(uint8_t kind) {
+    if (kind < primitiveNames.size()) return primitiveNames[kind];
+    const TStringList& later = secondEditionPrimitiveNames();
+    if (kind >= firstSecondEditionKind && kind - firstSecondEditionKind < static_cast<int>(later.size())) {
+        return later[kind - firstSecondEditionKind];
+    }
+    return {};
+}
+
+namespace {
+
+// "set(NAME EXPRESSION)" and "add(NAME EXPRESSION)": the expression may hold parentheses of its own, so the
+// arguments run to the last ")"; the first word names the variable, the rest (blanks removed) is the expression.
+void parseAssignment(TPrimitive& primitive, const std::string& normalized) {
+    size_t open = normalized.find('(');
+    size_t close = normalized.rfind(')');
+    if (open == std::string::npos || close == std::string::npos || close <= open) return;
+    std::string inner = trimSeparators(normalized.substr(open + 1, close - open - 1));
+    if (inner.empty()) return;
+    size_t blank = inner.find(' ');
+    primitive.args[0] = inner.substr(0, blank);
+    primitive.signs[0] = 1;
+    primitive.argCount = 1;
+    if (blank == std::string::npos) return;
+    primitive.args[1] = stripBlanks(inner.substr(blank + 1));
+    primitive.signs[1] = 1;
+    primitive.argCount = 2;
+    primitive.expression = parseArithExpression(primitive.args[1]);
+}
+
+}  // namespace
 
 void TPrimitive::parsePrimitive(const std::string& text) {
 #pragma GCC diagnostic push
@@ -35,6 +77,11 @@ void TPrimitive::parsePrimitive(const std::string& text) {
 
     argCount = 0;
     argumentNumbers.fill(-1);
+    expression.reset();
+    if (sameText(primitiveName, "set") || sameText(primitiveName, "add")) {
+        parseAssignment(*this, normalized);
+        return;
+    }
     // 1-based positions: a just after the first "(", b at the first ")"; arguments only when at least
     // two characters lie between them.
     size_t open = normalized.find('(');
@@ -71,8 +118,7 @@ std::string TPrimitive::argumentsText() const {
 }
 
 std::string TPrimitive::primitiveText() const {
-    std::string primitiveName = kind < primitiveNames.size() ? primitiveNames[kind] : std::string();
-    return primitiveName + "(" + argumentsText() + ")";
+    return primitiveNameOf(kind) + "(" + argumentsText() + ")";
 }
 
 TPrimitiveList::TPrimitiveList() {
@@ -91,6 +137,7 @@ TTask::TTask(std::string name, float weight, float threshold)
 #pragma GCC diagnostic ignored "-Winvalid-offsetof"
     static_assert(alignof(TTask) == cacheLine);
     static_assert(offsetof(TTask, nameNumber) + sizeof(nameNumber) <= cacheLine);
+    static_assert(offsetof(TTask, editionRules) + sizeof(editionRules) <= cacheLine);
     static_assert(offsetof(TTask, primitives) + sizeof(primitives) <= cacheLine);
 #pragma GCC diagnostic pop
 }
@@ -102,6 +149,19 @@ void TTask::takeRatesAndPrimitives(const TTask& original) {
     activityLevelDecrement = original.activityLevelDecrement;
     primitives = original.primitives;
     stopPrimitive = original.stopPrimitive;
+    steepness = original.steepness;
+    quitChance = original.quitChance;
+    thresholdFall = original.thresholdFall;
+    thresholdRise = original.thresholdRise;
+    minThreshold = original.minThreshold;
+    maxThreshold = original.maxThreshold;
+    thresholdSpread = original.thresholdSpread;
+    editionRules = original.editionRules;
+}
+
+void TTask::takeEditionRules() {
+    editionRules = static_cast<uint8_t>((steepness > 0.0f ? taskRespondsByChance : 0) | (quitChance > 0.0f ? taskQuits : 0) |
+                                        (thresholdFall != 0.0f || thresholdRise != 0.0f ? taskLearns : 0));
 }
 
 std::unique_ptr<TTask> TTask::copyTask() const {
@@ -128,7 +188,8 @@ void TTask::decayActivity() {
 void TTask::startTask(TAgent& agent) {
     activityLevel = activationLevel;
     activationLevel = 0.0f;
-    threshold = initialThreshold;
+    // A learning threshold keeps what it learned.
+    if ((editionRules & taskLearns) == 0) threshold = initialThreshold;
     execMark = 0;
     stepTask(agent);
 }
@@ -148,13 +209,16 @@ void TTask::finishTask(TAgent& agent) {
     activationLevel = 0.0f;
 }
 
-void TTask::lowerThreshold() { threshold = static_cast<float>(threshold - thresholdDecrement * 0.1); }
+void TTask::lowerThreshold() {
+    if ((editionRules & taskLearns) != 0) return;
+    threshold = static_cast<float>(threshold - thresholdDecrement * 0.1);
+}
 
 void TTask::learnFrom(double activation) {
     if (activation == 0.0) return;
     float share = static_cast<float>((activation - activityLevel) / activation);
     weight = weight + weightIncrement * share;
-    threshold = threshold + thresholdIncrement * share;
+    if ((editionRules & taskLearns) == 0) threshold = threshold + thresholdIncrement * share;
 }
 
 void TTask::writeTask(TTextWriter& file, bool withPrimitives) const {
@@ -171,7 +235,17 @@ void TTask::writeTask(TTextWriter& file, bool withPrimitives) const {
     line.append(" thresholddecrement ").append(realToFixed3(thresholdDecrement));
     line.append(" activityleveldecrement ").append(realToFixed3(activityLevelDecrement));
     line.append(" activationlevel ").append(realToFixed3(activationLevel));
-    line.append(" execmark ").append(std::to_string(execMark)).append("}");
+    line.append(" execmark ").append(std::to_string(execMark));
+    if (editionRules != 0 || thresholdSpread != 0.0f || minThreshold != 0.0f || maxThreshold != 1000.0f) {
+        line.append(" steepness ").append(realToFixed3(steepness));
+        line.append(" quit ").append(realToFixed3(quitChance));
+        line.append(" fall ").append(realToFixed3(thresholdFall));
+        line.append(" rise ").append(realToFixed3(thresholdRise));
+        line.append(" minthreshold ").append(realToFixed3(minThreshold));
+        line.append(" maxthreshold ").append(realToFixed3(maxThreshold));
+        line.append(" spread ").append(realToFixed3(thresholdSpread));
+    }
+    line.append("}");
     file.writeLine(line);
     file.write("{");
     if (withPrimitives) {
@@ -208,8 +282,23 @@ void TTask::readTaskAttributes(const TStringList& tokens) {
         } else if (key == "execmark") {
             // A position in the sequence is never negative.
             execMark = std::max(0, roundToInt(textToReal(text)));
+        } else if (key == "steepness") {
+            steepness = textToReal(text);
+        } else if (key == "quit") {
+            quitChance = textToReal(text);
+        } else if (key == "fall") {
+            thresholdFall = textToReal(text);
+        } else if (key == "rise") {
+            thresholdRise = textToReal(text);
+        } else if (key == "minthreshold") {
+            minThreshold = textToReal(text);
+        } else if (key == "maxthreshold") {
+            maxThreshold = textToReal(text);
+        } else if (key == "spread") {
+            thresholdSpread = textToReal(text);
         }
     });
+    takeEditionRules();
 }
 
 void TTask::readPrimitives(const TStringList& tokens) {

@@ -25,8 +25,17 @@ using TPrimArgs = std::array<std::string, maxPrimitiveArguments>;
 // position here. Built by createPrimitiveNames() at start-up.
 extern TStringList primitiveNames;
 void createPrimitiveNames();
-// The position of a primitive name (without regard to case), or -1.
+// The primitives of the language's second edition, in ascending order: their kinds follow the first edition's
+// eleven ("add" is 11).
+const TStringList& secondEditionPrimitiveNames();
+constexpr uint8_t firstSecondEditionKind = 11;
+// The kind of a primitive name (without regard to case): its position in primitiveNames, or the position of a
+// second-edition name after them; -1 for neither.
 int primitiveIndex(const std::string& name);
+// The canonical name of a kind; "" for none.
+std::string primitiveNameOf(uint8_t kind);
+
+class TArithTree;
 
 // A primitive starts a cache line, and what a step reads (the kind, the signs and the name numbers of the
 // arguments) comes before the argument texts (checked by parsePrimitive's static_asserts).
@@ -42,6 +51,8 @@ private:
 
 public:
     TPrimArgs args;  // without their sign characters; set by parsePrimitive
+    // "set" and "add": the expression of the second argument (args[1], its text without blanks); none otherwise.
+    std::shared_ptr<const TArithTree> expression;
 
     // Reads "name(arg -arg ...)". An unknown name or an eleventh argument is an EInOutError (without
     // file and line: the reader that knows them adds them) naming the text.
@@ -77,6 +88,11 @@ private:
     std::shared_ptr<const TItems> items;
 };
 
+// The second edition's rules of a task (TTask::editionRules).
+constexpr uint8_t taskRespondsByChance = 1;  // starts with the chance s^n / (s^n + threshold^n)
+constexpr uint8_t taskQuits = 2;             // ends by chance in a cycle it runs
+constexpr uint8_t taskLearns = 4;            // its threshold falls while it runs and rises while it does not
+
 // A task starts a cache line, and the fields of the cycle (selection, activation, the running task and its
 // primitives) come first: each task at rest costs the cycle one line (checked by the constructor's
 // static_asserts).
@@ -101,9 +117,23 @@ private:
     mutable int32_t nameNumber = -1;
 
 public:
+    // The rules of the second edition the task follows (taskRespondsByChance, taskQuits, taskLearns); 0 for every
+    // task of a first-edition species.
+    uint8_t editionRules = 0;
     TPrimitiveList primitives;  // shared by the copies of the task
     const std::string name;     // given at creation, never changed
     std::shared_ptr<TPrimitive> stopPrimitive;
+
+    // The second edition's rates (secondedition.h says what each means): the steepness n of the response by
+    // chance, the chance of quitting in a cycle, the threshold's fall while the task runs and its rise while it
+    // does not, the bounds of a learning threshold, and the width of the range the starting threshold is drawn from.
+    float steepness = 0.0f;
+    float quitChance = 0.0f;
+    float thresholdFall = 0.0f;
+    float thresholdRise = 0.0f;
+    float minThreshold = 0.0f;
+    float maxThreshold = 1000.0f;
+    float thresholdSpread = 0.0f;
 
     // A new task for an agent or a derived class: the rates and primitives of this one, its current
     // threshold as the initial threshold, at rest.
@@ -138,6 +168,8 @@ public:
     void readTaskAttributes(const TStringList& tokens);
     // The second group: "do P", "repeat P", "stop P".
     void readPrimitives(const TStringList& tokens);
+    // editionRules from the second edition's rates.
+    void takeEditionRules();
 
 private:
     // What a copy takes from the original besides its name, weight and threshold.

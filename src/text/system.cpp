@@ -6,6 +6,7 @@
 #include <iostream>
 #include <random>
 #include <set>
+#include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -205,6 +206,21 @@ int32_t randomInt(int32_t n) {
 }
 
 void seedRandom(uint64_t seed) { generator().seed(seed); }
+
+std::string randomState() {
+    std::ostringstream text;
+    text << generator();
+    return text.str();
+}
+
+bool setRandomState(const std::string& state) {
+    std::istringstream text(state);
+    std::mt19937_64 engine;
+    text >> engine;
+    if (text.fail()) return false;
+    generator() = engine;
+    return true;
+}
 
 uint64_t seedRandomFromClock() {
     uint64_t seed = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());

@@ -66,6 +66,10 @@ int32_t randomInt(int32_t n);
 void seedRandom(uint64_t seed);
 // Seeds from the clock; returns the seed so that the run can be repeated.
 uint64_t seedRandomFromClock();
+// The generator's whole state as text, and the generator set back to a state so written (false, and the generator
+// unchanged, for a text that is no such state).
+std::string randomState();
+bool setRandomState(const std::string& state);
 
 // Today's date as shown in file headers.
 struct TDate { int day, month, year; };
