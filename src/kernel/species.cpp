@@ -63,12 +63,16 @@ std::string offendingPrimitive(const TStringList& tokens) {
                           "for (\"edition 2\" in its species record)");
 }
 
-// The first second-edition primitive of a group of primitives, normalized; "" when there is none.
-std::string secondEditionPrimitive(const TStringList& tokens) {
+// The first second-edition primitive of a group of primitives: its text as written (normalized), and as the
+// species writes it; both "" when there is none.
+std::pair<std::string, std::string> secondEditionPrimitive(const TStringList& tokens) {
     for (size_t i = 0; i + 1 < tokens.size(); ++i) {
         if (tokens[i] != "do" && tokens[i] != "repeat" && tokens[i] != "stop") continue;
         std::string text = normalizeBlanks(tokens[i + 1]);
-        if (primitiveIndex(trimSeparators(textBefore(text, "("))) >= firstSecondEditionKind) return text;
+        if (primitiveIndex(trimSeparators(textBefore(text, "("))) < firstSecondEditionKind) continue;
+        TPrimitive primitive;
+        primitive.parsePrimitive(text);
+        return {text, primitive.primitiveText()};
     }
     return {};
 }
@@ -174,9 +178,9 @@ void TClassDescriptor::readBody(TTextReader& file) {
             int firstLine = file.lineNumber();
             TStringList primitives = readGroupTokens(file);
             if (!secondEdition) {
-                std::string primitive = secondEditionPrimitive(primitives);
-                if (!primitive.empty()) {
-                    refuseSecondEdition(file, lineHolding(file, firstLine, file.lineNumber(), primitive), primitive);
+                auto [written, canonical] = secondEditionPrimitive(primitives);
+                if (!written.empty()) {
+                    refuseSecondEdition(file, lineHolding(file, firstLine, file.lineNumber(), written), canonical);
                 }
             }
             try {
