@@ -658,8 +658,13 @@ void TAgent::readSubrecords(TTextReader& file, bool /*placeInWorld*/) {
         }
     }
     if (!secondEdition) return;
+    // The line of exact values follows the last task's empty group and the tasks' closing blank line.
     TTextReader::TMark before = file.mark();
-    if (file.readLine(line) && keywordOf(line) == "exact") {
+    while (file.readLine(line)) {
+        const std::string text = trimSeparators(line);
+        if (!text.empty() && text != "{}") break;
+    }
+    if (keywordOf(line) == "exact") {
         readExactState(recordBody(line, file));
     } else {
         file.restore(before);

@@ -316,9 +316,13 @@ public:
 // "count[type]", "count[type,steps]": the agents of a type around currentAgent.
 class TCountNode : public TEditionLeafOf<TCountNode> {
 public:
-    using TEditionLeafOf::TEditionLeafOf;
+    explicit TCountNode(std::string argument);
     const char* keyword() const override { return "count"; }
     float evaluate() const override;
+
+private:
+    std::string_view type;  // in `argument`
+    int32_t steps = 0;
 };
 // "memory[type]": the share of the agent's last cycles in which it met the type.
 class TMemoryNode : public TEditionLeafOf<TMemoryNode> {

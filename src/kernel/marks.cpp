@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "kernel/place.h"
+#include "kernel/stimulus.h"
 #include "text/textfile.h"
 
 TMarks marks;
@@ -78,6 +79,7 @@ void TMarks::reset(const std::vector<TMarkDeclaration>& declarations, int32_t wi
     for (const TMarkDeclaration& declaration : declarations) {
         TLayer layer;
         layer.name = declaration.name;
+        layer.nameId = stimulusNameId(declaration.name);
         layer.evaporation = declaration.evaporation;
         layer.diffusion = declaration.diffusion;
         layer.floor = declaration.floor;
@@ -125,8 +127,8 @@ void TMarks::stepLayer(TLayer& layer) {
     // and their neighbours (few marked) or every open cell (many), and whatever the order of the list.
     const float keep = 1.0f - layer.evaporation;
     const float spread = layer.diffusion;
-    float* amount = layer.amount.data();
-    float* outflow = layer.outflow.data();
+    float* __restrict amount = layer.amount.data();
+    float* __restrict outflow = layer.outflow.data();
     const int32_t* around = offsets.data();
     auto evaporate = [&](std::size_t at) {
         const float kept = amount[at] * keep;
@@ -142,32 +144,58 @@ void TMarks::stepLayer(TLayer& layer) {
         for (int k = 0; k < 8; ++k) total += outflow[static_cast<std::ptrdiff_t>(at) + around[k]];
         amount[at] = total < layer.floor ? 0.0f : total;
     };
-    const bool dense = layer.active.size() * 3 > static_cast<std::size_t>(openCount);
+    const bool dense = layer.active.size() * 8 > static_cast<std::size_t>(openCount);
     if (dense) {
+        // Column by column, without branches, so that the compiler takes several places at a time; a closed cell
+        // holds nothing, passes nothing and keeps nothing of what it gathers.
+        const uint8_t* openAt = openCells.data();
+        const uint8_t* openNear = openAround.data();
+        const std::ptrdiff_t o0 = around[0], o1 = around[1], o2 = around[2], o3 = around[3];
+        const std::ptrdiff_t o4 = around[4], o5 = around[5], o6 = around[6], o7 = around[7];
+        const float floor = layer.floor;
         for (int32_t x = 1; x <= nestWidth; ++x) {
-            for (int32_t y = 1; y <= nestHeight; ++y) {
-                if (openCells[cell(x, y)] != 0) evaporate(cell(x, y));
+            const std::size_t first = cell(x, 1);
+            for (std::size_t at = first; at < first + static_cast<std::size_t>(nestHeight); ++at) {
+                const float kept = amount[at] * keep;
+                const bool leaves = spread != 0.0f && openNear[at] > 0;
+                const float parts = leaves ? static_cast<float>(openNear[at]) : 1.0f;
+                outflow[at] = leaves ? kept * spread / parts : 0.0f;
+                amount[at] = leaves ? kept - kept * spread : kept;
             }
         }
-        for (int32_t at : layer.active) layer.listed[static_cast<std::size_t>(at)] = 0;
-        layer.active.clear();
         for (int32_t x = 1; x <= nestWidth; ++x) {
-            for (int32_t y = 1; y <= nestHeight; ++y) {
-                const std::size_t at = cell(x, y);
-                if (openCells[at] != 0) gather(at);
+            const std::size_t first = cell(x, 1);
+            for (std::size_t at = first; at < first + static_cast<std::size_t>(nestHeight); ++at) {
+                const float* out = outflow + at;
+                float total = amount[at];
+                total += out[o0];
+                total += out[o1];
+                total += out[o2];
+                total += out[o3];
+                total += out[o4];
+                total += out[o5];
+                total += out[o6];
+                total += out[o7];
+                const bool kept = (openAt[at] != 0) & !(total < floor);
+                amount[at] = kept ? total : 0.0f;
             }
         }
         // The outflows are cleared only once every cell has gathered them.
+        layer.active.resize(static_cast<std::size_t>(openCount));
+        int32_t* listed = layer.active.data();
+        std::size_t count = 0;
+        uint8_t* flags = layer.listed.data();
         for (int32_t x = 1; x <= nestWidth; ++x) {
-            for (int32_t y = 1; y <= nestHeight; ++y) {
-                const std::size_t at = cell(x, y);
+            const std::size_t first = cell(x, 1);
+            for (std::size_t at = first; at < first + static_cast<std::size_t>(nestHeight); ++at) {
                 outflow[at] = 0.0f;
-                if (amount[at] != 0.0f) {
-                    layer.listed[at] = 1;
-                    layer.active.push_back(static_cast<int32_t>(at));
-                }
+                const bool marked = amount[at] != 0.0f;
+                flags[at] = marked ? 1 : 0;
+                listed[count] = static_cast<int32_t>(at);
+                count += marked ? 1 : 0;
             }
         }
+        layer.active.resize(count);
         return;
     }
     if (++stamp == 0) {

@@ -43,6 +43,8 @@ public:
     // The layer of a declared name (without regard to case), or -1.
     int32_t layerOf(const std::string& name) const;
     const std::string& layerName(int32_t layer) const { return layers[static_cast<std::size_t>(layer)].name; }
+    // The stimulus name number (stimulusNameId) of the layer's name.
+    int32_t layerNameId(int32_t layer) const { return layers[static_cast<std::size_t>(layer)].nameId; }
     int32_t layerCount() const { return static_cast<int32_t>(layers.size()); }
     // The amount at place (x, y); 0 outside the nest.
     float amountAt(int32_t layer, int32_t x, int32_t y) const;
@@ -62,6 +64,7 @@ public:
 private:
     struct TLayer {
         std::string name;
+        int32_t nameId = -1;
         float evaporation = 0.0f;
         float diffusion = 0.0f;
         float floor = 0.0f;

@@ -315,6 +315,16 @@ bool TAgentsPlace::typeStandsHere(const std::string& type) const {
     return false;
 }
 
+int32_t TAgentsPlace::countOfType(std::string_view type) const {
+    static const std::string none;
+    int32_t n = 0;
+    for (std::size_t i = 0; i < classesHere; ++i) {
+        const TClassCount& counted = classAt(i);
+        if (sameSpelling(counted.agentClass != nullptr ? counted.agentClass->type : none, type)) n += counted.count;
+    }
+    return n;
+}
+
 TAgent* TAgentsPlace::agentOfType(const std::string& type) const {
     if (!typeStandsHere(type)) return nullptr;
     for (const TAgentPtr& agent : agents) {

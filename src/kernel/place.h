@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "display/canvas.h"
@@ -194,6 +195,8 @@ public:
     // The first agent whose type equals `type` exactly, or none.
     TAgent* agentOfType(const std::string& type) const;
     TAgentRefs agentsOfType(const std::string& type) const;
+    // The number of agents whose type equals `type` exactly, from the counts of their classes.
+    int32_t countOfType(std::string_view type) const;
     // 1 obstacle, else 3 humidity, 2 light, 4 food location, 5 outside (tested in that order), else 0.
     int32_t placeCode() const;
 

@@ -155,6 +155,20 @@ void TScheduler::step() {
         }
     }
 
+    admitNewAgents();
+
+    int32_t count = hookCount;
+    for (int32_t i = 0; i < count; ++i) {
+        if (hooks[i].interval >= 1 && cycleCount % hooks[i].interval == 0) {
+            simulationEvents().logEvent(hooks[i].name);
+            runningHook = i;
+            if (hooks[i].action) hooks[i].action();
+            runningHook = -1;
+        }
+    }
+}
+
+void TScheduler::admitNewAgents() {
     for (TAgent* agent : newAgents) {
         if (agent->isActive()) {
             activeAgents.push_back(agent);
@@ -163,14 +177,6 @@ void TScheduler::step() {
         }
     }
     newAgents.clear();
-
-    int32_t count = hookCount;
-    for (int32_t i = 0; i < count; ++i) {
-        if (hooks[i].interval >= 1 && cycleCount % hooks[i].interval == 0) {
-            simulationEvents().logEvent(hooks[i].name);
-            if (hooks[i].action) hooks[i].action();
-        }
-    }
 }
 
 void TScheduler::addNewAgent(TAgent* agent) { newAgents.push_back(agent); }

@@ -38,6 +38,8 @@ public:
     THookRec hooks[maxHooks];  // hooks[0 .. hookCount - 1], in registration order
     int32_t nextLineage = 1;
     int32_t nextAgentIndex = 1;
+    // The hook whose action runs now, or -1 (a snapshot written by a hook notes the hooks still due after it).
+    int32_t runningHook = -1;
 
     // Empty lists (the agents were destroyed through their places), cycleCount 0, both counters 1; the hooks
     // stay. Dead agents kept for the purge are destroyed.
@@ -48,6 +50,8 @@ public:
     // One cycle: cycleCount + 1, purge, live, admit, hooks.
     void step();
     void addNewAgent(TAgent* agent);
+    // The agents entered since the last admission join the active or the passive agents, in the order they entered.
+    void admitNewAgents();
     void markDead(TAgent* agent);
     // Keeps a dead agent taken out of the world until the purge destroys it.
     void keepDead(TAgentPtr agent);

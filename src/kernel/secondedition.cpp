@@ -5,12 +5,16 @@
 #include <charconv>
 #include <cmath>
 #include <string_view>
+#include <tuple>
+#include <unordered_map>
 
 #include "kernel/agent.h"
+#include "kernel/events.h"
 #include "kernel/expressions.h"
 #include "kernel/marks.h"
 #include "kernel/movingagent.h"
 #include "kernel/place.h"
+#include "kernel/scheduler.h"
 #include "kernel/simulation.h"
 #include "kernel/species.h"
 #include "kernel/stimdescriptor.h"
@@ -56,11 +60,8 @@ std::pair<std::string_view, int32_t> countArgument(std::string_view argument) {
 
 // The agents of the type on the place, the agent `self` not counted.
 int32_t countOn(const TAgentsPlace& place, std::string_view type, const TAgent* self) {
-    int32_t n = 0;
-    for (const TAgentPtr& agent : place.agents) {
-        if (agent.get() != self && sameSpelling(agent->typeName(), type)) ++n;
-    }
-    return n;
+    const int32_t n = place.countOfType(type);
+    return self->place == &place && sameSpelling(self->typeName(), type) ? n - 1 : n;
 }
 
 }  // namespace
@@ -139,19 +140,27 @@ float TRandomIntNode::evaluate() const {
     return static_cast<float>(randomInt(n));
 }
 
+TCountNode::TCountNode(std::string text) : TEditionLeafOf(std::move(text)) {
+    std::tie(type, steps) = countArgument(argument);
+}
+
 float TCountNode::evaluate() const {
     const TAgent* agent = currentAgent;
     if (agent == nullptr || agent->place == nullptr) return 0.0f;
-    auto [type, steps] = countArgument(argument);
     const TAgentsPlace& centre = *agent->place;
     if (steps == 0) return static_cast<float>(countOn(centre, type, agent));
     int32_t n = 0;
-    for (int32_t x = std::max(1, centre.x - steps); x <= std::min(TSimulation::nestWidth(), centre.x + steps); ++x) {
-        for (int32_t y = std::max(1, centre.y - steps); y <= std::min(TSimulation::nestHeight(), centre.y + steps); ++y) {
-            const TAgentsPlace* place = simulation ? simulation->placeAt(x, y) : nullptr;
-            if (place != nullptr) n += countOn(*place, type, agent);
+    if (!simulation) return 0.0f;
+    const int32_t lastX = std::min(TSimulation::nestWidth(), centre.x + steps);
+    const int32_t lastY = std::min(TSimulation::nestHeight(), centre.y + steps);
+    for (int32_t x = std::max(1, centre.x - steps); x <= lastX; ++x) {
+        const auto& column = simulation->grid[static_cast<std::size_t>(x)];
+        for (int32_t y = std::max(1, centre.y - steps); y <= lastY; ++y) {
+            const TAgentsPlace* place = column[static_cast<std::size_t>(y)].get();
+            if (place != nullptr) n += place->countOfType(type);
         }
     }
+    if (sameSpelling(agent->typeName(), type)) --n;
     return static_cast<float>(n);
 }
 
@@ -222,7 +231,7 @@ void TAgent::liveSecondEdition() {
 void TAgent::applyMarks() {
     if (marks.empty() || place == nullptr) return;
     for (int32_t layer = 0; layer < marks.layerCount(); ++layer) {
-        const int32_t id = stimulusNameId(marks.layerName(layer));
+        const int32_t id = marks.layerNameId(layer);
         for (const auto& [number, task] : numberedTasks) {
             if (number != id) continue;
             task->activationLevel = marks.amountAt(layer, place->x, place->y) * task->weight;
@@ -233,14 +242,22 @@ void TAgent::applyMarks() {
 
 namespace {
 
+// (k + c)^n: by products for a whole n from 1 to 4, else by pow.
+double choiceWeight(double base, double n) {
+    if (n == 1.0) return base;
+    if (n == 2.0) return base * base;
+    if (n == 3.0) return base * base * base;
+    if (n == 4.0) return (base * base) * (base * base);
+    return std::pow(base, n);
+}
+
 // The neighbour chosen by "choose": (k + c)^n for each candidate's amount c, one draw u, and the first candidate
 // whose running sum exceeds u times the total.
 TAgentsPlace* chooseByAmounts(const TPlaceRefs& candidates, int32_t layer, double k, double n) {
     std::array<double, 8> weights{};
     double total = 0.0;
     for (std::size_t i = 0; i < candidates.size(); ++i) {
-        const double amount = marks.amountAt(layer, candidates[i]->x, candidates[i]->y);
-        weights[i] = std::pow(k + amount, n);
+        weights[i] = choiceWeight(k + marks.amountAt(layer, candidates[i]->x, candidates[i]->y), n);
         total += weights[i];
     }
     const double drawn = static_cast<double>(randomUnit()) * total;
@@ -337,6 +354,9 @@ void TAgent::writeExactState(TTextWriter& file) {
     if (tasks) {
         for (const auto& [key, task] : *tasks) writeTask(*task);
     }
+    line += " stimuli";
+    for (const auto& stimulus : externalStimuli) line += " " + exactText(stimulus->intensity) + " " + std::to_string(stimulus->stampCycle);
+    for (const TStimulus& stimulus : internalStimuli) line += " " + exactText(stimulus.intensity) + " " + std::to_string(stimulus.stampCycle);
     line += " memory";
     if (editionState) {
         for (uint64_t bits : editionState->memory) line += " " + std::to_string(bits);
@@ -376,6 +396,16 @@ void TAgent::readExactState(const TStringList& tokens) {
             for (const auto& [key, task] : *tasks) readTask(*task);
         }
     }
+    if (section("stimuli")) {
+        for (const auto& stimulus : externalStimuli) {
+            next(stimulus->intensity);
+            next(stimulus->stampCycle);
+        }
+        for (TStimulus& stimulus : internalStimuli) {
+            next(stimulus.intensity);
+            next(stimulus.stampCycle);
+        }
+    }
     if (section("memory")) {
         std::vector<uint64_t> memory;
         while (at < tokens.size()) {
@@ -392,14 +422,86 @@ void TAgent::readExactState(const TStringList& tokens) {
 
 // ------------------------------------------------------------------------------------------ experiment files
 
+namespace {
+
+// The agents of an experiment file in the order of their records: those of the scheduler's lists that stand on a
+// place, each followed by what it carries (as TMovingAgent::writeRecord writes them).
+void numberInFileOrder(TAgent* agent, std::unordered_map<const TAgent*, std::size_t>& numbers) {
+    numbers.emplace(agent, numbers.size());
+    if (!agent->isMoving()) return;
+    for (const TAgentPtr& load : static_cast<TMovingAgent*>(agent)->carried) numberInFileOrder(load.get(), numbers);
+}
+
+// The scheduler's lists by the numbers of the agents' records: "schedule {active ... new ... passive ...}".
+std::string scheduleRecord() {
+    std::unordered_map<const TAgent*, std::size_t> numbers;
+    for (const TAgentRefs* list : {&scheduler->activeAgents, &scheduler->newAgents, &scheduler->passiveAgents}) {
+        for (TAgent* agent : *list) {
+            if (agent->place != nullptr) numberInFileOrder(agent, numbers);
+        }
+    }
+    std::string line = "schedule {";
+    const std::pair<const char*, const TAgentRefs*> lists[] = {
+        {"active", &scheduler->activeAgents}, {"new", &scheduler->newAgents}, {"passive", &scheduler->passiveAgents}};
+    for (const auto& [name, list] : lists) {
+        line += name;
+        for (const TAgent* agent : *list) {
+            auto found = numbers.find(agent);
+            if (found != numbers.end()) line += " " + std::to_string(found->second);
+        }
+        line += " ";
+    }
+    return line + "}";
+}
+
+// The scheduler's lists as the record says, from the agents read (in the order of their records, all entered and
+// waiting for admission); false when the record does not name each of them once.
+bool readSchedule(const TStringList& tokens) {
+    const TAgentRefs read = scheduler->newAgents;
+    std::vector<TAgentRefs> lists(3);
+    std::vector<bool> named(read.size(), false);
+    std::size_t list = 0;
+    bool begun = false;
+    for (const std::string& token : tokens) {
+        if (token == "active" || token == "new" || token == "passive") {
+            list = token == "active" ? 0 : (token == "new" ? 1 : 2);
+            begun = true;
+            continue;
+        }
+        std::size_t number = 0;
+        if (!begun || !readExact(token, number) || number >= read.size() || named[number]) return false;
+        named[number] = true;
+        lists[list].push_back(read[number]);
+    }
+    if (std::find(named.begin(), named.end(), false) != named.end()) return false;
+    scheduler->newAgents.clear();
+    for (TAgent* agent : lists[0]) scheduler->activeAgents.push_back(agent);
+    for (TAgent* agent : lists[1]) scheduler->newAgents.push_back(agent);
+    for (TAgent* agent : lists[2]) scheduler->passiveAgents.push_back(agent);
+    return true;
+}
+
+}  // namespace
+
 void writeEditionRecords(TTextWriter& file) {
     if (!species || species->edition < secondEditionNumber) return;
     marks.writeOn(file);
+    if (scheduler) {
+        file.writeLine(scheduleRecord());
+        // Written by a hook, the file comes before the hooks due after it in this cycle: they run when it is read.
+        std::string pending = "pending {";
+        for (int32_t i = scheduler->runningHook + 1; scheduler->runningHook >= 0 && i < scheduler->hookCount; ++i) {
+            const THookRec& hook = scheduler->hooks[i];
+            if (hook.interval >= 1 && cycleCount % hook.interval == 0) pending += std::to_string(i) + " ";
+        }
+        file.writeLine(pending + "}");
+    }
     file.writeLine("random {" + randomState() + "}");
 }
 
 void readEditionRecords(TTextReader& file) {
     const bool secondEdition = species && species->edition >= secondEditionNumber;
+    std::vector<int32_t> pendingHooks;
     std::string line;
     bool pastAgents = false;
     while (file.readLine(line)) {
@@ -408,7 +510,7 @@ void readEditionRecords(TTextReader& file) {
             continue;
         }
         const std::string keyword = keywordOf(line);
-        if (keyword != "marks" && keyword != "random") continue;
+        if (keyword != "marks" && keyword != "random" && keyword != "schedule" && keyword != "pending") continue;
         if (!secondEdition) {
             throw EInOutError(file.name(), file.lineNumber(),
                               "the record \"" + keyword +
@@ -420,6 +522,15 @@ void readEditionRecords(TTextReader& file) {
         bool read = true;
         if (keyword == "marks") {
             read = marks.readLayer(name, tokens);
+        } else if (keyword == "schedule") {
+            read = scheduler && readSchedule(tokens);
+        } else if (keyword == "pending") {
+            read = scheduler != nullptr;
+            for (const std::string& token : tokens) {
+                int32_t hook = -1;
+                read = read && readExact(token, hook) && hook >= 0 && hook < maxHooks;
+                if (read) pendingHooks.push_back(hook);
+            }
         } else {
             std::string state;
             for (const std::string& token : tokens) state += (state.empty() ? "" : " ") + token;
@@ -429,5 +540,11 @@ void readEditionRecords(TTextReader& file) {
             throw EInOutError(file.name(), file.lineNumber(),
                               "the record \"" + keyword + (name.empty() ? "" : " " + name) + "\" cannot be read");
         }
+    }
+    // The rest of the saved cycle, once the generator is as it was.
+    for (int32_t hook : pendingHooks) {
+        if (hook >= scheduler->hookCount) continue;
+        simulationEvents().logEvent(scheduler->hooks[hook].name);
+        if (scheduler->hooks[hook].action) scheduler->hooks[hook].action();
     }
 }
