@@ -77,12 +77,12 @@ double responseChance(float activation, float threshold, float steepness) {
 bool respondsNow(const TTask& task) {
     if ((task.editionRules & taskRespondsByChance) == 0) return task.isTriggered();
     if (!(task.activationLevel > 0.0f)) return false;
-    return static_cast<double>(randomUnit()) < responseChance(task.activationLevel, task.threshold, task.steepness);
+    return static_cast<double>(randomUnit()) < responseChance(task.activationLevel, task.threshold, task.editionRates().steepness);
 }
 
 bool quitsNow(const TTask& task) {
     if ((task.editionRules & taskQuits) == 0) return false;
-    return randomUnit() < task.quitChance;
+    return randomUnit() < task.editionRates().quitChance;
 }
 
 std::string secondEditionTaskKey(const TStringList& tokens) {
@@ -191,8 +191,9 @@ bool TAgent::meetsType(const std::string& type) const {
 void TAgent::drawStartingThresholds() {
     // In the key order of the tasks, one draw for each task with a spread.
     for (const auto& [key, task] : *tasks) {
-        if (task->thresholdSpread == 0.0f) continue;
-        task->threshold = task->threshold + randomUnit() * task->thresholdSpread;
+        const float spread = task->editionRates().thresholdSpread;
+        if (spread == 0.0f) continue;
+        task->threshold = task->threshold + randomUnit() * spread;
         task->initialThreshold = task->threshold;
     }
 }
@@ -214,11 +215,12 @@ void TAgent::rememberPlace() {
 void TAgent::learnThresholds() {
     auto learn = [](TTask& task, float change) {
         if ((task.editionRules & taskLearns) == 0) return;
-        task.threshold = realMax(task.minThreshold, realMin(task.maxThreshold, task.threshold + change));
+        const TEditionRates& rates = task.editionRates();
+        task.threshold = realMax(rates.minThreshold, realMin(rates.maxThreshold, task.threshold + change));
     };
-    if (currentTask != nullptr) learn(*currentTask, -currentTask->thresholdFall);
+    if (currentTask != nullptr) learn(*currentTask, -currentTask->editionRates().thresholdFall);
     if (!tasks) return;
-    for (const auto& [key, task] : *tasks) learn(*task, task->thresholdRise);
+    for (const auto& [key, task] : *tasks) learn(*task, task->editionRates().thresholdRise);
 }
 
 void TAgent::liveSecondEdition() {

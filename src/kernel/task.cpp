@@ -149,19 +149,21 @@ void TTask::takeRatesAndPrimitives(const TTask& original) {
     activityLevelDecrement = original.activityLevelDecrement;
     primitives = original.primitives;
     stopPrimitive = original.stopPrimitive;
-    steepness = original.steepness;
-    quitChance = original.quitChance;
-    thresholdFall = original.thresholdFall;
-    thresholdRise = original.thresholdRise;
-    minThreshold = original.minThreshold;
-    maxThreshold = original.maxThreshold;
-    thresholdSpread = original.thresholdSpread;
+    rates = original.rates;
     editionRules = original.editionRules;
 }
 
+const TEditionRates& TTask::editionRates() const {
+    static const TEditionRates defaults;
+    return rates ? *rates : defaults;
+}
+
 void TTask::takeEditionRules() {
-    editionRules = static_cast<uint8_t>((steepness > 0.0f ? taskRespondsByChance : 0) | (quitChance > 0.0f ? taskQuits : 0) |
-                                        (thresholdFall != 0.0f || thresholdRise != 0.0f ? taskLearns : 0));
+    if (rates && *rates == TEditionRates{}) rates.reset();
+    const TEditionRates& r = editionRates();
+    editionRules = static_cast<uint8_t>((r.steepness > 0.0f ? taskRespondsByChance : 0) |
+                                        (r.quitChance > 0.0f ? taskQuits : 0) |
+                                        (r.thresholdFall != 0.0f || r.thresholdRise != 0.0f ? taskLearns : 0));
 }
 
 std::unique_ptr<TTask> TTask::copyTask() const {
@@ -236,14 +238,14 @@ void TTask::writeTask(TTextWriter& file, bool withPrimitives) const {
     line.append(" activityleveldecrement ").append(realToFixed3(activityLevelDecrement));
     line.append(" activationlevel ").append(realToFixed3(activationLevel));
     line.append(" execmark ").append(std::to_string(execMark));
-    if (editionRules != 0 || thresholdSpread != 0.0f || minThreshold != 0.0f || maxThreshold != 1000.0f) {
-        line.append(" steepness ").append(realToFixed3(steepness));
-        line.append(" quit ").append(realToFixed3(quitChance));
-        line.append(" fall ").append(realToFixed3(thresholdFall));
-        line.append(" rise ").append(realToFixed3(thresholdRise));
-        line.append(" minthreshold ").append(realToFixed3(minThreshold));
-        line.append(" maxthreshold ").append(realToFixed3(maxThreshold));
-        line.append(" spread ").append(realToFixed3(thresholdSpread));
+    if (rates) {
+        line.append(" steepness ").append(realToFixed3(rates->steepness));
+        line.append(" quit ").append(realToFixed3(rates->quitChance));
+        line.append(" fall ").append(realToFixed3(rates->thresholdFall));
+        line.append(" rise ").append(realToFixed3(rates->thresholdRise));
+        line.append(" minthreshold ").append(realToFixed3(rates->minThreshold));
+        line.append(" maxthreshold ").append(realToFixed3(rates->maxThreshold));
+        line.append(" spread ").append(realToFixed3(rates->thresholdSpread));
     }
     line.append("}");
     file.writeLine(line);
@@ -258,7 +260,9 @@ void TTask::writeTask(TTextWriter& file, bool withPrimitives) const {
 }
 
 void TTask::readTaskAttributes(const TStringList& tokens) {
-    scanKeyValues(tokens, [this](const std::string& rawKey, const std::string& text) {
+    // The rates are shared with the copies: new ones are made, never changed in place.
+    TEditionRates read = editionRates();
+    scanKeyValues(tokens, [this, &read](const std::string& rawKey, const std::string& text) {
         std::string key = lowerCase(rawKey);
         if (key == "weight") {
             weight = textToReal(text);
@@ -283,21 +287,22 @@ void TTask::readTaskAttributes(const TStringList& tokens) {
             // A position in the sequence is never negative.
             execMark = std::max(0, roundToInt(textToReal(text)));
         } else if (key == "steepness") {
-            steepness = textToReal(text);
+            read.steepness = textToReal(text);
         } else if (key == "quit") {
-            quitChance = textToReal(text);
+            read.quitChance = textToReal(text);
         } else if (key == "fall") {
-            thresholdFall = textToReal(text);
+            read.thresholdFall = textToReal(text);
         } else if (key == "rise") {
-            thresholdRise = textToReal(text);
+            read.thresholdRise = textToReal(text);
         } else if (key == "minthreshold") {
-            minThreshold = textToReal(text);
+            read.minThreshold = textToReal(text);
         } else if (key == "maxthreshold") {
-            maxThreshold = textToReal(text);
+            read.maxThreshold = textToReal(text);
         } else if (key == "spread") {
-            thresholdSpread = textToReal(text);
+            read.thresholdSpread = textToReal(text);
         }
     });
+    if (!(read == editionRates())) rates = std::make_shared<const TEditionRates>(read);
     takeEditionRules();
 }
 

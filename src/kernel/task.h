@@ -88,6 +88,20 @@ private:
     std::shared_ptr<const TItems> items;
 };
 
+// The second edition's rates of a task (secondedition.h says what each means): the steepness n of the response by
+// chance, the chance of quitting in a cycle, the threshold's fall while the task runs and its rise while it does
+// not, the bounds of a learning threshold, and the width of the range the starting threshold is drawn from.
+struct TEditionRates {
+    float steepness = 0.0f;
+    float quitChance = 0.0f;
+    float thresholdFall = 0.0f;
+    float thresholdRise = 0.0f;
+    float minThreshold = 0.0f;
+    float maxThreshold = 1000.0f;
+    float thresholdSpread = 0.0f;
+    bool operator==(const TEditionRates&) const = default;
+};
+
 // The second edition's rules of a task (TTask::editionRules).
 constexpr uint8_t taskRespondsByChance = 1;  // starts with the chance s^n / (s^n + threshold^n)
 constexpr uint8_t taskQuits = 2;             // ends by chance in a cycle it runs
@@ -124,16 +138,10 @@ public:
     const std::string name;     // given at creation, never changed
     std::shared_ptr<TPrimitive> stopPrimitive;
 
-    // The second edition's rates (secondedition.h says what each means): the steepness n of the response by
-    // chance, the chance of quitting in a cycle, the threshold's fall while the task runs and its rise while it
-    // does not, the bounds of a learning threshold, and the width of the range the starting threshold is drawn from.
-    float steepness = 0.0f;
-    float quitChance = 0.0f;
-    float thresholdFall = 0.0f;
-    float thresholdRise = 0.0f;
-    float minThreshold = 0.0f;
-    float maxThreshold = 1000.0f;
-    float thresholdSpread = 0.0f;
+    // The second edition's rates, shared by the copies of the task as its primitives are (none: the defaults), so
+    // that a task of the first edition is no larger than it was.
+    std::shared_ptr<const TEditionRates> rates;
+    const TEditionRates& editionRates() const;
 
     // A new task for an agent or a derived class: the rates and primitives of this one, its current
     // threshold as the initial threshold, at rest.
