@@ -9,6 +9,8 @@
 #include <QToolButton>
 #include <filesystem>
 
+#include "experiments/expmanager.h"
+#include "experiments/startup.h"
 #include "kernel/simulation.h"
 #include "movie/moviesupport.h"
 #include "recorder/colonyrecorder.h"
@@ -53,6 +55,7 @@ private slots:
     void timeIsBurntIn();
     void cancelledOrRefusedRecordsNothing();
     void closingTheWindowClosesTheMovie();
+    void theEndOfTheSeriesClosesTheMovie();
 
 private:
     std::unique_ptr<TOrlixFixture> orlix;
@@ -151,6 +154,20 @@ void TRecordTest::closingTheWindowClosesTheMovie() {
     const TProbe probe = probeMovie(path);
     QCOMPARE(probe.codec, std::string("vp9"));
     QCOMPARE(probe.frames, 10);
+}
+
+// The cycle after which the experiment's series is over gives the last frame and closes the movie.
+void TRecordTest::theEndOfTheSeriesClosesTheMovie() {
+    const std::string path = orlix->path("series.gif");
+    answer = TRecording{path, 2, 10, false};
+    simControl<QToolButton>("RecordBtn")->click();
+    steps(3);
+    QVERIFY(SimulationWindow->isRecording());
+    expManager->seriesOver = true;
+    steps(1);
+    QVERIFY(!SimulationWindow->isRecording());
+    QVERIFY(!simControl<QToolButton>("RecordBtn")->isChecked());
+    QCOMPARE(decodeGif(path).size(), 3u);  // cycles 0, 2 and 4
 }
 
 QTEST_MAIN(TRecordTest)
