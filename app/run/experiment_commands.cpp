@@ -319,12 +319,8 @@ std::vector<TParameter> parameterOptions(const TArguments& arguments) {
         std::string why;
         TParameter parameter{parseParameterTarget(value.substr(0, equals), why), 0.0f};
         if (!why.empty()) throw EUsage("--set " + value + ": " + why);
-        const std::string number = value.substr(equals + 1);
-        const char* end = number.data() + number.size();
-        const auto [stop, failure] = std::from_chars(number.data(), end, parameter.value);
-        if (number.empty() || failure != std::errc() || stop != end) {
-            throw EUsage("--set " + value + ": the value must be a number");
-        }
+        const std::string refusal = parameterValueRefusal(value.substr(equals + 1), parameter.value);
+        if (!refusal.empty()) throw EUsage("--set " + value + ": " + refusal);
         parameters.push_back(parameter);
     }
     return parameters;

@@ -1,6 +1,8 @@
 #include "experiments/parameters.h"
 
 #include <array>
+#include <charconv>
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -139,6 +141,23 @@ TParameterTarget parseParameterTarget(const std::string& text, std::string& why)
     }
     why.clear();
     return target;
+}
+
+std::string parameterValueRefusal(const std::string& text, float& value) {
+    double number = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, failure] = std::from_chars(text.data(), end, number);
+    if (text.empty() || stop != end || (failure != std::errc() && failure != std::errc::result_out_of_range)) {
+        return "the value must be a number";
+    }
+    if (failure == std::errc() && !std::isfinite(number)) return "the value must be a finite number, not " + text;
+    // Beyond double precision, or a float that would be infinite or 0 in place of the number written.
+    const float single = static_cast<float>(number);
+    if (failure != std::errc() || !std::isfinite(single) || (single == 0.0f && number != 0.0)) {
+        return "the value " + text + " is outside single precision (magnitudes from about 1.4e-45 to 3.4e38)";
+    }
+    value = single;
+    return {};
 }
 
 std::string parameterRefusal(const TParameterTarget& target, const TSpecies& inSpecies) {

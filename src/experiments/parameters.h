@@ -28,6 +28,10 @@ struct TParameter {
 
 // The target of a text CLASS.MEMBER.FACET; an empty text in `why` when it is one, else the reason.
 TParameterTarget parseParameterTarget(const std::string& text, std::string& why);
+// The value of a parameter, read as a number and checked as the single-precision number it becomes: "" with
+// the number in `value`, else why it is refused (not a number, not finite, beyond the largest single-precision
+// number, or so small that it would become 0).
+std::string parameterValueRefusal(const std::string& text, float& value);
 // Why the species has no such class, variable or task, or "" when it has.
 std::string parameterRefusal(const TParameterTarget& target, const TSpecies& species);
 // Sets the parameters, in their order, in the global species and the world's agents, then compiles the

@@ -85,6 +85,39 @@ TEST_F(HostileRunner, HostileExperimentFileNamesAreRefused) {
     }
 }
 
+// A --set value becomes a single-precision number: one that is not finite, or that single precision cannot
+// hold, is refused before the run starts rather than run as inf, nan or 0.
+TEST_F(HostileRunner, SetValuesAreCheckedAsTheFloatsTheyBecome) {
+    const struct {
+        std::string value;
+        std::string says;  // empty: accepted
+    } cases[] = {
+        {"nan", "the value must be a finite number, not nan"},
+        {"inf", "the value must be a finite number, not inf"},
+        {"-inf", "the value must be a finite number, not -inf"},
+        {"infinity", "the value must be a finite number, not infinity"},
+        {"1e39", "the value 1e39 is outside single precision"},
+        {"-1e39", "the value -1e39 is outside single precision"},
+        {"1e400", "the value 1e400 is outside single precision"},
+        {"1e-50", "the value 1e-50 is outside single precision"},
+        {"1e", "the value must be a number"},
+        {"3.4e38", ""},
+        {"-1e-40", ""},
+        {"0", ""},
+    };
+    for (const auto& c : cases) {
+        const runtest::TRun result =
+            run({"--quiet", "--max-cycles", "0", "load", "safe", "--set", "Queen.foodLevel.value=" + c.value});
+        if (c.says.empty()) {
+            EXPECT_EQ(result.status, 0) << c.value << ": " << result.err;
+        } else {
+            EXPECT_EQ(result.status, 2) << c.value;
+            EXPECT_NE(result.err.find("--set Queen.foodLevel.value=" + c.value + ": " + c.says), std::string::npos)
+                << result.err;
+        }
+    }
+}
+
 // A species or nest file given with a path is the user's own choice on the command line: it is read from
 // where it is, and the run still creates nothing outside the program folder.
 TEST_F(HostileRunner, SpeciesAndNestFilesGivenWithAPathAreReadWhereTheyAreAndNothingIsWrittenThere) {
