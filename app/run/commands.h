@@ -30,11 +30,15 @@ uint64_t startCore(const TArguments& arguments);
 
 // --- stopping and failing (stopping.cpp) ---
 // SIGINT and SIGTERM stop an experiment command after the cycle under way: the handler only notes the signal,
-// which the run loop reads. A second one stops the process at once, removing the temporary file of a write
-// under way.
+// which the run loop reads. When the cycle (or the loading) under way has not ended a second later, or a second
+// signal comes, the process stops at once, removing the temporary file of a write under way: the run then fails
+// with the status 1 (128 + the signal for a second signal). Every data line is written whole at once, so the
+// files stay whole either way.
 void deferStopSignals();
 // The signal noted (SIGINT or SIGTERM); 0 when none has come.
 int stopSignal();
+// The run has left its loop: a signal no longer starts the second's wait (a second signal still stops at once).
+void settleStop();
 // What the runner is doing, for the message of memory running out: "out of memory while " + activity.
 void setActivity(std::string activity);
 const std::string& activity();

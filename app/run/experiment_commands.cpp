@@ -1,19 +1,23 @@
 // The experiment commands of orlix-run: nest, create, load and demo, with the settings options, the run
 // itself (progress on standard error, the events file, the final summary) and its exit statuses.
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <chrono>
+#include <cerrno>
 #include <csignal>
-#include <cstdio>
+#include <cstring>
 #include <functional>
 #include <iostream>
 #include <limits>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "commands.h"
@@ -27,6 +31,7 @@
 #include "kernel/simulation.h"
 #include "kernel/species.h"
 #include "text/errors.h"
+#include "text/outputfile.h"
 #include "text/system.h"
 #include "text/textfile.h"
 
@@ -100,29 +105,53 @@ void applySettings(const TArguments& arguments, TExpManager& manager) {
 
 // --- what the runner shows while it works ---
 
-// The events of the simulation, each line as the events box shows it, appended to a file.
+// The events of the simulation, each line as the events box shows it, appended to a file. The lines are
+// gathered and written whole, so a run stopped at once leaves no line cut in two.
 class TEventsFile : public TSimulationEvents {
 public:
-    explicit TEventsFile(const std::string& path) : path(path), file(std::fopen(path.c_str(), "ab")) {
-        if (file == nullptr) throw EInOutError(path, "cannot open for appending");
+    explicit TEventsFile(const std::string& path)
+        : path(path), descriptor(openOutputFile(path, TOutputOpen::append, path)) {}
+    ~TEventsFile() override {
+        writeGathered();
+        ::close(descriptor);
     }
-    ~TEventsFile() override { std::fclose(file); }
     TEventsFile(const TEventsFile&) = delete;
     TEventsFile& operator=(const TEventsFile&) = delete;
 
     void logEvent(const std::string& event) override {
-        const std::string line = intToPadded(cycleCount, 8) + ": " + event + "\r\n";
-        if (std::fputs(line.c_str(), file) < 0) throw EInOutError(path, "cannot write");
+        gathered += intToPadded(cycleCount, 8) + ": " + event + "\r\n";
+        if (gathered.size() >= 65536) flush();
     }
     void agentBorn(TAgent& agent) override { logEvent("Birth of one " + agent.typeName()); }
     void agentDied(TAgent& agent) override { logEvent("Death of one " + agent.typeName()); }
     void flush() {
-        if (std::fflush(file) != 0) throw EInOutError(path, "cannot write");
+        const std::string failure = writeGathered();
+        if (!failure.empty()) throw EInOutError(path, "cannot write: " + failure);
     }
 
 private:
+    // Why the file took less, or "": a line written in part is then cut back off.
+    std::string writeGathered() {
+        struct stat before {};
+        const bool measured = ::fstat(descriptor, &before) == 0;
+        std::string_view rest = gathered;
+        while (!rest.empty()) {
+            const ssize_t n = ::write(descriptor, rest.data(), rest.size());
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                std::string reason = std::strerror(n == 0 ? ENOSPC : errno);
+                reason[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(reason[0])));
+                const bool cutBack = measured && ::ftruncate(descriptor, before.st_size) == 0;
+                return reason + (cutBack ? "; the file was cut back to its former size" : "");
+            }
+            rest.remove_prefix(static_cast<std::size_t>(n));
+        }
+        gathered.clear();
+        return {};
+    }
     std::string path;
-    std::FILE* file;
+    int descriptor;
+    std::string gathered;
 };
 
 // The progress of loading and creating: the caption and the position on one line of a terminal.
@@ -240,6 +269,12 @@ int run(TExpManager& manager, const TRunOptions& options, TRunScope& scope) {
     int64_t ranAtLastShown = 0;
     setActivity("running the experiment " + manager.name);
     while (!manager.seriesOver && (options.maxCycles < 0 || ran < options.maxCycles) && stopSignal() == 0) {
+        // A food supply that cannot fit in memory ends the run before the cycle that would make it.
+        const std::string refusal = simulation->nextFoodSupplyRefusal();
+        if (!refusal.empty()) {
+            settleStop();
+            throw EInOutError("", refusal + "; the run stopped after cycle " + std::to_string(cycleCount));
+        }
         headlessStep();
         ++ran;
         if (!options.quiet && (ran & 255) == 0) {
@@ -252,6 +287,7 @@ int run(TExpManager& manager, const TRunOptions& options, TRunScope& scope) {
             }
         }
     }
+    settleStop();
     if (terminal) std::cerr << "\r\033[K" << std::flush;
     if (scope.events) scope.events->flush();
     const double seconds = std::chrono::duration<double>(clock::now() - start).count();

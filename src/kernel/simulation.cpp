@@ -6,6 +6,7 @@
 
 #include "display/displaymanager.h"
 #include "display/images.h"
+#include "kernel/bioagent.h"
 #include "kernel/environment.h"
 #include "kernel/events.h"
 #include "kernel/nestcodes.h"
@@ -243,15 +244,65 @@ int32_t TSimulation::feedingTime() const { return variableValue(simulationClass,
 
 int32_t TSimulation::foodPerAgent() const { return variableValue(simulationClass, "foodPerAgent"); }
 
+namespace {
+
+// The least a food agent takes: the agent itself and its entries in its place's and the scheduler's lists.
+constexpr double leastFoodBytes = sizeof(TAgent) + 2 * sizeof(TAgent*);
+// A supply below this many bytes is not weighed against the memory free.
+constexpr double smallSupplyBytes = 64.0 * 1024 * 1024;
+// The memory a supply leaves free, and the food agents made between two looks at it.
+constexpr uint64_t supplyReserveBytes = 64ull * 1024 * 1024;
+constexpr int64_t foodBetweenLooks = 4096;
+
+std::string gigabytes(double bytes) {
+    const std::string text = std::to_string(static_cast<int64_t>(bytes / 1e8 + 0.5));
+    return (text.size() > 1 ? text.substr(0, text.size() - 1) : "0") + "." + text.back() + " GB";
+}
+
+// Why `count` food agents for `moving` moving agents cannot fit in memory, or "".
+std::string supplyRefusal(int64_t count, int32_t moving, int32_t perAgent) {
+    const double least = static_cast<double>(count) * leastFoodBytes;
+    if (least < smallSupplyBytes) return {};
+    const uint64_t free = memoryAvailable();
+    if (least <= static_cast<double>(free)) return {};
+    return "the food supply of " + std::to_string(count) + " food agents (" + std::to_string(moving) +
+           " moving agents times " + std::to_string(perAgent) + ") cannot fit in memory: it needs at least " +
+           gigabytes(least) + ", and " + gigabytes(static_cast<double>(free)) + " are free";
+}
+
+}  // namespace
+
 void TSimulation::supplyFood() {
     if (foodLocations.empty() || !species) return;
     int32_t moving = scheduler->countMovingAgents();
     if (moving == 0) return;
-    int64_t count = static_cast<int64_t>(moving) * foodPerAgent();
+    const int32_t perAgent = foodPerAgent();
+    int64_t count = static_cast<int64_t>(moving) * perAgent;
+    const std::string refusal = supplyRefusal(count, moving, perAgent);
+    if (!refusal.empty()) throw EInOutError("Simulation.foodPerAgent", refusal);
+    const bool watched = static_cast<double>(count) * leastFoodBytes >= smallSupplyBytes;
     for (int64_t k = 0; k < count; ++k) {
+        if (watched && k % foodBetweenLooks == foodBetweenLooks - 1 && memoryAvailable() < supplyReserveBytes) {
+            throw EInOutError("Simulation.foodPerAgent", "memory ran short after " + std::to_string(k) + " of the " +
+                                                             std::to_string(count) + " food agents of the food supply");
+        }
         const TApoint& point = foodLocations[static_cast<std::size_t>(k % static_cast<int64_t>(foodLocations.size()))];
         placeAgent(species->createAgent("Food", 40), point.x, point.y);
     }
+}
+
+std::string TSimulation::nextFoodSupplyRefusal() const {
+    if (foodLocations.empty() || !species || !scheduler) return {};
+    const int64_t next = static_cast<int64_t>(cycleCount) + 1;
+    for (int32_t i = 0; i < scheduler->hookCount; ++i) {
+        const THookRec& hook = scheduler->hooks[i];
+        if (hook.name != addingFoodHook || hook.interval < 1 || next % hook.interval != 0) continue;
+        const int32_t moving = scheduler->countMovingAgents();
+        const int32_t perAgent = foodPerAgent();
+        const std::string refusal = supplyRefusal(static_cast<int64_t>(moving) * perAgent, moving, perAgent);
+        if (!refusal.empty()) return "Simulation.foodPerAgent: " + refusal;
+    }
+    return {};
 }
 
 void TSimulation::provideDistances(TPlace& place) {

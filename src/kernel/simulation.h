@@ -73,8 +73,12 @@ public:
     int32_t feedingTime() const;
     int32_t foodPerAgent() const;
     // The action of the "Adding Food" hook: foodPerAgent food agents per moving agent, at the food locations
-    // in turn.
+    // in turn. A supply that cannot fit in memory is refused before its first food agent is made, and one that
+    // runs memory short on its way stops there: an EInOutError naming Simulation.foodPerAgent says so.
     void supplyFood();
+    // Why the supply of the "Adding Food" hook due in the next cycle, counted with the moving agents of now,
+    // cannot fit in memory; "" when it can or none is due. For a runner, to end a run before that cycle.
+    std::string nextFoodSupplyRefusal() const;
 
     // The distance tables kept at once, in table entries; the least recently read tables beyond it are dropped
     // and computed again when asked for.

@@ -1,12 +1,16 @@
 #include "text/system.h"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 #include <dirent.h>
+#include <fstream>
 #include <iostream>
+#include <limits>
 #include <random>
 #include <set>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -31,6 +35,65 @@ TMessageHandler& messageHandler() {
 std::mt19937_64& generator() {
     static std::mt19937_64 engine(0);
     return engine;
+}
+
+constexpr uint64_t unknownBytes = std::numeric_limits<uint64_t>::max();
+
+// The number after `key` in a file of "key value" lines (/proc/meminfo, /proc/self/status), times `unit`.
+uint64_t figureIn(const std::string& path, const std::string& key, uint64_t unit) {
+    std::ifstream in(path);
+    std::string word;
+    while (in >> word) {
+        if (word == key) {
+            uint64_t value = 0;
+            return in >> value ? value * unit : unknownBytes;
+        }
+    }
+    return unknownBytes;
+}
+
+// A cgroup file that holds one number ("max", unreadable or absent: none).
+uint64_t numberIn(const std::string& path) {
+    std::ifstream in(path);
+    uint64_t value = 0;
+    return in >> value ? value : unknownBytes;
+}
+
+// What the memory cgroup of the process leaves, for the unified hierarchy and for the older memory controller.
+uint64_t cgroupRoom() {
+    std::ifstream in("/proc/self/cgroup");
+    std::string line;
+    uint64_t room = unknownBytes;
+    while (std::getline(in, line)) {
+        const std::size_t first = line.find(':');
+        const std::size_t second = first == std::string::npos ? first : line.find(':', first + 1);
+        if (second == std::string::npos) continue;
+        const std::string controllers = line.substr(first + 1, second - first - 1);
+        const std::string path = line.substr(second + 1);
+        std::string limit, usage;
+        if (controllers.empty()) {
+            limit = "/sys/fs/cgroup" + path + "/memory.max";
+            usage = "/sys/fs/cgroup" + path + "/memory.current";
+        } else if (controllers == "memory") {
+            limit = "/sys/fs/cgroup/memory" + path + "/memory.limit_in_bytes";
+            usage = "/sys/fs/cgroup/memory" + path + "/memory.usage_in_bytes";
+        } else {
+            continue;
+        }
+        const uint64_t most = numberIn(limit);
+        const uint64_t used = numberIn(usage);
+        if (most != unknownBytes && used != unknownBytes) room = std::min(room, most > used ? most - used : 0);
+    }
+    return room;
+}
+
+// What a resource limit leaves beyond `used` bytes.
+uint64_t limitRoom(int resource, uint64_t used) {
+    struct rlimit limit {};
+    if (::getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || used == unknownBytes) {
+        return unknownBytes;
+    }
+    return limit.rlim_cur > used ? limit.rlim_cur - used : 0;
 }
 
 bool entryExists(const std::string& path) {
@@ -233,4 +296,13 @@ TDate currentDate() {
     std::tm local{};
     ::localtime_r(&now, &local);
     return {local.tm_mday, local.tm_mon + 1, local.tm_year + 1900};
+}
+
+uint64_t memoryAvailable() {
+    uint64_t room = figureIn("/proc/meminfo", "MemAvailable:", 1024);
+    const uint64_t swap = figureIn("/proc/meminfo", "SwapFree:", 1024);
+    if (room != unknownBytes && swap != unknownBytes) room += swap;
+    room = std::min(room, cgroupRoom());
+    room = std::min(room, limitRoom(RLIMIT_AS, figureIn("/proc/self/status", "VmSize:", 1024)));
+    return std::min(room, limitRoom(RLIMIT_DATA, figureIn("/proc/self/status", "VmData:", 1024)));
 }

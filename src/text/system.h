@@ -71,6 +71,11 @@ uint64_t seedRandomFromClock();
 std::string randomState();
 bool setRandomState(const std::string& state);
 
+// The bytes of memory this process may still take: the least of what the system has available (swap
+// included), what the limits of its memory cgroup and of its address space and data leave; UINT64_MAX when
+// none of them can be read.
+uint64_t memoryAvailable();
+
 // Today's date as shown in file headers.
 struct TDate { int day, month, year; };
 TDate currentDate();

@@ -136,6 +136,103 @@ TEST_F(DataSafety, SignalsStopAfterTheCycleWithWholeFilesAndTheSummary) {
     }
 }
 
+// A load of the experiment "feast" (the tiny species, made by the fixture's tiny("feast", ...)) from its snapshot
+// of cycle 100, whose food supply of cycle 101 makes FOOD food agents for each of its two moving agents, all on
+// the corridor's one food location; the demography line of a cycle is written before its food supply.
+std::vector<std::string> feastAt101(const std::string& food) {
+    return {"--quiet", "--seed", "3", "load", "feast", "--file", "simul001.exp", "--duration", "1000", "--repeat", "1",
+            "--save", "demography=1", "--save", "global=1000", "--set", "Simulation.feedingTime.value=101",
+            "--set", "Simulation.foodPerAgent.value=" + food};
+}
+
+const std::vector<std::string> feastUntil100 = {"--duration", "100", "--repeat", "1", "--save", "global=100", "--save",
+                                                "demography=1"};
+
+TEST_F(DataSafety, AFirstSignalStopsACycleThatDoesNotEndWithinASecond) {
+    ASSERT_EQ(run(tiny("feast", true, feastUntil100)).status, 0);
+    // 100,000 food agents on one place: a cycle of some seconds.
+    std::vector<std::string> arguments = feastAt101("50000");
+    arguments.insert(arguments.end(), {"--events", home + "events.txt"});
+    const pid_t pid = start(arguments, "feast");
+    const std::string demography = experimentFile("feast", "demograp.001");
+    bool inCycle101 = false;
+    for (int i = 0; i < 2000 && !inCycle101; ++i) {
+        inCycle101 = contentOf(demography).find("\n101;") != std::string::npos;
+        if (!inCycle101) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_TRUE(inCycle101);
+    ::kill(pid, SIGTERM);
+    const runtest::TRun ended = finish(pid, "feast");
+    EXPECT_EQ(ended.status, 1) << ended.err;
+    EXPECT_NE(ended.err.find("orlix-run: stopped by SIGTERM at cycle 101 while running the experiment feast: a second "
+                             "after the signal the work under way had not ended, so the run failed"),
+              std::string::npos)
+        << ended.err;
+    EXPECT_EQ(ended.out, "");
+    EXPECT_TRUE(whole(contentOf(home + "events.txt")));
+    EXPECT_EQ(temporaryFiles("feast"), Lines{});
+    // The lock file, which holds the number of the process, may stay behind.
+    for (const std::string& name : filesOf("feast")) {
+        if (name == lockFileName) continue;
+        EXPECT_TRUE(whole(contentOf(experimentFile("feast", name)))) << name;
+    }
+    EXPECT_EQ(loadCopy("feast", "simul001.exp").status, 0);
+}
+
+TEST_F(DataSafety, AFoodSupplyThatCannotFitInMemoryIsRefusedBeforeItIsMade) {
+    ASSERT_EQ(run(tiny("feast", true, feastUntil100)).status, 0);
+    // Before the cycle that would make it: the files end with the cycle before.
+    runtest::TRun refused = run(feastAt101("1e30"));
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("orlix-run: Simulation.foodPerAgent: the food supply of 4294967294 food agents (2 moving "
+                               "agents times 2147483647) cannot fit in memory: it needs at least "),
+              std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find("; the run stopped after cycle 100\n"), std::string::npos) << refused.err;
+    const Lines demography = linesOf(experimentFile("feast", "demograp.001"));
+    ASSERT_FALSE(demography.empty());
+    EXPECT_EQ(demography.back().rfind("100;", 0), 0u) << demography.back();
+    // At the start of a run from the seed, whose first food supply comes with the loading.
+    refused = run({"--quiet", "load", "feast", "--max-cycles", "10", "--set", "Simulation.foodPerAgent.value=1e30"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("orlix-run: Simulation.foodPerAgent: the food supply of 4294967294 food agents"),
+              std::string::npos)
+        << refused.err;
+}
+
+TEST_F(DataSafety, ALinkPlantedAtAFileTheRunWritesIsRefusedAndNotFollowed) {
+    ASSERT_EQ(run({"--quiet", "--seed", "1", "demo", "--duration", "100", "--repeat", "1", "--save", "demography=1"}).status,
+              0);
+    const std::string victim = home + "victim.txt";
+    const struct {
+        std::string link;  // under the program folder
+        std::vector<std::string> arguments;
+        std::string says;
+    } cases[] = {
+        // Emptied when the debug log starts.
+        {"debug.txt", {"--quiet", "load", "demo", "--max-cycles", "1"}, "debug.txt"},
+        // Appended to by the run that goes on with the data files of run 001.
+        {"EXP/demo/demograp.001", {"--quiet", "load", "demo", "--max-cycles", "1", "--save", "demography=1"},
+         "EXP/demo/demograp.001"},
+        {"events.txt", {"--quiet", "load", "demo", "--max-cycles", "1", "--events", home + "events.txt"},
+         home + "events.txt"},
+    };
+    for (const auto& c : cases) {
+        std::ofstream(victim, std::ios::binary | std::ios::trunc) << "kept\n";
+        const std::string link = home + c.link;
+        const std::string former = link + ".former";
+        if (fs::exists(link)) fs::rename(link, former);
+        fs::create_symlink(victim, link);
+        const runtest::TRun result = run(c.arguments);
+        EXPECT_EQ(result.status, 1) << c.link;
+        EXPECT_NE(result.err.find(c.says + ": cannot open for writing: it is a symbolic link"), std::string::npos)
+            << result.err;
+        EXPECT_EQ(contentOf(victim), "kept\n") << c.link;
+        fs::remove(link);
+        if (fs::exists(former)) fs::rename(former, link);
+    }
+}
+
 TEST_F(DataSafety, ASeriesUntilTheLastReproductiveAgentsDeathNeedsOne) {
     // Refused before anything is written, when created and when its seed is loaded.
     runtest::TRun refused = run(tiny("queenless", false, {"--repeat", "1"}));
