@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <optional>
 #include <tuple>
 
 #include "batch/csv.h"
@@ -310,6 +311,10 @@ TCollectTally collectStudy(const TStudy& study, const TPlan& plan, const TStudyF
     TCsvWriter results(outDir + "/results.csv", withTargets(runHead, plan, {"cycle", "day", "type", "count"}));
     TCsvWriter tasks(outDir + "/tasks.csv", withTargets(runHead, plan, {"cycle", "agent", "type", "task", "count"}));
     TSummaryWriter summary(plan, outDir);
+    std::optional<TCsvWriter> measures;
+    if (!study.measures.empty()) {
+        measures.emplace(outDir + "/measures.csv", withTargets(runHead, plan, {"cycle", "day", "measure", "value"}));
+    }
     const TRunListing listing(outDir);
     for (const TPlannedRun& run : plan.runs) {
         TRunRecord record;
@@ -347,7 +352,24 @@ TCollectTally collectStudy(const TStudy& study, const TPlan& plan, const TStudyF
             tasks.write(row);
         }
         summary.add(run, record.demography);
+        // The study's own measures as the run took them, and the last value of each as a column of runs.csv.
+        std::vector<std::pair<std::string, std::string>> last;
+        if (measures) {
+            const std::string path = runFolder(outDir, run.id) + "/measures.txt";
+            for (const std::string& line : fileExists(path) ? fileLines(path) : std::vector<std::string>{}) {
+                const TCsvRow fields = dataFields(line);
+                if (fields.size() != 3) continue;
+                TCsvRow row = head;
+                const int64_t cycle = wholeOf(fields[0]);
+                row.insert(row.end(), {fields[0], figureText(static_cast<double>(cycle) / cyclesPerDay), fields[1], fields[2]});
+                measures->write(row);
+                const auto known = std::find_if(last.begin(), last.end(), [&](const auto& entry) { return entry.first == fields[1]; });
+                if (known == last.end()) last.emplace_back(fields[1], fields[2]);
+                else known->second = fields[2];
+            }
+        }
         for (const TRunMeasure& measure : runMeasures()) measure(record, record.measures);
+        record.measures.insert(record.measures.end(), last.begin(), last.end());
         record.demography = std::vector<TDemographyLine>();  // freed, not only emptied
         record.tasks = std::vector<TTaskCount>();
         records.push_back(std::move(record));
@@ -355,6 +377,7 @@ TCollectTally collectStudy(const TStudy& study, const TPlan& plan, const TStudyF
     results.commit();
     tasks.commit();
     summary.commit();
+    if (measures) measures->commit();
     writeRunsTable(study, plan, folders, records);
     if (study.design == TDesignKind::morris) writeMorris(study, plan, outDir, records);
     if (study.design == TDesignKind::sobol) writeSobol(study, plan, outDir, records);

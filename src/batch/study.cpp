@@ -179,6 +179,61 @@ public:
         study.saves.push_back(save);
     }
 
+    void readMeasure(const TLine& line, TStudy& study) const {
+        const std::string& name = line.name;
+        const bool plain = !name.empty() && !std::isdigit(static_cast<unsigned char>(name[0])) &&
+                           name.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_") ==
+                               std::string::npos;
+        if (!plain) fail(line.number, "a measure's name is made of letters, digits and _, not \"" + name + "\"");
+        static const std::set<std::string> taken = {"run", "point", "replicate", "seed", "status", "ending", "message",
+                                                    "cycles", "seconds", "command", "cycle", "day", "measure", "value"};
+        if (taken.count(lowerCase(name))) fail(line.number, "\"" + name + "\" names a column of the tables already");
+        for (const TStudyMeasure& earlier : study.measures) {
+            if (sameText(earlier.name, name)) fail(line.number, "the measure " + name + " is given twice");
+        }
+        static const std::set<std::string> kinds = {"count", "sum", "mean", "min", "max", "shares"};
+        if (!line.hasBody || line.body.size() < 2 || !kinds.count(lowerCase(line.body[0]))) {
+            fail(line.number, "measure NAME {count WHO [task T] [code N]}, {sum|mean|min|max CLASS.VARIABLE} or {shares WHO}");
+        }
+        TStudyMeasure measure;
+        measure.name = name;
+        measure.kind = lowerCase(line.body[0]);
+        measure.who = line.body[1];
+        if (measure.kind != "count" && measure.kind != "shares") {
+            const std::size_t dot = measure.who.find('.');
+            if (dot == std::string::npos || dot == 0 || dot + 1 == measure.who.size()) {
+                fail(line.number, measure.kind + " takes CLASS.VARIABLE, not \"" + measure.who + "\"");
+            }
+            measure.variable = measure.who.substr(dot + 1);
+            measure.who.resize(dot);
+        }
+        if (line.body.size() > 2) {
+            if (measure.kind != "count" || line.body.size() % 2 != 0) fail(line.number, "only count takes task T and code N");
+            for (std::size_t i = 2; i + 1 < line.body.size(); i += 2) {
+                const std::string key = lowerCase(line.body[i]);
+                if (key == "task") {
+                    measure.task = line.body[i + 1];
+                } else if (key == "code") {
+                    measure.code = whole<int32_t>(line, key, line.body[i + 1], 0);
+                } else {
+                    fail(line.number, "unknown key \"" + line.body[i] + "\" in the measure record (task, code)");
+                }
+            }
+        }
+        study.measures.push_back(measure);
+    }
+
+    void readStop(const TLine& line, TStudy& study) const {
+        if (line.name.empty() || !line.hasBody || line.body.size() != 2) fail(line.number, "stop MEASURE {below V} or {above V}");
+        TStopCondition stop;
+        stop.measure = line.name;
+        const std::string side = lowerCase(line.body[0]);
+        if (side != "below" && side != "above") fail(line.number, "stop MEASURE {below V} or {above V}");
+        stop.above = side == "above";
+        stop.bound = real(line, side, line.body[1]);
+        study.stops.push_back(stop);
+    }
+
     void readDesign(const TLine& line, TStudy& study) const {
         const std::string kind = lowerCase(line.name);
         if (kind == "grid" && !line.hasBody) {
@@ -346,15 +401,29 @@ TStudy parseStudy(const std::string& text, const std::string& fileName) {
             study.varies.push_back(std::move(vary));
         } else if (line.keyword == "save") {
             parser.readSave(line, study);
+        } else if (line.keyword == "measure") {
+            parser.readMeasure(line, study);
+        } else if (line.keyword == "measures") {
+            for (const auto& [key, value] : parser.pairs(line, {"every"})) study.measureEvery = parser.whole<int32_t>(line, key, value, 1);
+            if (study.measureEvery == 0) parser.fail(number, "measures {every N}");
+        } else if (line.keyword == "stop") {
+            parser.readStop(line, study);
         } else if (line.keyword == "design") {
             if (designLine != 0) parser.fail(number, "a second design");
             parser.readDesign(line, study);
             designLine = number;
         } else {
-            parser.fail(number, "unknown record \"" + line.keyword + "\" (study, vary, save, design)");
+            parser.fail(number, "unknown record \"" + line.keyword + "\" (study, vary, save, measure, measures, stop, design)");
         }
     }
     if (!hasStudy) parser.fail(0, "no study record");
+    for (const TStopCondition& stop : study.stops) {
+        const bool known = std::any_of(study.measures.begin(), study.measures.end(), [&](const TStudyMeasure& measure) {
+            return sameText(measure.name, stop.measure) ||
+                   (measure.kind == "shares" && stop.measure.rfind(measure.name + ".", 0) == 0);
+        });
+        if (!known) parser.fail(study.line, "a stop record names " + stop.measure + ", which no measure record gives");
+    }
     if (study.design == TDesignKind::points) {
         if (!study.varies.empty()) parser.fail(study.varies.front().line, "the points' table names the targets: no vary with it");
         readPointsTable(study, designLine);
@@ -392,6 +461,15 @@ std::string studyFingerprint(const TStudy& study) {
         text += " save " + std::string(saveKindName(save.kind)) + " " + std::to_string(save.interval);
     }
     for (const TVary& vary : study.varies) text += " vary " + lowerCase(vary.target.text);
+    // What the runs take as they go.
+    for (const TStudyMeasure& measure : study.measures) {
+        text += " measure " + measure.name + " " + measure.kind + " " + measure.who + " " + measure.variable + " " +
+                measure.task + " " + std::to_string(measure.code);
+    }
+    text += " every " + std::to_string(study.measureEvery);
+    for (const TStopCondition& stop : study.stops) {
+        text += " stop " + stop.measure + (stop.above ? " above " : " below ") + std::to_string(stop.bound);
+    }
     text += " design " + std::to_string(static_cast<int>(study.design)) + " " + std::to_string(study.samples) + " " +
             std::to_string(study.trajectories) + " " + std::to_string(study.levels);
     if (study.design != TDesignKind::grid && study.design != TDesignKind::points) {

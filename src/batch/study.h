@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "batch/studymeasures.h"
 #include "experiments/parameters.h"
 #include "text/errors.h"
 
@@ -67,6 +68,9 @@ struct TStudy {
     std::string pointsFile;    // points: the table, as the design names it
     std::string pointsPath;    // points: the table as read (beside the study file, or the planned copy's)
     std::vector<std::vector<float>> points;  // points: its rows, one value per target (the vary entries)
+    std::vector<TStudyMeasure> measures;     // the measure records (batch/studymeasures.h)
+    int32_t measureEvery = 0;                // measures {every N}; 0: at the run's end only
+    std::vector<TStopCondition> stops;       // the stop records
 };
 
 // The most runs a study may have: a study above it is refused as it is read.

@@ -13,6 +13,9 @@
 #include <mutex>
 #include <thread>
 
+#include "batch/files.h"
+#include "batch/stats.h"
+#include "batch/studymeasures.h"
 #include "experiments/expmanager.h"
 #include "experiments/startup.h"
 #include "kernel/scheduler.h"
@@ -157,13 +160,36 @@ TRunOutcome executeRun(const TStudy& study, uint64_t seed, const std::vector<TPa
         manager.loadExperiment(study.experiment, study.file);
         int64_t ran = 0;
         if (watch) watch();
-        while (!manager.seriesOver && (study.maxCycles < 0 || ran < study.maxCycles)) {
+        // The study's own measures, every measureEvery cycles and at the end, and its stop conditions on them.
+        std::string measured;
+        int32_t lastMeasured = -1;
+        const TStopCondition* stopped = nullptr;
+        const auto measure = [&] {
+            std::vector<std::pair<std::string, double>> values;
+            if (study.measures.empty() || lastMeasured == cycleCount) return values;
+            lastMeasured = cycleCount;
+            values = takeMeasures(study.measures);
+            for (const auto& [name, value] : values) {
+                measured += std::to_string(cycleCount) + ";" + name + ";" + figureText(value) + "\n";
+            }
+            return values;
+        };
+        while (!manager.seriesOver && (study.maxCycles < 0 || ran < study.maxCycles) && stopped == nullptr) {
             headlessStep();
             ++ran;
             if (watch) watch();
+            if (study.measureEvery > 0 && cycleCount % study.measureEvery == 0) stopped = metStop(study.stops, measure());
         }
+        measure();
+        if (!study.measures.empty()) writeFileAtomically(folder + "/measures.txt", measured);
         outcome.ok = true;
-        outcome.ending = !manager.seriesOver ? "max-cycles" : manager.duration == -1 ? "extinction" : "duration";
+        outcome.ending = stopped != nullptr        ? "stop"
+                         : !manager.seriesOver     ? "max-cycles"
+                         : manager.duration == -1  ? "extinction"
+                                                   : "duration";
+        if (stopped != nullptr) {
+            outcome.message = stopped->measure + (stopped->above ? " above " : " below ") + figureText(stopped->bound);
+        }
         outcome.cycles = ran;
         outcome.population = scheduler->countByType();
     } catch (const std::exception& error) {

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -189,6 +190,61 @@ TEST_F(Studies, APointsTableRunsItsRowsAndIsCheckedAgainstTheSpecies) {
     const runtest::TRun refused = batch({"plan", path});
     EXPECT_EQ(refused.status, 2);
     EXPECT_NE(refused.err.find("nosuch"), std::string::npos) << refused.err;
+}
+
+TEST_F(Studies, MeasuresOfTheStudysOwnAndAStopOnOne) {
+    const std::string path = study("own", "study own {experiment demo seed 5 duration 12000 replicates 2}\n"
+                                          "save demography 1000\nmeasures {every 1000}\n"
+                                          "measure workers {count worker}\nmeasure queens {count Queen}\n"
+                                          "measure resting {count worker task default}\n"
+                                          "measure hunger {mean Worker.foodLevel}\nmeasure jobs {shares Worker}\n"
+                                          "stop workers {above 5}\n");
+    ASSERT_EQ(batch({"run", path, "--quiet"}).status, 0);
+    const std::string table = home + "own/measures.csv";
+    ASSERT_EQ(linesOf(table).at(0), "run,point,replicate,seed,cycle,day,measure,value");
+    const Lines runs = column(table, "run");
+    const Lines cycles = column(table, "cycle");
+    const Lines names = column(table, "measure");
+    const Lines values = column(table, "value");
+    // Per run and cycle: the workers as the demography file counts them, those resting among them, one queen,
+    // and the shares of the workers' tasks adding up to 1.
+    std::map<std::pair<std::string, std::string>, std::map<std::string, double>> taken;
+    for (std::size_t i = 0; i < names.size(); ++i) taken[{runs[i], cycles[i]}][names[i]] = std::stod(values[i]);
+    const Lines resultRuns = column(home + "own/results.csv", "run");
+    const Lines resultCycles = column(home + "own/results.csv", "cycle");
+    const Lines resultTypes = column(home + "own/results.csv", "type");
+    const Lines resultCounts = column(home + "own/results.csv", "count");
+    int compared = 0;
+    for (const auto& [when, measured] : taken) {
+        EXPECT_EQ(measured.at("queens"), 1);
+        EXPECT_LE(measured.at("resting"), measured.at("workers"));
+        double shares = 0;
+        for (const auto& [name, value] : measured) shares += name.rfind("jobs.", 0) == 0 ? value : 0;
+        EXPECT_NEAR(shares, 1, 1e-9);
+        for (std::size_t i = 0; i < resultRuns.size(); ++i) {
+            if (resultRuns[i] == when.first && resultCycles[i] == when.second && resultTypes[i] == "worker") {
+                EXPECT_EQ(measured.at("workers"), std::stod(resultCounts[i])) << when.first << " at " << when.second;
+                ++compared;
+            }
+        }
+    }
+    EXPECT_GT(compared, 2);
+    // The run stopped at the first taking that saw six workers, and runs.csv says so with the last values.
+    for (const std::string& ending : column(home + "own/runs.csv", "ending")) EXPECT_EQ(ending, "stop");
+    for (const std::string& message : column(home + "own/runs.csv", "message")) EXPECT_EQ(message, "workers above 5");
+    for (const std::string& workers : column(home + "own/runs.csv", "workers")) EXPECT_GT(std::stod(workers), 5);
+    for (const std::string& cycles : column(home + "own/runs.csv", "cycles")) EXPECT_LT(std::stoi(cycles), 12000);
+
+    // Taking measures changes nothing of a run: its data files are those of the same study without them.
+    const std::string same = "study S {experiment demo seed 5 duration 6000}\nsave demography 500\nsave taskfreq 3000\n";
+    const std::string with = study("with", same + "measures {every 250}\nmeasure hunger {mean Worker.foodLevel}\n"
+                                                  "measure jobs {shares Worker}\nmeasure all {count Worker}\n");
+    const std::string without = study("without", same);
+    ASSERT_EQ(batch({"run", with, "--quiet"}).status, 0);
+    ASSERT_EQ(batch({"run", without, "--quiet"}).status, 0);
+    for (const char* table : {"results.csv", "tasks.csv"}) {
+        EXPECT_EQ(linesOf(home + "with/" + table), linesOf(home + "without/" + table)) << table;
+    }
 }
 
 TEST_F(Studies, StatusGivesThePaceAndTheTimeLeftFromTheJournal) {
