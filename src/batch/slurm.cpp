@@ -105,7 +105,8 @@ std::string writeSlurmScript(const TStudy& study, const TPlan& plan, const TStud
     std::size_t tasks = 0;
     for (std::size_t i = 0; i < pending.size(); i += perChunk) {
         for (std::size_t j = i; j < std::min(pending.size(), i + perChunk); ++j) {
-            chunks += (j > i ? " " : "") + std::to_string(pending[j]);
+            if (j > i) chunks += ' ';
+            chunks += std::to_string(pending[j]);
         }
         chunks += "\n";
         ++tasks;

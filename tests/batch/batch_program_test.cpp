@@ -368,7 +368,8 @@ TEST_F(Studies, StatusPendingAndAPlanGrownByAReplicate) {
     study("grow", head + "2}\nvary Worker.foodLevel.increment {values -0.002 -0.004 -0.008}\n");
     const runtest::TRun pending = batch({"pending", path});
     EXPECT_EQ(pending.out, "3\n4\n5\n6\n");
-    EXPECT_EQ(batch({"status", path}).out, "runs 6\ndone 2\nfailed 0\nrunning 0\npending 4\n");
+    // (then the pace, when the two finishes were a second apart or more)
+    EXPECT_EQ(batch({"status", path}).out.rfind("runs 6\ndone 2\nfailed 0\nrunning 0\npending 4\n", 0), 0u);
     ASSERT_EQ(batch({"run", path, "--quiet"}).status, 0);
     EXPECT_EQ(finishes(home + "grow"), (std::map<std::string, int>{{"1", 1}, {"2", 1}, {"3", 1}, {"4", 1}, {"5", 1}, {"6", 1}}));
     EXPECT_EQ(column(home + "grow/runs.csv", "replicate"), (Lines{"1", "2", "1", "2", "1", "2"}));
