@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <algorithm>
 
+#include "experiments/expmanager.h"
+#include "experiments/startup.h"
 #include "kernel/scheduler.h"
 #include "kernel/simulation.h"
 #include "ui/eventsdock.h"
@@ -43,6 +45,13 @@ void TColonyRun::run(bool single) {
     };
     loop.processEvents = [this, &loop] {
         if (parts.afterCycle) parts.afterCycle();
+        // The end of the series is told once, and the colony pauses there unless it is to go on.
+        const bool over = expManager != nullptr && expManager->seriesOver;
+        if (over && !seriesTold) {
+            seriesTold = true;
+            if (!parts.seriesEnded || !parts.seriesEnded()) simulation->paused = true;
+        }
+        if (!over) seriesTold = false;
         if (parts.plot.lastCycle() > cycleCount) samplePlot();
         if (cycleCount % std::max(1, parts.events.pictureRefresh().period()) == 0) samplePlot();
         if (stepping && simulation) simulation->paused = true;
@@ -56,12 +65,11 @@ void TColonyRun::run(bool single) {
     parts.controls.speed().restart();
     runLoop(loop);
     startFrame = loop.frame;
-    if (single) {
-        // The cycle that ran shows at once, whatever the refresh intervals.
-        if (parts.events.timeShowing()) parts.events.showTime(cycleCount);
-        if (parts.events.pictureRefresh().isOn()) parts.refreshPicture();
-        if (parts.inspector.refreshSetting().isOn()) parts.inspector.refresh();
-    }
+    // The cycle the colony stopped at shows at once, whatever the refresh intervals: after a step and after
+    // a pause, the time, the picture and the inspector when it is in view.
+    if (parts.events.timeShowing()) parts.events.showTime(cycleCount);
+    if (parts.events.pictureRefresh().isOn()) parts.refreshPicture();
+    if (parts.inspector.refreshSetting().isOn() || parts.inspector.isVisible()) parts.inspector.refresh();
     running = false;
     stepping = false;
     parts.controls.showRunning(false, single);

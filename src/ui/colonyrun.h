@@ -22,6 +22,8 @@ public:
         TPlotPage& plot;
         std::function<void()> refreshPicture;  // shows what was drawn on the nest picture since the last time
         std::function<void()> afterCycle;      // after each cycle, before pending events
+        // Once when the series of runs has ended: tells the user, and gives whether the colony goes on.
+        std::function<bool()> seriesEnded;
     };
     explicit TColonyRun(TParts parts) : parts(std::move(parts)) {}
 
@@ -44,5 +46,6 @@ private:
     int startFrame = 0;
     bool running = false;
     bool stepping = false;
+    bool seriesTold = false;  // the end of the series in force was told
     std::vector<std::function<void()>> afterStop;
 };

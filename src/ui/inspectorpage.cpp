@@ -133,6 +133,10 @@ TInspectorPage::TInspectorPage(QWidget* parent) : QWidget(parent) {
     updating->addWidget(refreshing->checkBox());
     updating->addWidget(refreshing->intervalBox());
     updating->addWidget(new QLabel(QStringLiteral("cycles")));
+    updating->addSpacing(24);
+    CurrentTaskLabel = new QLabel;
+    CurrentTaskLabel->setObjectName(QStringLiteral("CurrentTaskLabel"));
+    updating->addWidget(CurrentTaskLabel);
     updating->addStretch(1);
 
     // The four groups scroll sideways in a window too narrow for them.
@@ -190,6 +194,8 @@ void TInspectorPage::removeAgent(const TAgent& agent) {
     CurrentTasksMatrix->setRowCount(lastRow);
     rowAgents.resize(lastRow);
     setEntryRows(CurrentTasksMatrix, lastRow - 1);
+    // The details follow the row highlighted now: another agent's, or none, never the dead one's.
+    showChosenAgent();
 }
 
 TAgent* TInspectorPage::agentOfRow(int row) const {
@@ -214,10 +220,15 @@ void TInspectorPage::showChosenAgent() {
     showVariables();
     showStimuli();
     showTasks();
+    const TAgent* agent = selectedAgent();
+    CurrentTaskLabel->setText(agent == nullptr ? QString()
+                                               : QStringLiteral("Doing now: ") +
+                                                     QString::fromStdString(agent->currentTaskName()));
 }
 
 void TInspectorPage::showVariables() {
     TAgent* agent = selectedAgent();
+    if (agent == nullptr) setEntryRows(VariablesMatrix, 0);
     if (!ShowVarBtn->isChecked() || agent == nullptr) return;
     setEntryRows(VariablesMatrix, agent->variables.count());
     int row = 1;
@@ -230,6 +241,7 @@ void TInspectorPage::showVariables() {
 
 void TInspectorPage::showTasks() {
     TAgent* agent = selectedAgent();
+    if (agent == nullptr) setEntryRows(TasksMatrix, 0);
     if (!ShowOtherTasksBtn->isChecked() || agent == nullptr) return;
     if (weightBtn->isChecked()) {
         setCell(TasksMatrix, 0, 1, "Weight");
@@ -269,6 +281,7 @@ void TInspectorPage::showTasks() {
 
 void TInspectorPage::showStimuli() {
     TAgent* agent = selectedAgent();
+    if (agent == nullptr) setEntryRows(StimuliMatrix, 0);
     if (!ShowStimBtn->isChecked() || agent == nullptr) return;
     auto show = [this](auto& stimuli) {
         setEntryRows(StimuliMatrix, static_cast<int>(stimuli.size()));

@@ -8,6 +8,7 @@
 #include <vector>
 
 class QCheckBox;
+class QLabel;
 class QRadioButton;
 class QTableWidget;
 class TAgent;
@@ -47,6 +48,7 @@ private:
     QTableWidget* VariablesMatrix;
     QTableWidget* TasksMatrix;
     QTableWidget* StimuliMatrix;
+    QLabel* CurrentTaskLabel;  // the task the chosen agent is doing now
     QCheckBox* ShowVarBtn;
     QCheckBox* ShowOtherTasksBtn;
     QCheckBox* ShowStimBtn;

@@ -3,6 +3,7 @@
 #include <QCloseEvent>
 #include <QListWidgetItem>
 #include <QSettings>
+#include <QStatusBar>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -71,7 +72,8 @@ TSimulationWindow::TSimulationWindow(QWidget* parent) : QMainWindow(parent) {
     addModeBar(EventsControls, Qt::LeftToolBarArea);
     colonyRun = std::make_unique<TColonyRun>(TColonyRun::TParts{*RunControls, *EventsControls, *inspector,
                                                                 *PopulationPlot, [this] { refreshPicture(false); },
-                                                                [this] { recordFrame(); }});
+                                                                [this] { recordFrame(); },
+                                                                [this] { return tellSeriesEnded(); }});
     connectPanels();
     buildMenus(*this);
 
@@ -242,6 +244,15 @@ void TSimulationWindow::zoomToFit() { graphics->zoomToFit(); }
 
 void TSimulationWindow::logEvent(const std::string& text) { EventsControls->logEvent(text); }
 
+bool TSimulationWindow::tellSeriesEnded() {
+    const bool goOn = QSettings().value(QString::fromLatin1(keepRunningKey), false).toBool();
+    const std::string told = "The series of runs has ended" +
+                             std::string(goOn ? ": the colony goes on running" : ": the colony is paused");
+    logEvent(told);
+    statusBar()->showMessage(QString::fromStdString(intToPadded(cycleCount, 8) + ": " + told));
+    return goOn;
+}
+
 void TSimulationWindow::setupPopulationTable() {
     population->setup();
     resetPlot();
@@ -318,6 +329,8 @@ void TSimulationWindow::enterRunMode() {
     showTitle(expManager != nullptr ? expManager->name : std::string());
     EventsControls->pictureRefresh().setPeriod(9);
     inspector->refreshSetting().setPeriod(9);
+    // Each experiment starts on its live picture, whatever page the one before was left on.
+    SimulationTabEnter();
     resetPlot();
     colonyRun->samplePlot();
     RunControls->showRunning(false, false);

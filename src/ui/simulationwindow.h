@@ -35,6 +35,9 @@ class TNestCreationControls;
 class TPlotPage;
 class TPopulationPage;
 
+// The setting that lets a colony run on past the end of its series (the default is to pause there).
+inline constexpr const char* keepRunningKey = "simulation/keepRunningAfterSeries";
+
 class TSimulationWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -53,6 +56,9 @@ public:
 
     // Operations called by the simulation's sinks and by the launcher.
     void logEvent(const std::string& text);
+    // The end of the series of runs told in the events box and the status bar; true when the colony goes
+    // on running (the setting keepRunningKey), false when it pauses there.
+    bool tellSeriesEnded();
     void attachPicture();
     void refreshPicture(bool full);
     void setPictureLive(bool on);

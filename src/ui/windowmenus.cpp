@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QSettings>
 #include <QToolBar>
 #include <QToolButton>
 #include <vector>
@@ -121,6 +122,12 @@ void buildMenus(TSimulationWindow& window) {
     entry(run, QStringLiteral("&Start"), {named(window, "StartBtn")}, QKeySequence(Qt::Key_Space));
     entry(run, QStringLiteral("&Pause"), {named(window, "PauseBtn")}, QKeySequence(Qt::Key_Space));
     entry(run, QStringLiteral("S&tep"), {named(window, "StepBtn")}, QKeySequence(Qt::Key_F10));
+    QAction* keepRunning = run->addAction(QStringLiteral("&Keep Running After the Series"));
+    keepRunning->setObjectName(QStringLiteral("KeepRunningAction"));
+    keepRunning->setCheckable(true);
+    keepRunning->setChecked(QSettings().value(QString::fromLatin1(keepRunningKey), false).toBool());
+    QObject::connect(keepRunning, &QAction::toggled,
+                     [](bool on) { QSettings().setValue(QString::fromLatin1(keepRunningKey), on); });
     entry(run, QStringLiteral("&Record a Movie..."), {named(window, "RecordBtn")}, QKeySequence(Qt::CTRL | Qt::Key_R));
     run->addSeparator();
     entry(run, QStringLiteral("Start the &Experiment"), {named(window, "ExpCreationBtn")});

@@ -102,11 +102,12 @@ void TRunTest::graphicsRefreshInterval_data() {
     QTest::addColumn<QString>("interval");
     QTest::addColumn<bool>("updating");
     QTest::addColumn<int>("refreshes");
-    QTest::newRow("every 3") << QStringLiteral("3") << true << 3;  // cycles 0, 3, 6 of 0..6
-    QTest::newRow("every 9") << QStringLiteral("9") << true << 1;
-    QTest::newRow("0 is every cycle") << QStringLiteral("0") << true << 7;
-    QTest::newRow("negative is every cycle") << QStringLiteral("-4") << true << 7;
-    QTest::newRow("not a number is every cycle") << QStringLiteral("x") << true << 7;
+    // Cycles 0, 3, 6 of 0..6, and the pause at 7, which shows the colony as it stopped.
+    QTest::newRow("every 3") << QStringLiteral("3") << true << 4;
+    QTest::newRow("every 9") << QStringLiteral("9") << true << 2;
+    QTest::newRow("0 is every cycle") << QStringLiteral("0") << true << 8;
+    QTest::newRow("negative is every cycle") << QStringLiteral("-4") << true << 8;
+    QTest::newRow("not a number is every cycle") << QStringLiteral("x") << true << 8;
     QTest::newRow("off") << QStringLiteral("3") << false << 0;
 }
 
@@ -127,31 +128,38 @@ void TRunTest::inspectorRefreshInterval() {
     simControl<QLineEdit>("tasksInterval")->setText(QStringLiteral("5"));
     simControl<QCheckBox>("ShowTasksBtn")->setChecked(true);
     run(1);
-    QTableWidgetItem* task = simControl<QTableWidget>("CurrentTasksMatrix")->item(2, 1);
+    static QTableWidgetItem* task = nullptr;
+    static QString seen;
+    task = simControl<QTableWidget>("CurrentTasksMatrix")->item(2, 1);
+    // What the row shows during the last cycle of a run, before the pause shows the colony as it stopped.
+    scheduler->registerHook(1, "what the inspector shows", [] {
+        if (cycleCount == pauseAt) seen = task->text();
+    });
     task->setText(QStringLiteral("stale"));
-    run(4);  // cycles 1 to 4: no refresh
-    QCOMPARE(task->text(), QStringLiteral("stale"));
+    run(4);  // cycles 1 to 4: no refresh while running
+    QCOMPARE(seen, QStringLiteral("stale"));
+    QCOMPARE(task->text(), QString::fromStdString(SimulationWindow->agentOfRow(2)->currentTaskName()));
     // At cycle 5 the refresh shows the task before the next cycle runs.
+    task->setText(QStringLiteral("stale"));
     const QString atFive = QString::fromStdString(SimulationWindow->agentOfRow(2)->currentTaskName());
     run(1);
-    QCOMPARE(task->text(), atFive);
+    QCOMPARE(seen, atFive);
     simControl<QCheckBox>("ShowTasksBtn")->setChecked(false);
     task->setText(QStringLiteral("stale"));
     run(10);
-    QCOMPARE(task->text(), QStringLiteral("stale"));
+    QCOMPARE(seen, QStringLiteral("stale"));
 }
 
 void TRunTest::timeAndActivityFrames() {
-    // While running, only multiples of 200 show the time: 24600 is 2 days and 1 hour.
+    // While running, only multiples of 200 show the time; paused, the exact cycle: 24601 is 2 days and 1 hour.
     cycleCount = 24600;
     run(1);
     QCOMPARE(simControl<QLabel>("daysTime")->text(), QStringLiteral("2"));
     QCOMPARE(simControl<QLabel>("hoursTime")->text(), QStringLiteral("1"));
-    QCOMPARE(simControl<QLabel>("cyclesTime")->text(), QStringLiteral("24600"));
+    QCOMPARE(simControl<QLabel>("cyclesTime")->text(), QStringLiteral("24601"));
     cycleCount = 11999;
     run(1);
-    QCOMPARE(simControl<QLabel>("cyclesTime")->text(), QStringLiteral("24600"));
-    run(1);
+    QCOMPARE(simControl<QLabel>("cyclesTime")->text(), QStringLiteral("12000"));
     QCOMPARE(simControl<QLabel>("daysTime")->text(), QStringLiteral("1"));
     QCOMPARE(simControl<QLabel>("hoursTime")->text(), QStringLiteral("0"));
 
@@ -203,10 +211,10 @@ void TRunTest::pauseInsideAnIterationKeepsEveryCycle() {
 
 void TRunTest::pagesAndTheirUpdateBoxes() {
     QStackedWidget* pages = simControl<QStackedWidget>("GeneralView");
+    // A colony starts on its picture: the picture is updated, the inspector not.
     QCOMPARE(pages->currentWidget(), simControl<QWidget>("SimulationTab"));
-    QVERIFY(simControl<QCheckBox>("ShowTasksBtn")->isChecked());
+    QVERIFY(!simControl<QCheckBox>("ShowTasksBtn")->isChecked());
     QVERIFY(simControl<QCheckBox>("ShowGraphicsBtn")->isChecked());
-    simControl<QCheckBox>("ShowTasksBtn")->setChecked(false);
     simControl<QCheckBox>("ShowTasksBtn")->click();  // ticking it shows the inspector and unticks the graphics
     QCOMPARE(pages->currentWidget(), simControl<QWidget>("TasksView"));
     QVERIFY(!simControl<QCheckBox>("ShowGraphicsBtn")->isChecked());
