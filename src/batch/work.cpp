@@ -175,6 +175,9 @@ TRunOutcome executeRun(const TStudy& study, uint64_t seed, const std::vector<TPa
             return values;
         };
         while (!manager.seriesOver && (study.maxCycles < 0 || ran < study.maxCycles) && stopped == nullptr) {
+            // A food supply that cannot fit in memory fails the run before the cycle that would make it.
+            const std::string refusal = simulation->nextFoodSupplyRefusal();
+            if (!refusal.empty()) throw EInOutError("", refusal + "; the run stopped after cycle " + std::to_string(cycleCount));
             headlessStep();
             ++ran;
             if (watch) watch();

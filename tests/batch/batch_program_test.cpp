@@ -247,6 +247,16 @@ TEST_F(Studies, MeasuresOfTheStudysOwnAndAStopOnOne) {
     }
 }
 
+TEST_F(Studies, AFoodSupplyBeyondMemoryFailsItsRunWithTheReason) {
+    const std::string path = study("feast", "study feast {experiment demo seed 1 duration 24000}\n"
+                                            "vary Simulation.foodPerAgent.value {values 1e30}\n");
+    const runtest::TRun result = batch({"run", path, "--quiet"});
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(column(home + "feast/runs.csv", "status"), Lines{"failed"});
+    EXPECT_NE(column(home + "feast/runs.csv", "message").at(0).find("cannot fit in memory"), std::string::npos)
+        << result.err;
+}
+
 TEST_F(Studies, StatusGivesThePaceAndTheTimeLeftFromTheJournal) {
     const std::string path = study("pace", "study pace {experiment demo seed 2 duration 100 replicates 6}\n");
     ASSERT_EQ(batch({"plan", path}).status, 0);
