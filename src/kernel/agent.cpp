@@ -124,7 +124,7 @@ void TAgent::buildTasks() {
         }
         tasks->atKeyPut(copy->name, copy);
     }
-    if (secondEdition) drawStartingThresholds();
+    if (secondEdition) [[unlikely]] drawStartingThresholds();
 }
 
 void TAgent::chooseDrawOffset() {
@@ -251,7 +251,7 @@ void TAgent::updateVariables() {
 }
 
 void TAgent::live() {
-    if (secondEdition) {
+    if (secondEdition) [[unlikely]] {
         liveSecondEdition();
         return;
     }
@@ -265,7 +265,7 @@ void TAgent::act() {
 }
 
 void TAgent::actNow() {
-    if (secondEdition) {
+    if (secondEdition) [[unlikely]] {
         actSecondEdition();
         return;
     }
@@ -461,7 +461,7 @@ TTask* TAgent::selectTaskWith() {
     return chosen;
 }
 
-void TAgent::actSecondEdition() {
+[[gnu::noinline]] void TAgent::actSecondEdition() {
     perceiveCopies();
     if (tasks) {
         numberTasks();
@@ -510,7 +510,14 @@ void TAgent::runTask(TTask* task) {
     activationLevel = task->activationLevel;
     currentTask = task;
     if (tasks) {
-        for (const auto& [key, resting] : *tasks) resting->lowerThreshold();
+        // Only a second-edition species has tasks that learn continuously, which keep their thresholds here.
+        if (secondEdition) [[unlikely]] {
+            for (const auto& [key, resting] : *tasks) {
+                if ((resting->editionRules & taskLearns) == 0) resting->lowerThreshold();
+            }
+        } else {
+            for (const auto& [key, resting] : *tasks) resting->lowerThreshold();
+        }
     }
     task->startTask(*this);
 }

@@ -223,7 +223,7 @@ void TAgent::learnThresholds() {
     for (const auto& [key, task] : *tasks) learn(*task, task->editionRates().thresholdRise);
 }
 
-void TAgent::liveSecondEdition() {
+[[gnu::noinline]] void TAgent::liveSecondEdition() {
     updateVariables();
     rememberPlace();
     act();

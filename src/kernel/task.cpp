@@ -211,10 +211,7 @@ void TTask::finishTask(TAgent& agent) {
     activationLevel = 0.0f;
 }
 
-void TTask::lowerThreshold() {
-    if ((editionRules & taskLearns) != 0) return;
-    threshold = static_cast<float>(threshold - thresholdDecrement * 0.1);
-}
+void TTask::lowerThreshold() { threshold = static_cast<float>(threshold - thresholdDecrement * 0.1); }
 
 void TTask::learnFrom(double activation) {
     if (activation == 0.0) return;

@@ -164,7 +164,8 @@ public:
     void stepTask(TAgent& agent);
     void finishTask(TAgent& agent);
 
-    // Learning when another task starts: threshold lowered by a tenth of thresholdDecrement.
+    // Learning when another task starts: threshold lowered by a tenth of thresholdDecrement (the agent does not ask
+    // it of a task that learns continuously).
     void lowerThreshold();
     // Learning when the task ends, started with the agent's activation A: with r = (A - activityLevel) / A,
     // weight += weightIncrement x r and threshold += thresholdIncrement x r. Nothing when A is 0.

@@ -223,9 +223,13 @@ TEST_F(EditionWorldTest, ThresholdsStartWithinTheirSpreadThenFallWhileRunningAnd
         EXPECT_EQ(a->threshold, std::max(2.0f, startA - static_cast<float>(cycle))) << cycle;
         EXPECT_FLOAT_EQ(b->threshold, std::min(8.0f, startB + 0.5f * static_cast<float>(cycle))) << cycle;
     }
-    // The first edition's rules leave a learning threshold alone: no lowering when another task starts.
-    b->lowerThreshold();
+    // The first edition's rules leave a learning threshold alone: a task that starts lowers no other one.
+    agent->endTask();
+    TTask* a2 = agent->taskNamed("a");
+    a2->activationLevel = 10.0f;
+    agent->runTask(a2);
     EXPECT_EQ(b->threshold, 8.0f);
+    EXPECT_EQ(a->threshold, 2.0f);  // nor is its own threshold set back when it starts
 }
 
 TEST_F(EditionWorldTest, MarksEvaporateAndSpreadToTheOpenNeighboursInEqualParts) {
