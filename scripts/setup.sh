@@ -12,7 +12,7 @@ packages=(
   slurm-wlm munge parallel
   xvfb xauth xdotool
   dpkg-dev lintian desktop-file-utils appstream
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format-14
   time nodejs valgrind groff-base
   librsvg2-bin poppler-utils
 )

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds Orlix in Release (assertions kept) and runs every test; then builds it
-# again with AddressSanitizer and UndefinedBehaviorSanitizer, the windows included, and runs those too.
+# Sets up the machine, checks the format of the lines changed since main (scripts/check-format.sh), builds
+# Orlix in Release (assertions kept) and runs every test; then builds it again with AddressSanitizer and
+# UndefinedBehaviorSanitizer, the windows included, and runs those too.
 # Both builds make every compiler warning an error (CMakePresets.json holds the builds' settings). Then the
 # headless runner is built with profile guidance, as the package is (scripts/profiled-build.sh, in
 # build-profiled/), and must write what the plain build's writes. Last, the fuzz targets are built (clang),
@@ -10,6 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
+bash scripts/check-format.sh
 
 jobs=$(nproc)
 
