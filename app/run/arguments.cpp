@@ -7,6 +7,7 @@ const std::vector<TOptionSpec>& optionTable() {
         {"--max-cycles", "N", "stop after N cycles in all (needed by an infinite series)"},
         {"--events", "FILE", "append the events of the simulation (hooks, births, deaths) to FILE"},
         {"--quiet", "", "show no progress on standard error"},
+        {"--plain", "", "run each optimisation of the kernel by its plain rule (slower; the same files)"},
         {"--species", "FILE", "create: the species file"},
         {"--nest", "FILE", "create: the nest file"},
         {"--agent", "CLASS@X,Y", "create: an agent of CLASS at column X, row Y (repeatable)"},

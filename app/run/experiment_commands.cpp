@@ -27,6 +27,7 @@
 #include "experiments/startup.h"
 #include "kernel/agent.h"
 #include "kernel/events.h"
+#include "kernel/plainpath.h"
 #include "kernel/scheduler.h"
 #include "kernel/simulation.h"
 #include "kernel/species.h"
@@ -210,6 +211,7 @@ public:
 TRunOptions runOptions(const TArguments& arguments, TRunScope& scope) {
     TRunOptions options;
     options.quiet = arguments.has("--quiet");
+    if (arguments.has("--plain")) setPlainPath(true);
     if (arguments.has("--max-cycles")) options.maxCycles = numberOption<int64_t>(arguments, "--max-cycles");
     if (options.maxCycles < -1) throw EUsage("--max-cycles needs a whole number of 0 or more");
     scope.loading = std::make_unique<TTerminalProgress>(!options.quiet && ::isatty(STDERR_FILENO));

@@ -6,12 +6,14 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "display/displaymanager.h"
 #include "display/images.h"
 #include "kernel/environment.h"
 #include "kernel/events.h"
 #include "kernel/place.h"
+#include "kernel/plainpath.h"
 #include "kernel/scheduler.h"
 #include "kernel/secondedition.h"
 #include "kernel/simulation.h"
@@ -154,7 +156,8 @@ void discardUnborn(TAgentPtr agent) {
 // ---------------------------------------------------------------------------------------- place and world
 
 TAgentPtr TAgent::setPlace(TPlace* newPlace, TAgentPtr self) {
-    if (place != nullptr && newPlace != nullptr && !self) {
+    // The plain path makes the step as removeAgent here and addAgent there, below.
+    if (place != nullptr && newPlace != nullptr && !self && !plainPath) {
         TAgentsPlace* target = newPlace->agentsPlace();
         if (target != nullptr && !target->isObstacle()) {
             // A step from place to place: the ownership goes from one to the other.
@@ -271,7 +274,10 @@ void TAgent::actNow() {
     }
     // As perceive and applyStimuli do, without the list of references between them.
     perceiveCopies();
-    if (tasks) {
+    if (tasks && plainPath) [[unlikely]] {
+        for (TStimulus& stimulus : lastPerceived) applyToTaskByName(stimulus);
+        for (TStimulus& stimulus : internalStimuli) applyToTaskByName(stimulus);
+    } else if (tasks) {
         numberTasks();
         for (TStimulus& stimulus : lastPerceived) applyToTask(stimulus);
         for (TStimulus& stimulus : internalStimuli) applyToTask(stimulus);
@@ -324,6 +330,11 @@ void TAgent::takeNumberedMask() {
 
 void TAgent::takeFromRest(TTask* task) {
     restTask = nullptr;
+    // The plain path: the search, and the numbered tasks taken again at their next use.
+    if (plainPath) [[unlikely]] {
+        tasks->removeKey(task->name);
+        return;
+    }
     const int count = static_cast<int>(numberedTasks.size());
     int at = 0;
     if (numberedStamp == tasks->contentStamp()) {
@@ -378,8 +389,16 @@ inline void TAgent::applyToTask(TStimulus& stimulus) {
     }
 }
 
+void TAgent::applyToTaskByName(TStimulus& stimulus) {
+    if (TTask* task = tasks->atKey(stimulus.name())) task->applyStimulus(stimulus);
+}
+
 void TAgent::applyStimuli(const TStimulusRefs& stimuli) {
     if (!tasks) return;
+    if (plainPath) [[unlikely]] {
+        for (TStimulus* stimulus : stimuli) applyToTaskByName(*stimulus);
+        return;
+    }
     numberTasks();
     for (TStimulus* stimulus : stimuli) applyToTask(*stimulus);
 }
@@ -425,11 +444,37 @@ void sortByActivation(TTask** list, int left, int right) {
 
 }  // namespace
 
+template <bool byChance>
+TTask* TAgent::selectTaskPlainly() {
+    // Every triggered task at rest above the current activity, in key order, sorted by activation.
+    float activity = currentActivity();
+    std::vector<TTask*> candidates;
+    for (const auto& [key, task] : *tasks) {
+        if constexpr (byChance) {
+            if (task->activationLevel > activity && respondsNow(*task)) candidates.push_back(task);
+        } else {
+            if (task->isTriggered() && task->activationLevel > activity) candidates.push_back(task);
+        }
+    }
+    TTask* chosen = nullptr;
+    if (!candidates.empty()) {
+        sortByActivation(candidates.data(), 0, static_cast<int>(candidates.size()) - 1);
+        chosen = candidates[0];
+    }
+    for (const auto& [key, task] : *tasks) {
+        if (task != chosen) task->activationLevel = 0.0F;
+    }
+    return chosen;
+}
+
 TTask* TAgent::selectTask() { return selectTaskWith<false>(); }
 
 template <bool byChance>
 TTask* TAgent::selectTaskWith() {
     if (!tasks) return nullptr;
+    if (plainPath) [[unlikely]] {
+        return selectTaskPlainly<byChance>();
+    }
     // The tasks at rest in key order, as numberTasks lists them.
     numberTasks();
     float activity = currentActivity();

@@ -251,6 +251,10 @@ private:
     void learnThresholds();
     void rememberPlace();
     void drawStartingThresholds();
+    // The plain path's: the task of the stimulus's name looked up in `tasks`, and the selection over them.
+    void applyToTaskByName(TStimulus& stimulus);
+    template <bool byChance>
+    TTask* selectTaskPlainly();
     // endTask once the current task is back in `tasks`: it learns and finishes, and none is current.
     void finishCurrent();
     friend void discardUnborn(TAgentPtr agent);

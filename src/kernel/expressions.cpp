@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kernel/agent.h"
+#include "kernel/plainpath.h"
 #include "kernel/species.h"
 #include "kernel/stimdescriptor.h"
 #include "kernel/variables.h"
@@ -419,6 +420,9 @@ std::unique_ptr<TTree> makeOperatorNode(char op) {
 inline TVariable* TVarNode::currentVariable() const {
     TAgent* agent = currentAgent;
     if (agent == nullptr) return nullptr;
+    if (plainPath) [[unlikely]] {
+        return findVariable(*agent, -1);
+    }
     int32_t keys = agent->variableKeysNumber();
     if (keys == keysNumber && keys >= 0) return variableIndex >= 0 ? agent->variableAt(variableIndex) : nullptr;
     return findVariable(*agent, keys);
@@ -436,6 +440,9 @@ class TProgram {
 public:
     // The value of the tree under `root`, as evaluateShallow gives it.
     static float evaluate(const TTree& root) {
+        if (plainPath) [[unlikely]] {
+            return evaluateTree(root);
+        }
         const TProgram* program = root.program.get();
         if (program != nullptr && program->shape == treeShapeClock) {
             if (program->pieces.empty()) return evaluateShallow(&root, recursionDepth);

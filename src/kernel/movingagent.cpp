@@ -10,6 +10,7 @@
 
 #include "kernel/environment.h"
 #include "kernel/place.h"
+#include "kernel/plainpath.h"
 #include "kernel/scheduler.h"
 #include "kernel/simulation.h"
 #include "kernel/species.h"
@@ -67,7 +68,7 @@ void TMovingAgent::act() {
     if (currentTask != nullptr && !carried.empty()) lowerCarriedStimuli();
     if (waitsThisCycle()) return;
     // A step looks at the places ahead first: they are asked for while the agent perceives and selects.
-    if (place != nullptr) {
+    if (place != nullptr && !plainPath) {
         for (int offset : forwardOffsets) __builtin_prefetch(place->accessibleNeighbours[(angle + offset) % 8]);
         // And the agent's emission here, which a step withdraws.
         if (environment) environment->prefetchList(emittedName(), *place);
@@ -166,7 +167,7 @@ void TMovingAgent::readSubrecords(TTextReader& file, bool placeInWorld) {
 }
 
 void TMovingAgent::moveTo(TAgentsPlace* target, int32_t& mark, int successAdvance, int /*failureAdvance*/) {
-    if (environment && place != nullptr) {
+    if (environment && place != nullptr && !plainPath) {
         environment->prefetchCopies(emittedName(), *place);
         environment->prefetchList(emittedName(), *target);
     }
@@ -401,11 +402,15 @@ void TMovingAgent::follow(const TPrimitive& primitive, int32_t& mark, int succes
     }
     TPlace* straightAhead = place->neighbours[angle];
     // The scores of the places around, each the sum over the arguments in order, as followScore makes it; the
-    // environment gives each argument's intensity at every place around at once.
+    // environment gives each argument's intensity at every place around at once (the plain path asks
+    // followScore place by place).
     std::array<float, 8> totals{};
     // The intensities of each argument's name: a name given twice is asked once.
     std::array<std::array<float, 8>, maxPrimitiveArguments> strengths;
-    for (int i = 0; i < primitive.argCount; ++i) {
+    if (plainPath) [[unlikely]] {
+        for (std::size_t k = 0; k < candidates.size(); ++k) totals[k] = followScore(primitive, candidates[k]);
+    }
+    for (int i = 0; i < primitive.argCount && !plainPath; ++i) {
         auto argument = static_cast<std::size_t>(i);
         const int32_t nameId = primitive.argumentNameId(argument);
         std::size_t asked = argument;

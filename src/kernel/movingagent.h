@@ -14,6 +14,7 @@
 
 #include "kernel/bioagent.h"
 #include "kernel/place.h"
+#include "kernel/plainpath.h"
 
 // The agent numbers are one byte: 1 to 255. Agents beyond them live with the number 0.
 constexpr int32_t maxAgentIndex = 255;
@@ -81,6 +82,10 @@ public:
     // name counted into last without reading the name: the numbers are the same for the spellings that differ
     // in case only, which the search of the lines takes for the same name, so the sum goes into the same line.
     void countCurrentTask(int32_t n) {
+        if (plainPath) [[unlikely]] {
+            countTask(currentTask->name, n);
+            return;
+        }
         const int32_t nameId = currentTask->nameIdTaken();
         if (nameId >= 0 && nameId == countedNameId && mayAddToCounted(n)) {
             addToCounted(n);

@@ -1,8 +1,8 @@
 #pragma once
 // How a stimulus fades with distance, stated plainly: the rule that the environment's fields (environment.h)
 // reproduce exactly, on which the environment falls back where its fields cannot answer, and with which the
-// tests compare the environment (tests/kernel/reference_perception.h gives it a cache and distance tables of
-// its own, computed step by step).
+// tests compare the environment. TPlainPerception gives it a cache and distance tables of its own, computed
+// step by step: the perception of the plain path (plainpath.h).
 //
 // A place feels an emission at another place as the emission's intensity less the steps between the two
 // places (stepsBetween: the distance tables, diagonal steps counting one; 0 towards places no step reaches),
@@ -11,6 +11,10 @@
 // the places' names ("10@5" before "1@5"), the first that gives the largest value.
 
 #include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "kernel/environment.h"
 #include "text/strutils.h"
@@ -37,3 +41,42 @@ double plainPerception(const Items& items, EntryOf&& entryOf, Steps&& steps, con
     }
     return best;
 }
+
+// Perception and distances as the world is described, step by step and without shortcuts: the cache of the
+// strongest emission of each place, rebuilt at the first request of a cycle by sorting every list of the
+// registry; each place's distance table filled ring by ring over accessible neighbours; every perception
+// plainPerception over the whole cache with those tables. Installed in place of the environment's own
+// perception (the plain path does so), it gives the results the environment's engine reproduces exactly.
+class TPlainPerception : public TPerceptionEngine {
+public:
+    // `takesCacheOver`: installed in place of the engine's perception, it rebuilds the cache whenever the
+    // environment's strongestCycle is not the current cycle and sets it, as the engine would; beside the
+    // engine it keeps its own cycle and leaves the environment's alone.
+    explicit TPlainPerception(bool takesCacheOver) : takesCacheOver(takesCacheOver) {}
+
+    TStimulusList perceivedStimuli(TPlace& place) override;
+    float perceivedIntensity(TPlace& place, std::string_view stimulusName) override;
+
+    // The entry of `from`'s distance table for the place `to`.
+    int32_t distance(TPlace& from, TPlace& to);
+
+private:
+    struct TCachedName {
+        std::string name;
+        std::vector<TStrongestEntry> entries;
+    };
+    void rebuildWhenStale();
+    const std::vector<int32_t>& tableOf(TPlace& place);
+
+    bool takesCacheOver;
+    bool built = false;
+    int32_t builtCycle = 0;
+    std::vector<TCachedName> cache;
+    struct TTable {
+        std::vector<int32_t> entries;  // sized to the nest, [x - 1][y - 1]
+        int32_t lastUse = 0;           // the cycle it was last read in
+    };
+    std::map<const TPlace*, TTable> tables;
+    uint64_t tablesLayout = 0;
+    const void* tablesSimulation = nullptr;
+};

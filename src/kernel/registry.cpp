@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "kernel/environmentparts.h"
+#include "kernel/plainpath.h"
 #include "kernel/stimdescriptor.h"
 
 std::unique_ptr<TStimulus> TStrongestEntry::copyWithIntensity(float value) const {
@@ -109,7 +110,9 @@ void TEnvironment::withdraw(const TStimulus& stimulus, const TPlace& place) {
 
 void TEnvironment::moveEmissions(const TStimulusList& withdrawn, const TPlace& from, const TStimulusList& emitted, TPlace& to) {
     int32_t fromCell = cellOfPlace(from);
-    if (withdrawn.size() == 1 && emitted.size() == 1 && moveSingleEmission(*withdrawn.front(), fromCell, *emitted.front(), to)) return;
+    if (withdrawn.size() == 1 && emitted.size() == 1 && !plainPath && moveSingleEmission(*withdrawn.front(), fromCell, *emitted.front(), to)) {
+        return;
+    }
     if (fromCell >= 0) {
         for (const auto& stimulus : withdrawn) withdrawAt(*stimulus, fromCell);
     }

@@ -8,6 +8,7 @@
 #include "kernel/environment.h"
 #include "kernel/events.h"
 #include "kernel/movingagent.h"
+#include "kernel/plainpath.h"
 #include "text/errors.h"
 #include "text/system.h"
 
@@ -146,11 +147,14 @@ void TScheduler::step() {
             }
         } phase(*this);
         std::size_t n = activeAgents.size();
+        const bool fetchAhead = !plainPath;
         for (std::size_t i = 0; i < n; ++i) {
             // The next three agents are fetched while this one lives: agents are far apart in a large colony.
-            if (i + 3 < n && activeAgents[i + 3] != nullptr) prefetchAgent(activeAgents[i + 3]);
-            if (i + 2 < n && activeAgents[i + 2] != nullptr) prefetchPlace(activeAgents[i + 2]);
-            if (i + 1 < n && activeAgents[i + 1] != nullptr) prefetchActing(activeAgents[i + 1]);
+            if (fetchAhead) {
+                if (i + 3 < n && activeAgents[i + 3] != nullptr) prefetchAgent(activeAgents[i + 3]);
+                if (i + 2 < n && activeAgents[i + 2] != nullptr) prefetchPlace(activeAgents[i + 2]);
+                if (i + 1 < n && activeAgents[i + 1] != nullptr) prefetchActing(activeAgents[i + 1]);
+            }
             if (activeAgents[i] != nullptr) activeAgents[i]->live();
         }
     }

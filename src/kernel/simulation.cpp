@@ -1,6 +1,7 @@
 #include "kernel/simulation.h"
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 #include <string>
 
@@ -20,6 +21,12 @@
 std::unique_ptr<TSimulation> simulation;
 
 namespace {
+
+// The count layoutVersion is taken from.
+uint64_t nextLayoutVersion() {
+    static std::atomic<uint64_t> versions = 0;
+    return ++versions;
+}
 
 std::string placeName(int32_t x, int32_t y) { return std::to_string(x) + "@" + std::to_string(y); }
 
@@ -132,7 +139,7 @@ void TSimulation::buildNeighbourhoods() {
     }
     // The distance tables are computed when first read (provideDistances), from the neighbours just found.
     openMap.clear();
-    ++layoutVersion;
+    layoutVersion = nextLayoutVersion();
     for (int32_t x = 1; x <= width; ++x) {
         for (int32_t y = 1; y <= height; ++y) {
             if (TAgentsPlace* place = placeAt(x, y)) place->forgetDistances();
@@ -202,7 +209,7 @@ void TSimulation::replacePlace(int32_t x, int32_t y, std::unique_ptr<TAgentsPlac
         if (TAgentsPlace* around = placeAt(x + direction.dx, y + direction.dy)) around->findNeighbours();
     }
     openMap.clear();
-    ++layoutVersion;
+    layoutVersion = nextLayoutVersion();
     for (int32_t i = 1; i <= nestWidth(); ++i) {
         for (int32_t j = 1; j <= nestHeight(); ++j) {
             if (TAgentsPlace* place = placeAt(i, j)) place->forgetDistances();

@@ -37,7 +37,8 @@ public:
     bool placesReady = false;
     bool paused = true;
     // Raised whenever the neighbourhoods are built or a place is replaced: what depends on the nest's layout
-    // is computed again.
+    // is computed again. Taken from one count for every simulation of the process, so that a later simulation
+    // made where an earlier one lay is not taken for it.
     uint64_t layoutVersion = 0;
 
     // The nest size of the display manager, limited to 1..100.

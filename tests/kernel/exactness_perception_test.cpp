@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <random>
 
-#include "kernel/reference_perception.h"
+#include "kernel/plainperception.h"
 #include "kernel/simulation_fixture.h"
 
 using namespace worldtest;
@@ -63,7 +63,7 @@ protected:
 
     // Every place, obstacles too: the copies perceived (name, intensity, emitter, place, stamp) and the
     // intensity of every name.
-    void expectSameEverywhere(TReferencePerception& reference, const std::vector<std::string>& names, const std::string& where) {
+    void expectSameEverywhere(TPlainPerception& reference, const std::vector<std::string>& names, const std::string& where) {
         for (int32_t x = 1; x <= displayManager.nestWidth; ++x) {
             for (int32_t y = 1; y <= displayManager.nestHeight; ++y) {
                 TPlace& place = *simulation->placeAt(x, y);
@@ -119,7 +119,7 @@ TEST_F(ExactPerception, EveryPlaceFeelsWhatThePlainAlgorithmsGive) {
         away.resize(emitters.size());
         // From cycle 1 on, where both take their cache at the first request of every cycle.
         ++cycleCount;
-        TReferencePerception reference(false);
+        TPlainPerception reference(false);
         for (int round = 0; round < 4; ++round) {
             std::string where = "world " + std::to_string(world) + " round " + std::to_string(round);
             expectSameEverywhere(reference, names, where);
@@ -167,7 +167,7 @@ TEST_F(ExactPerception, FieldsChangingEveryOtherCycleStayExact) {
     TTestAgent* leaving = emitter("alarm", 5.0F, 12, 3);
     TAgentPtr away;
     ++cycleCount;
-    TReferencePerception reference(false);
+    TPlainPerception reference(false);
     const std::vector<std::string> names = {"food", "alarm", "odour"};
     for (int cycle = 0; cycle < 16; ++cycle) {
         expectSameEverywhere(reference, names, "cycle " + std::to_string(cycle));

@@ -1,6 +1,6 @@
-// Whole experiments run twice with the same seed, once with the engine's perception and once with the plain
-// algorithms of the test tree: every data file and every snapshot they write must be the same, byte for
-// byte (the date lines aside). The demo colony, and the stress species in the open arena, in the colony
+// Whole experiments run twice with the same seed, once on the kernel's fast path and once on its plain path
+// (every optimisation replaced by its plain rule, kernel/plainpath.h): every data file and every snapshot
+// they write must be the same, byte for byte (the date lines aside). The demo colony, and the stress species in the open arena, in the colony
 // nest with its walls and narrow passages, and with intensities of one half in a nest with a closed room.
 
 #include <gtest/gtest.h>
@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -18,7 +17,7 @@
 #include "experiments/expmanager.h"
 #include "experiments/startup.h"
 #include "kernel/nestcodes.h"
-#include "kernel/reference_perception.h"
+#include "kernel/plainpath.h"
 #include "kernel/scheduler.h"
 #include "kernel/simulation.h"
 #include "kernel/species.h"
@@ -99,8 +98,7 @@ protected:
     // A new experiment of the species in the nest with the agents, as the creation window starts it.
     TFiles runCreated(const std::string& speciesFile, const std::string& nestFile, const std::vector<TPlacement>& agents,
                       int32_t cycles, bool plain) {
-        std::optional<TReferenceScope> reference;
-        if (plain) reference.emplace();
+        TPlainPathScope path(plain);
         seedRandom(4242);
         TExpManager manager;
         saveEverything(manager, cycles);
@@ -121,8 +119,7 @@ protected:
 
     // The bundled demo, loaded from its seed as the runner's demo command does.
     TFiles runDemo(int32_t cycles, bool plain) {
-        std::optional<TReferenceScope> reference;
-        if (plain) reference.emplace();
+        TPlainPathScope path(plain);
         seedRandom(4242);
         TExpManager manager;
         manager.deleteFormerFiles("demo", true);

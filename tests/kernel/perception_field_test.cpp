@@ -6,7 +6,7 @@
 #include <functional>
 #include <random>
 
-#include "kernel/reference_perception.h"
+#include "kernel/plainperception.h"
 #include "kernel/simulation_fixture.h"
 
 using namespace worldtest;
@@ -27,7 +27,7 @@ protected:
     // Every place: the copies perceived and the intensity of each name, as the plain algorithms give them.
     // Both sort the lists of the registry at their first request of a cycle, and whichever comes second
     // finds them sorted: `referenceFirst` lets the engine sort them after the plain algorithms.
-    void expectSameEverywhere(TReferencePerception& reference, const std::vector<std::string>& names, const std::string& where,
+    void expectSameEverywhere(TPlainPerception& reference, const std::vector<std::string>& names, const std::string& where,
                               bool referenceFirst = false) {
         for (int32_t x = 1; x <= displayManager.nestWidth; ++x) {
             for (int32_t y = 1; y <= displayManager.nestHeight; ++y) {
@@ -96,7 +96,7 @@ TEST_F(PerceptionField, StrongEmissionsChangingEveryCycleAreFeltAsThePlainAlgori
             others.push_back(emitter(i % 3 == 0 ? "alarm" : "odour", static_cast<float>(20 + random() % 200), at->x, at->y));
         }
         ++cycleCount;
-        TReferencePerception reference(false);
+        TPlainPerception reference(false);
         for (std::size_t round = 0; round < test.strengths.size(); ++round) {
             // The emissions change at every cycle: from the second on, the field is built for that cycle alone.
             emitAt(*strongest, test.strengths[round]);
@@ -119,7 +119,7 @@ TEST_F(PerceptionField, APlaceOfManyCopiesGivesItsFirstStrongestCopy) {
     for (int i = 0; i < 5; ++i) crowd.push_back(emitter("brood", static_cast<float>(6 - i % 2), 9, 4));
     std::mt19937 random(11);
     ++cycleCount;
-    TReferencePerception reference(false);
+    TPlainPerception reference(false);
     for (int round = 0; round < 8; ++round) {
         // At each place the strongest copy weakens and two others become the strongest, equal.
         for (TAgentsPlace* at : {simulation->placeAt(3, 4), simulation->placeAt(9, 4)}) {

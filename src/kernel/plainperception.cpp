@@ -1,13 +1,12 @@
-#include "kernel/reference_perception.h"
+#include "kernel/plainperception.h"
 
 #include <algorithm>
 
 #include "kernel/place.h"
-#include "kernel/plainperception.h"
 #include "kernel/simulation.h"
 #include "text/strutils.h"
 
-void TReferencePerception::rebuildWhenStale() {
+void TPlainPerception::rebuildWhenStale() {
     if (takesCacheOver ? environment->strongestCycle == cycleCount : built && builtCycle == cycleCount) return;
     // Every list of the cache goes; for every name in order and every place of it in order, the place's list
     // is sorted by decreasing intensity and a copy of its first stimulus is taken.
@@ -24,7 +23,7 @@ void TReferencePerception::rebuildWhenStale() {
     if (takesCacheOver) environment->strongestCycle = cycleCount;
 }
 
-const std::vector<int32_t>& TReferencePerception::tableOf(TPlace& place) {
+const std::vector<int32_t>& TPlainPerception::tableOf(TPlace& place) {
     int32_t width = TSimulation::nestWidth();
     int32_t height = TSimulation::nestHeight();
     if (tablesSimulation != simulation.get() || tablesLayout != simulation->layoutVersion) {
@@ -71,7 +70,7 @@ const std::vector<int32_t>& TReferencePerception::tableOf(TPlace& place) {
     return table;
 }
 
-int32_t TReferencePerception::distance(TPlace& from, TPlace& to) {
+int32_t TPlainPerception::distance(TPlace& from, TPlace& to) {
     if (!simulation || !simulation->placesReady) return 0;  // no table has been computed yet
     if (&from == &to) return 0;
     if (from.isObstacle()) return tableOf(from)[static_cast<std::size_t>((to.x - 1) * TSimulation::nestHeight() + (to.y - 1))];
@@ -87,7 +86,7 @@ const TStrongestEntry& sameEntry(const TStrongestEntry& entry) { return entry; }
 
 }  // namespace
 
-TStimulusList TReferencePerception::perceivedStimuli(TPlace& place) {
+TStimulusList TPlainPerception::perceivedStimuli(TPlace& place) {
     rebuildWhenStale();
     TStimulusList result;
     auto steps = [this, &place](TPlace& source) { return distance(place, source); };
@@ -99,7 +98,7 @@ TStimulusList TReferencePerception::perceivedStimuli(TPlace& place) {
     return result;
 }
 
-float TReferencePerception::perceivedIntensity(TPlace& place, std::string_view stimulusName) {
+float TPlainPerception::perceivedIntensity(TPlace& place, std::string_view stimulusName) {
     rebuildWhenStale();
     auto steps = [this, &place](TPlace& source) { return distance(place, source); };
     for (const TCachedName& cached : cache) {
