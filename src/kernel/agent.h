@@ -174,6 +174,9 @@ public:
     virtual bool isMoving() const { return false; }
     // A carrier hands back the ownership of an agent it carries (and forgets it); others carry nothing.
     virtual TAgentPtr releaseCarried(TAgent& agent);
+    // What the agent derived to go faster and no longer agrees with what it was derived from; nothing when
+    // all agrees (invariants.h).
+    virtual std::string derivedStateFault() const;
 
     // --- non-virtual operations ---
     // The one path out of the world: the agent leaves its place or its carrier, and the caller gets the

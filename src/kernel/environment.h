@@ -116,6 +116,10 @@ public:
     // The whole cache as a list, made on request (strongestSources) from the strongest copies of the cache.
     TStrongestCache strongest;
     int32_t strongestCycle = 0;
+    // The places destroyed so far (forgetPlace): a cache kept elsewhere that may hold them is taken again.
+    uint64_t placesForgotten = 0;
+    // This environment's number among those of the process, never given to another.
+    const uint64_t serial;
 
     // Registers the stimulus at its place: refreshes the intensity of the emitter's copy there, or appends a copy.
     void emit(TStimulus& stimulus);
@@ -160,8 +164,10 @@ public:
     // perceivedIntensityAt of the name at each of the places, into `intensities`.
     void perceivedIntensitiesAt(const TPlaceRefs& places, int32_t nameId, float* intensities);
 
-    // Tests only: another perception in place of this one, or none for this one.
+    // Another perception in place of this one (the plain path's, a test's), or none for this one.
     static void setPerceptionEngine(TPerceptionEngine* engine);
+    // Where the cache disagrees with the lists it was taken from (invariants.h); nothing when it agrees.
+    std::string cacheFault() const;
 
     struct TNameEmissions;
 
@@ -249,6 +255,29 @@ int32_t stepsBetween(TPlace& perceiver, TPlace& source);
 int32_t cellAtPlaceNameRank(int32_t rank);
 
 // --- what the registry holds for one name ---------------------------------------------------------------
+
+// Which path perceives a name at a place, by the flags of its TNameEmissions (buildField sets them, after
+// `fieldStale` has a field built first) and of the place; the first row that applies is taken:
+//
+// | when                                            | path                                | the copy perceived                 |
+// |-------------------------------------------------|-------------------------------------|------------------------------------|
+// | an engine is installed (`substitute`: the plain | the engine's (TPlainPerception)     | its own                            |
+// |   path, a test)                                 |                                     |                                    |
+// | the place is closed to the levels (an obstacle, | plainFeltAt: plainPerception over   | the first of the best, in place-   |
+// |   no layout: closedToLevels)                    |   the cache with distance tables    |   name order                       |
+// | `plain` (halves, values beyond the levels, not  | plainFeltAt, as above               | as above                           |
+// |   finite, emitted from obstacles)               |                                     |                                    |
+// | `otherGroups` (places no step joins)            | feltAtCell: the field, and the best | the field's (winnerAround), or the |
+// |                                                 |   of the other groups at full value |   other group's first (elsewhere)  |
+// | `feltNowhere`                                   | nothing felt                        | none                               |
+// | `ranked` (the name's emissions changed in the   | ranks[cell]: the value and the slot | strongest[slot]                    |
+// |   cache before the last too)                    |   side by side (perceptionSteps)    |                                    |
+// | otherwise: the digit rows (fieldValue)          | the value read bit by bit           | the place's own when it gives the  |
+// |                                                 |                                     |   strongest value, else sought by  |
+// |                                                 |                                     |   winnerAround, else plainFeltAt   |
+//
+// `severalGroups`, `bestGroup` and the `best...` fields serve the row of other groups; `sortedSources` and
+// `byPlaceName` the place-name order in which a copy is sought.
 
 struct TEnvironment::TNameEmissions {
     int32_t id = -1;                   // the name's number

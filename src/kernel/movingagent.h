@@ -60,6 +60,7 @@ public:
     bool isMoving() const override { return true; }
     void beforeDestroy() override;
     TAgentPtr releaseCarried(TAgent& agent) override;
+    std::string derivedStateFault() const override;
 
     // "task=cycles" for each task name.
     const TStringList& taskCounts() const {

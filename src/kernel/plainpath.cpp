@@ -13,7 +13,7 @@ bool plainPath = false;
 
 namespace {
 
-TPlainPerception perception(true);
+TPlainPerception perception;
 
 // The build's choice, made before main.
 const bool chosenAtStart = (setPlainPath(ORLIX_PLAIN_PATH != 0), true);

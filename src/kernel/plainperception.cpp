@@ -7,7 +7,9 @@
 #include "text/strutils.h"
 
 void TPlainPerception::rebuildWhenStale() {
-    if (takesCacheOver ? environment->strongestCycle == cycleCount : built && builtCycle == cycleCount) return;
+    // Taken once a cycle, and again when a place it may hold was destroyed; the environment's own cache is
+    // left alone, for the queries that read it.
+    if (built && builtCycle == cycleCount && builtEnvironment == environment->serial && builtForgets == environment->placesForgotten) return;
     // Every list of the cache goes; for every name in order and every place of it in order, the place's list
     // is sorted by decreasing intensity and a copy of its first stimulus is taken.
     cache.clear();
@@ -20,7 +22,8 @@ void TPlainPerception::rebuildWhenStale() {
     });
     built = true;
     builtCycle = cycleCount;
-    if (takesCacheOver) environment->strongestCycle = cycleCount;
+    builtEnvironment = environment->serial;
+    builtForgets = environment->placesForgotten;
 }
 
 const std::vector<int32_t>& TPlainPerception::tableOf(TPlace& place) {

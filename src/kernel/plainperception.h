@@ -49,10 +49,7 @@ double plainPerception(const Items& items, EntryOf&& entryOf, Steps&& steps, con
 // perception (the plain path does so), it gives the results the environment's engine reproduces exactly.
 class TPlainPerception : public TPerceptionEngine {
 public:
-    // `takesCacheOver`: installed in place of the engine's perception, it rebuilds the cache whenever the
-    // environment's strongestCycle is not the current cycle and sets it, as the engine would; beside the
-    // engine it keeps its own cycle and leaves the environment's alone.
-    explicit TPlainPerception(bool takesCacheOver) : takesCacheOver(takesCacheOver) {}
+    TPlainPerception() = default;
 
     TStimulusList perceivedStimuli(TPlace& place) override;
     float perceivedIntensity(TPlace& place, std::string_view stimulusName) override;
@@ -68,9 +65,10 @@ private:
     void rebuildWhenStale();
     const std::vector<int32_t>& tableOf(TPlace& place);
 
-    bool takesCacheOver;
     bool built = false;
     int32_t builtCycle = 0;
+    uint64_t builtEnvironment = 0;  // the serial of the environment it was taken in
+    uint64_t builtForgets = 0;
     std::vector<TCachedName> cache;
     struct TTable {
         std::vector<int32_t> entries;  // sized to the nest, [x - 1][y - 1]

@@ -1,6 +1,7 @@
 // The registry: for each stimulus name and place, the frozen copies emitted there, one per emitter.
 
 #include <algorithm>
+#include <atomic>
 
 #include "kernel/environmentparts.h"
 #include "kernel/plainpath.h"
@@ -29,7 +30,17 @@ TEmissions::TPlaces TEmissions::operator[](std::string_view name) const {
     return {emissions != nullptr ? static_cast<std::size_t>(emissions->places) : 0};
 }
 
-TEnvironment::TEnvironment() : strongestCycle(cycleCount == 0 ? 100 : 0), layout(std::make_unique<TLayout>()) {}
+namespace {
+
+uint64_t nextEnvironmentSerial() {
+    static std::atomic<uint64_t> serials = 0;
+    return ++serials;
+}
+
+}  // namespace
+
+TEnvironment::TEnvironment()
+    : strongestCycle(cycleCount == 0 ? 100 : 0), serial(nextEnvironmentSerial()), layout(std::make_unique<TLayout>()) {}
 
 TEnvironment::~TEnvironment() = default;
 
@@ -176,6 +187,7 @@ void TEnvironment::forgetPlace(const TPlace& place) {
     removePlace(place);
     // The cache may hold the place: it is built again at the next request.
     strongestCycle = std::numeric_limits<int32_t>::min();
+    ++placesForgotten;
 }
 
 TStimulusCopies* TEnvironment::stimuliAt(int32_t nameId, const TPlace& place) {

@@ -5,8 +5,10 @@
 #include <string>
 #include <utility>
 
+#include "kernel/contracts.h"
 #include "kernel/environment.h"
 #include "kernel/events.h"
+#include "kernel/invariants.h"
 #include "kernel/movingagent.h"
 #include "kernel/plainpath.h"
 #include "text/errors.h"
@@ -170,6 +172,7 @@ void TScheduler::step() {
             runningHook = -1;
         }
     }
+    if constexpr (checkingInvariants) checkDerivedState();
 }
 
 void TScheduler::admitNewAgents() {

@@ -3,7 +3,8 @@
 // that holds it; more items go to one block on the heap (the spill), all of them side by side there. Items are
 // built in place and never copied: the items stay where they were built as long as the size does not grow
 // past the capacity, which reserve sets ahead (a pointer to an item stands that long). Only append, for items
-// that copy as bytes, grows the capacity as it goes, moving the items it holds.
+// that copy as bytes, grows the capacity as it goes, moving the items it holds. The contracts below are
+// checked where ORLIX_CHECK_INVARIANTS is defined (contracts.h).
 
 #include <algorithm>
 #include <cstddef>
@@ -12,6 +13,8 @@
 #include <new>
 #include <type_traits>
 #include <utility>
+
+#include "kernel/contracts.h"
 
 template <class T, std::size_t N>
 class TSmallVector {
@@ -27,6 +30,7 @@ public:
     // items held.
     void reserve(std::size_t count) {
         if (count <= capacity()) return;
+        ORLIX_EXPECT(count <= UINT32_MAX);
         spill = std::make_unique<std::byte[]>(count * sizeof(T));
         first = reinterpret_cast<T*>(spill.get());
         spillCapacity = static_cast<uint32_t>(count);
@@ -34,6 +38,7 @@ public:
     // A new last item, built from `args`; within the capacity reserved.
     template <class... Args>
     T& emplace_back(Args&&... args) {
+        ORLIX_EXPECT(count < capacity());
         T* item = new (first + count) T(std::forward<Args>(args)...);
         ++count;
         return *item;
@@ -45,6 +50,7 @@ public:
         const T copy = item;  // `item` may be one of the items
         if (count == capacity()) {
             const std::size_t larger = 2 * std::max(capacity(), N);
+            ORLIX_EXPECT(larger <= UINT32_MAX);
             auto block = std::make_unique<std::byte[]>(larger * sizeof(T));
             T* moved = reinterpret_cast<T*>(block.get());
             std::uninitialized_copy_n(first, count, moved);
@@ -81,8 +87,14 @@ public:
     bool spilled() const { return spill != nullptr; }
     T* data() { return first; }
     const T* data() const { return first; }
-    T& operator[](std::size_t i) { return first[i]; }
-    const T& operator[](std::size_t i) const { return first[i]; }
+    T& operator[](std::size_t i) {
+        ORLIX_EXPECT(i < count);
+        return first[i];
+    }
+    const T& operator[](std::size_t i) const {
+        ORLIX_EXPECT(i < count);
+        return first[i];
+    }
     T* begin() { return first; }
     T* end() { return first + count; }
     const T* begin() const { return first; }

@@ -119,7 +119,7 @@ TEST_F(ExactPerception, EveryPlaceFeelsWhatThePlainAlgorithmsGive) {
         away.resize(emitters.size());
         // From cycle 1 on, where both take their cache at the first request of every cycle.
         ++cycleCount;
-        TPlainPerception reference(false);
+        TPlainPerception reference;
         for (int round = 0; round < 4; ++round) {
             std::string where = "world " + std::to_string(world) + " round " + std::to_string(round);
             expectSameEverywhere(reference, names, where);
@@ -167,7 +167,7 @@ TEST_F(ExactPerception, FieldsChangingEveryOtherCycleStayExact) {
     TTestAgent* leaving = emitter("alarm", 5.0F, 12, 3);
     TAgentPtr away;
     ++cycleCount;
-    TPlainPerception reference(false);
+    TPlainPerception reference;
     const std::vector<std::string> names = {"food", "alarm", "odour"};
     for (int cycle = 0; cycle < 16; ++cycle) {
         expectSameEverywhere(reference, names, "cycle " + std::to_string(cycle));

@@ -1,6 +1,7 @@
 // Whole experiments run twice with the same seed, once on the kernel's fast path and once on its plain path
 // (every optimisation replaced by its plain rule, kernel/plainpath.h): every data file and every snapshot
-// they write must be the same, byte for byte (the date lines aside). The demo colony, and the stress species in the open arena, in the colony
+// they write must be the same, byte for byte (the date lines aside); after every cycle the state the kernel
+// derived to go faster agrees with a fresh computation (kernel/invariants.h). The demo colony, and the stress species in the open arena, in the colony
 // nest with its walls and narrow passages, and with intensities of one half in a nest with a closed room.
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 
 #include "experiments/expmanager.h"
 #include "experiments/startup.h"
+#include "kernel/invariants.h"
 #include "kernel/nestcodes.h"
 #include "kernel/plainpath.h"
 #include "kernel/scheduler.h"
@@ -91,8 +93,12 @@ protected:
         return files;
     }
 
+    // Cycle after cycle, the state derived to go faster agreeing with a fresh computation after each.
     static void runToTheEnd(TExpManager& manager, int32_t cycles) {
-        for (int32_t i = 0; i < cycles + 10 && !manager.seriesOver; ++i) simulation->step();
+        for (int32_t i = 0; i < cycles + 10 && !manager.seriesOver; ++i) {
+            simulation->step();
+            ASSERT_EQ(derivedStateFault(), "") << "at cycle " << cycleCount;
+        }
     }
 
     // A new experiment of the species in the nest with the agents, as the creation window starts it.

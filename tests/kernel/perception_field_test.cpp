@@ -96,7 +96,7 @@ TEST_F(PerceptionField, StrongEmissionsChangingEveryCycleAreFeltAsThePlainAlgori
             others.push_back(emitter(i % 3 == 0 ? "alarm" : "odour", static_cast<float>(20 + random() % 200), at->x, at->y));
         }
         ++cycleCount;
-        TPlainPerception reference(false);
+        TPlainPerception reference;
         for (std::size_t round = 0; round < test.strengths.size(); ++round) {
             // The emissions change at every cycle: from the second on, the field is built for that cycle alone.
             emitAt(*strongest, test.strengths[round]);
@@ -119,7 +119,7 @@ TEST_F(PerceptionField, APlaceOfManyCopiesGivesItsFirstStrongestCopy) {
     for (int i = 0; i < 5; ++i) crowd.push_back(emitter("brood", static_cast<float>(6 - i % 2), 9, 4));
     std::mt19937 random(11);
     ++cycleCount;
-    TPlainPerception reference(false);
+    TPlainPerception reference;
     for (int round = 0; round < 8; ++round) {
         // At each place the strongest copy weakens and two others become the strongest, equal.
         for (TAgentsPlace* at : {simulation->placeAt(3, 4), simulation->placeAt(9, 4)}) {
