@@ -75,4 +75,20 @@ TEST(SmallVector, AppendingGrowsTheRoomTwofoldKeepingTheItemsInOrder) {
     EXPECT_EQ(&items.append(5), block);
 }
 
+// A build that checks contracts (the sanitizer preset) stops at a read past the items and at an item built
+// past the room reserved, naming the condition broken.
+TEST(SmallVector, ReadsPastTheItemsAndBuildsPastTheRoomAreStopped) {
+    if (!checkingInvariants) GTEST_SKIP() << "contracts are checked in the sanitizer build";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    TSmallVector<int32_t, 2> items;
+    items.emplace_back(1);
+    EXPECT_DEATH(static_cast<void>(items[1]), "broken: i < count");
+    const TSmallVector<int32_t, 2>& seen = items;
+    EXPECT_DEATH(static_cast<void>(seen[3]), "broken: i < count");
+    items.emplace_back(2);
+    EXPECT_DEATH(items.emplace_back(3), "broken: count < capacity");
+    items.shrinkTo(1);
+    EXPECT_EQ(items[0], 1);
+}
+
 }  // namespace
