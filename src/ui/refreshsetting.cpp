@@ -4,6 +4,7 @@
 #include <QLineEdit>
 
 #include "text/strutils.h"
+#include "ui/controls.h"
 
 TRefreshSetting::TRefreshSetting(const QString& checkName, const QString& caption, const QString& intervalName,
                                  QObject* parent)
@@ -18,7 +19,12 @@ TRefreshSetting::TRefreshSetting(const QString& checkName, const QString& captio
     connect(check, &QCheckBox::clicked, this, [this] {
         if (check->isChecked()) emit ticked();
     });
-    connect(interval, &QLineEdit::textChanged, this, [this] { cycles = textToInt(interval->text().toStdString()); });
+    // What is no whole number of cycles from 1 up is marked as it is typed; it still reads as every cycle.
+    connect(interval, &QLineEdit::textChanged, this, [this] {
+        cycles = textToInt(interval->text().toStdString());
+        bool whole = false;
+        markBox(interval, interval->text().trimmed().toInt(&whole) < 1 || !whole);
+    });
 }
 
 bool TRefreshSetting::isOn() const { return check->isChecked(); }

@@ -17,6 +17,7 @@
 
 #include "experiments/expmanager.h"
 #include "text/strutils.h"
+#include "ui/controls.h"
 #include "ui/launcherparts.h"
 
 namespace {
@@ -56,12 +57,25 @@ int32_t boxToInt(const QLineEdit* box, const std::string& what) {
     return static_cast<int32_t>(value);
 }
 
+// What an enabled box holds that is no whole number from 1 up is marked as it is typed, before any Start
+// refuses it; a disabled box (an option not chosen) is never marked.
+void markCycles(QLineEdit* box) {
+    bool whole = true;
+    try {
+        whole = boxToInt(box, "") >= 1;
+    } catch (const std::runtime_error&) {
+        whole = false;
+    }
+    markBox(box, box->isEnabled() && !whole);
+}
+
 // A right-aligned box of a number of cycles.
 QLineEdit* cyclesBox(const QString& name) {
     auto* box = new QLineEdit;
     box->setObjectName(name);
     box->setFixedWidth(70);
     box->setAlignment(Qt::AlignRight);
+    QObject::connect(box, &QLineEdit::textChanged, box, [box] { markCycles(box); });
     return box;
 }
 
@@ -199,4 +213,7 @@ void TSettingsGroup::enableBoxes() {
     for (int k = 1; k <= 5; ++k) dataBoxes[k]->setEnabled(dataBtns[k]->isChecked());
     ExpDurationBox->setEnabled(!ExpDurationBtn->isChecked());
     ExpNumberBox->setEnabled(!ExpLoopBtn->isChecked());
+    for (int k = 1; k <= 5; ++k) markCycles(dataBoxes[k]);
+    markCycles(ExpDurationBox);
+    markCycles(ExpNumberBox);
 }

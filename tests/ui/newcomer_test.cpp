@@ -63,6 +63,7 @@ private slots:
     void anotherExperimentStartsOnItsLivePicture();
     void theInspectorFollowsTheRowAndTheCycle();
     void promptsAreNoText();
+    void numbersAreMarkedAsTheyAreTyped();
     void theSeriesEndIsToldAndPausesThere();
     void aSettingKeepsTheColonyRunning();
 };
@@ -139,6 +140,30 @@ void TNewcomerTest::promptsAreNoText() {
     SimulationWindow->ExpCreationBtnClick();
     const std::string seed = readFile(orlix.path("EXP/fi/seed.exp"));
     QVERIFY(seed.find(" name fi comment (Experiment%Comment) ") != std::string::npos);
+}
+
+void TNewcomerTest::numbersAreMarkedAsTheyAreTyped() {
+    TOrlixFixture orlix;
+    QVERIFY(startColony("typed"));
+    auto* every = simControl<QLineEdit>("graphicsInterval");
+    auto* interval = dataBox(QStringLiteral("Load_"), 1);
+    struct TCase {
+        QString typed;
+        bool wrong;
+    };
+    for (const TCase& c : std::vector<TCase>{{"abc", true}, {"12x", true}, {"-5", true}, {"0", true}, {"25", false}}) {
+        for (QLineEdit* box : {every, interval}) {
+            box->clear();
+            QTest::keyClicks(box, c.typed);
+            QVERIFY2(box->property("wrong").toBool() == c.wrong, qPrintable(box->objectName() + ": " + c.typed));
+        }
+    }
+    // The box of an option not chosen is not marked, whatever it shows.
+    interval->setText(QStringLiteral("abc"));
+    dataButton(QStringLiteral("Load_"), 1)->setChecked(false);
+    QVERIFY(!interval->property("wrong").toBool());
+    dataButton(QStringLiteral("Load_"), 1)->setChecked(true);
+    QVERIFY(interval->property("wrong").toBool());
 }
 
 void TNewcomerTest::theSeriesEndIsToldAndPausesThere() {
