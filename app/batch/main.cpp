@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <csignal>
@@ -25,11 +25,11 @@
 #include <vector>
 
 #include "batch/collect.h"
-#include "batch/manifest.h"
-#include "batch/sqlitetables.h"
 #include "batch/files.h"
+#include "batch/manifest.h"
 #include "batch/plan.h"
 #include "batch/slurm.h"
+#include "batch/sqlitetables.h"
 #include "batch/stats.h"
 #include "batch/work.h"
 #include "experiments/programfolder.h"
@@ -161,7 +161,8 @@ struct TContext {
 
 // A command that writes into the output folder refuses one that is read-only; one that only reads (status,
 // pending) looks at it as it is, and plans only where it can write.
-enum class TAccess { reads, writes };
+enum class TAccess { reads,
+                     writes };
 
 TContext openStudy(const TCommandLine& line, TAccess access) {
     TContext context;
@@ -176,11 +177,12 @@ TContext openStudy(const TCommandLine& line, TAccess access) {
         fs::create_directories(out, error);
         if (error && error != std::errc::file_exists) {
             throw EInOutError(out, error == std::errc::read_only_file_system ? "the output folder is read-only"
-                                                                              : "cannot make the output folder: " + error.message());
+                                                                             : "cannot make the output folder: " + error.message());
         }
     }
     const bool exists = fs::is_directory(out, error);
-    const int refused = !exists ? ENOENT : ::access(out.c_str(), W_OK) == 0 ? 0 : errno;
+    const int refused = !exists ? ENOENT : ::access(out.c_str(), W_OK) == 0 ? 0
+                                                                            : errno;
     context.writable = refused == 0;
     if (access == TAccess::writes && refused != 0) {
         throw EInOutError(out, refused == EROFS ? "the output folder is read-only"
@@ -550,9 +552,7 @@ int main(int argc, char** argv) {
             return 0;
         }
         static const std::map<std::string, int (*)(const TCommandLine&)> commands = {
-            {"run", runCommand},         {"plan", planCommand},       {"status", statusCommand}, {"pending", pendingCommand},
-            {"work", workCommand},       {"collect", collectCommand}, {"slurm", slurmCommand},
-            {"repeat", repeatCommand}};
+            {"run", runCommand}, {"plan", planCommand}, {"status", statusCommand}, {"pending", pendingCommand}, {"work", workCommand}, {"collect", collectCommand}, {"slurm", slurmCommand}, {"repeat", repeatCommand}};
         const auto command = commands.find(line.command);
         if (command == commands.end()) {
             throw EUsage(line.command.empty() ? "no command given" : "unknown command " + line.command);

@@ -205,7 +205,8 @@ public:
     void finish() {
         if (recorder) recorder->finish();
         const int frames = recorder ? recorder->frameCount() : 0;
-        std::cout << "movie: " << options.recording.path << "\n" << "frames: " << frames << "\n";
+        std::cout << "movie: " << options.recording.path << "\n"
+                  << "frames: " << frames << "\n";
         if (!options.quiet && frames == 0) std::cerr << "orlix-movie: no frame: no movie was written\n";
     }
 
@@ -298,7 +299,8 @@ int studyRun(const TCommandLine& line) {
         return 1;
     }
     movie.finish();
-    std::cout << "run: " << id << "\n" << "seed: " << run->seed << "\n";
+    std::cout << "run: " << id << "\n"
+              << "seed: " << run->seed << "\n";
     return stoppedStatus();
 }
 
@@ -327,7 +329,8 @@ int main(int argc, char** argv) {
     try {
         line = parseCommandLine(argc, argv);
     } catch (const EUsage& error) {
-        std::cerr << "orlix-movie: " << error.what() << "\n\n" << usage;
+        std::cerr << "orlix-movie: " << error.what() << "\n\n"
+                  << usage;
         return 2;
     }
     if (line.has("--help")) {
@@ -344,7 +347,8 @@ int main(int argc, char** argv) {
         QGuiApplication application(argc, argv);
         return runCommand(line);
     } catch (const EUsage& error) {
-        std::cerr << "orlix-movie: " << error.what() << "\n\n" << usage;
+        std::cerr << "orlix-movie: " << error.what() << "\n\n"
+                  << usage;
         return 2;
     } catch (const EStudyError& error) {
         std::cerr << "orlix-movie: " << error.what() << "\n";

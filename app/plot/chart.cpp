@@ -11,8 +11,8 @@
 #include <QLineSeries>
 #include <QLogValueAxis>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPainterPath>
+#include <QPdfWriter>
 #include <QPen>
 #include <QScatterSeries>
 #include <QSvgGenerator>
@@ -37,7 +37,10 @@ double niceStep(double rough, bool whole) {
     if (!(rough > 0)) return 1;
     const double power = std::pow(10.0, std::floor(std::log10(rough)));
     const double scaled = rough / power;
-    const double step = (scaled < 1.5 ? 1 : scaled < 3.5 ? 2 : scaled < 7.5 ? 5 : 10) * power;
+    const double step = (scaled < 1.5 ? 1 : scaled < 3.5 ? 2
+                                        : scaled < 7.5   ? 5
+                                                         : 10) *
+                        power;
     return whole ? std::max(1.0, std::round(step)) : step;
 }
 
@@ -79,7 +82,7 @@ QFont fitted(QFont wanted, const QString& text, double room) {
 // over each other stay apart in print, in grey as in colour.
 QScatterSeries::MarkerShape markerShape(std::size_t index) {
     static const QScatterSeries::MarkerShape shapes[] = {
-        QScatterSeries::MarkerShapeCircle,   QScatterSeries::MarkerShapeRectangle, QScatterSeries::MarkerShapeTriangle,
+        QScatterSeries::MarkerShapeCircle, QScatterSeries::MarkerShapeRectangle, QScatterSeries::MarkerShapeTriangle,
         QScatterSeries::MarkerShapeRotatedRectangle, QScatterSeries::MarkerShapeStar, QScatterSeries::MarkerShapePentagon};
     return shapes[index % std::size(shapes)];
 }

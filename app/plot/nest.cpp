@@ -120,7 +120,8 @@ int nestCommand(int argc, char** argv) {
     TNestOptions options;
     std::string error;
     if (!parseNestOptions(argc, argv, options, error)) {
-        std::cerr << "orlix-plot nest: " << error << "\n\n" << usage;
+        std::cerr << "orlix-plot nest: " << error << "\n\n"
+                  << usage;
         return 2;
     }
     if (options.out.empty()) {

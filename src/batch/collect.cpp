@@ -107,8 +107,7 @@ class TSummaryWriter {
 public:
     TSummaryWriter(const TPlan& plan, const std::string& outDir)
         : plan(plan),
-          table(outDir + "/summary.csv", withTargets({"point"}, plan, {"cycle", "day", "type", "n", "mean", "sd", "se",
-                                                                        "ci_low", "ci_high", "min", "median", "max"})) {}
+          table(outDir + "/summary.csv", withTargets({"point"}, plan, {"cycle", "day", "type", "n", "mean", "sd", "se", "ci_low", "ci_high", "min", "median", "max"})) {}
 
     void add(const TPlannedRun& run, const std::vector<TDemographyLine>& demography) {
         if (run.point != point) {

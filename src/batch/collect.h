@@ -42,8 +42,8 @@ struct TRunRecord {
     const TPlannedRun* run = nullptr;
     TRunOutcome outcome;
     std::string experimentFolder;  // the run's EXP/NAME/
-    std::vector<TDemographyLine> demography;  // held only while the run is read
-    std::vector<TTaskCount> tasks;            // held only while the run is read
+    std::vector<TDemographyLine> demography;                    // held only while the run is read
+    std::vector<TTaskCount> tasks;                              // held only while the run is read
     std::vector<std::pair<std::string, std::string>> measures;  // its columns of runs.csv (runMeasures)
 };
 

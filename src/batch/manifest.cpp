@@ -56,7 +56,6 @@ double modificationTime(const std::string& path) {
     return static_cast<double>(status.st_mtim.tv_sec) + static_cast<double>(status.st_mtim.tv_nsec) * 1e-9;
 }
 
-
 }  // namespace
 
 std::string fileSha256(const std::string& path) {

@@ -69,8 +69,7 @@ TPlotData summaryPlot(const std::string& path, const std::string& wanted) {
         if (text.empty()) continue;
         row = csvFields(text);
         if (row.size() != fields) {
-            throw EInOutError(path, reader.line(), std::to_string(row.size()) + " fields where the header has " +
-                                                       std::to_string(fields));
+            throw EInOutError(path, reader.line(), std::to_string(row.size()) + " fields where the header has " + std::to_string(fields));
         }
         const auto at = [&row](int i) -> const std::string& { return row[static_cast<std::size_t>(i)]; };
         if (chosen.empty()) chosen = at(type);

@@ -15,7 +15,9 @@ struct TPlotSeries {
 
 // What the values on the vertical axis are: a count takes whole ticks and its band never falls below zero; a
 // share lies between 0 and 1, and so does its band.
-enum class TPlotValues { any, counts, shares };
+enum class TPlotValues { any,
+                         counts,
+                         shares };
 
 struct TPlotData {
     std::string title;

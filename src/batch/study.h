@@ -41,7 +41,11 @@ struct TVary {
     double step = 0;  // 0 when not given
 };
 
-enum class TDesignKind { grid, lhs, morris, sobol, points };
+enum class TDesignKind { grid,
+                         lhs,
+                         morris,
+                         sobol,
+                         points };
 
 struct TSaveSetting {
     int kind = 0;          // the save kind, 1 to 5

@@ -25,8 +25,8 @@ struct TStudyMeasure {
     std::string kind;  // count, sum, mean, min, max, shares
     std::string who;   // a class or a type; for the variable kinds, the class
     std::string variable;
-    std::string task;  // count: the task, or ""
-    int32_t code = -1; // count: the nest code, or -1
+    std::string task;   // count: the task, or ""
+    int32_t code = -1;  // count: the nest code, or -1
 };
 
 struct TStopCondition {

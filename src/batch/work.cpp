@@ -186,10 +186,10 @@ TRunOutcome executeRun(const TStudy& study, uint64_t seed, const std::vector<TPa
         measure();
         if (!study.measures.empty()) writeFileAtomically(folder + "/measures.txt", measured);
         outcome.ok = true;
-        outcome.ending = stopped != nullptr        ? "stop"
-                         : !manager.seriesOver     ? "max-cycles"
-                         : manager.duration == -1  ? "extinction"
-                                                   : "duration";
+        outcome.ending = stopped != nullptr       ? "stop"
+                         : !manager.seriesOver    ? "max-cycles"
+                         : manager.duration == -1 ? "extinction"
+                                                  : "duration";
         if (stopped != nullptr) {
             outcome.message = stopped->measure + (stopped->above ? " above " : " below ") + figureText(stopped->bound);
         }

@@ -126,7 +126,8 @@ void TAgent::buildTasks() {
         }
         tasks->atKeyPut(copy->name, copy);
     }
-    if (secondEdition) [[unlikely]] drawStartingThresholds();
+    if (secondEdition) [[unlikely]]
+        drawStartingThresholds();
 }
 
 void TAgent::chooseDrawOffset() {

@@ -68,10 +68,10 @@ private:
         float evaporation = 0.0f;
         float diffusion = 0.0f;
         float floor = 0.0f;
-        std::vector<float> amount;     // by cell
-        std::vector<float> outflow;    // what a cell passes to each open neighbour in this cycle's update
-        std::vector<int32_t> active;   // the cells that hold an amount, in no particular order
-        std::vector<uint8_t> listed;   // 1 for a cell in `active`
+        std::vector<float> amount;    // by cell
+        std::vector<float> outflow;   // what a cell passes to each open neighbour in this cycle's update
+        std::vector<int32_t> active;  // the cells that hold an amount, in no particular order
+        std::vector<uint8_t> listed;  // 1 for a cell in `active`
     };
     void stepLayer(TLayer& layer);
     std::size_t cell(int32_t x, int32_t y) const {

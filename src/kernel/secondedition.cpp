@@ -275,7 +275,7 @@ TAgentsPlace* chooseByAmounts(const TPlaceRefs& candidates, int32_t layer, doubl
 
 void TAgent::executeSecondEdition(TPrimitive& primitive, int32_t& mark, int successAdvance, int failureAdvance) {
     switch (primitive.kind) {
-        case firstSecondEditionKind + 0:  // add
+        case firstSecondEditionKind + 0:    // add
         case firstSecondEditionKind + 3: {  // set
             TVariable* variable = primitive.argCount >= 1 ? variables.atKey(primitive.args[0]) : nullptr;
             if (variable == nullptr || !primitive.expression) {

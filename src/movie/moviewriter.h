@@ -12,7 +12,9 @@
 #include <optional>
 #include <string>
 
-enum class TMovieKind { mp4, webm, gif };
+enum class TMovieKind { mp4,
+                        webm,
+                        gif };
 
 // The kind a movie file's extension asks for (".mp4", ".webm", ".gif", in any case); none for another.
 std::optional<TMovieKind> movieKindOf(const std::string& path);
@@ -54,7 +56,7 @@ public:
 
     const std::string& path() const;
     TMovieKind kind() const;
-    int width() const;   // the size of the frames taken
+    int width() const;  // the size of the frames taken
     int height() const;
     int frameCount() const;
     bool finished() const;

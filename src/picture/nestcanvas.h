@@ -17,8 +17,8 @@ class TNestCanvas : public TCanvas {
 public:
     TNestCanvas(int width, int height);
 
-    QImage image;                     // RGB32, white at creation
-    std::function<void()> onChange;   // the change notification; may be empty
+    QImage image;                    // RGB32, white at creation
+    std::function<void()> onChange;  // the change notification; may be empty
 
     void fillRect(const TRect& rect, TColour colour) override;
     void drawBitmap(const TBitmap& bitmap, int x, int y, TColour transparent) override;

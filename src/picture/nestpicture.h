@@ -16,8 +16,8 @@ class QPainter;
 
 // Where the places lie on the unscaled picture, and how many agents stand on each.
 struct TPlaceLayout {
-    QPoint origin;  // the top-left pixel of place (1, 1)
-    int side = 0;   // the side of a place in pixels; 0 draws no counts
+    QPoint origin;                                       // the top-left pixel of place (1, 1)
+    int side = 0;                                        // the side of a place in pixels; 0 draws no counts
     std::function<int(int32_t x, int32_t y)> stackedAt;  // agents standing on place (x, y); empty draws no counts
 };
 

@@ -13,10 +13,10 @@
 class TMovieWriter;
 
 struct TRecording {
-    std::string path;          // .mp4, .webm or .gif
-    int32_t frameEvery = 9;    // a frame at each cycle that this divides
+    std::string path;        // .mp4, .webm or .gif
+    int32_t frameEvery = 9;  // a frame at each cycle that this divides
     int framesPerSecond = 25;
-    bool showTime = false;     // the day, the hour and the cycle burnt into the top-left corner
+    bool showTime = false;  // the day, the hour and the cycle burnt into the top-left corner
 };
 
 class TColonyRecorder {

@@ -26,7 +26,9 @@ void showErrorBox(const std::exception& error);
 void setErrorBoxHandler(std::function<void(const std::string&)> handler);  // empty: the message box
 // A "save changes?" question: Yes saves, No drops the changes, Cancel leaves everything as it is (also the
 // answer of Escape and of the box's close button). Replaceable like the error box.
-enum class TSaveAnswer { save, discard, cancel };
+enum class TSaveAnswer { save,
+                         discard,
+                         cancel };
 TSaveAnswer askToSave(const std::string& question);
 void setSaveQuestionHandler(std::function<TSaveAnswer(const std::string&)> handler);  // empty: the message box
 // After a species was read from a file (a species file or an experiment file, named as the user knows

@@ -3,9 +3,9 @@
 #include <QCloseEvent>
 #include <QListWidgetItem>
 #include <QSettings>
-#include <QStatusBar>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QStatusBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -425,13 +425,13 @@ void TSimulationWindow::SaveNestBtnClick() {
 bool TSimulationWindow::offerToSaveNest() {
     if (!editingNest || !nestModified) return true;
     switch (askToSave(nestModifiedQuestion)) {
-    case TSaveAnswer::save:
-        SaveNestBtnClick();
-        return !nestModified;
-    case TSaveAnswer::discard:
-        return true;
-    case TSaveAnswer::cancel:
-        break;
+        case TSaveAnswer::save:
+            SaveNestBtnClick();
+            return !nestModified;
+        case TSaveAnswer::discard:
+            return true;
+        case TSaveAnswer::cancel:
+            break;
     }
     return false;
 }

@@ -245,13 +245,13 @@ void TSpeciesBrowser::SaveSpeciesBtnClick() {
 bool TSpeciesBrowser::offerToSaveSpecies() {
     if (!speciesEdited) return true;
     switch (askToSave("The species has been modified. Would you like to save it ?")) {
-    case TSaveAnswer::save:
-        // A save that did not happen stops what would drop the changes.
-        return saveSpecies();
-    case TSaveAnswer::discard:
-        return true;
-    case TSaveAnswer::cancel:
-        break;
+        case TSaveAnswer::save:
+            // A save that did not happen stops what would drop the changes.
+            return saveSpecies();
+        case TSaveAnswer::discard:
+            return true;
+        case TSaveAnswer::cancel:
+            break;
     }
     return false;
 }

@@ -18,9 +18,10 @@ namespace {
 using batchtest::Lines;
 namespace fs = std::filesystem;
 
-const char* const twelveRuns = "study ns {experiment demo seed 4 duration 24000 replicates 4}\n"
-                               "vary Worker.foodLevel.increment {values -0.002 -0.004 -0.02}\n"
-                               "save demography 2000\n";
+const char* const twelveRuns =
+    "study ns {experiment demo seed 4 duration 24000 replicates 4}\n"
+    "vary Worker.foodLevel.increment {values -0.002 -0.004 -0.02}\n"
+    "save demography 2000\n";
 
 class Faults : public batchtest::TStudyTest {
 protected:
@@ -136,8 +137,9 @@ TEST_F(Faults, ALinkAtTheJournalIsNotWrittenThrough) {
 }
 
 TEST_F(Faults, WhatAnInterruptedStudyLeavesIsMendedByItsNextCommand) {
-    const std::string path = study("left", "study left {experiment demo seed 3 duration 1000 replicates 2}\n"
-                                           "save demography 500\n");
+    const std::string path = study("left",
+                                   "study left {experiment demo seed 3 duration 1000 replicates 2}\n"
+                                   "save demography 500\n");
     ASSERT_EQ(batch({"run", path, "--quiet"}).status, 0);
     // A collect killed while it wrote its tables, a probe of the claims' clock, and a finished run whose
     // outcome was taken away.

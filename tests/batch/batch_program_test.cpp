@@ -131,8 +131,9 @@ TEST_F(Studies, OneWorkerOrFourGiveTheSameTables) {
 }
 
 TEST_F(Studies, CollectReadsOnlyTheDataFilesARunWrites) {
-    const std::string path = study("side", "study side {experiment demo seed 4 duration 3000 replicates 2}\n"
-                                           "save demography 1000\nsave taskfreq 3000\n");
+    const std::string path = study("side",
+                                   "study side {experiment demo seed 4 duration 3000 replicates 2}\n"
+                                   "save demography 1000\nsave taskfreq 3000\n");
     ASSERT_EQ(batch({"run", path, "--quiet"}).status, 0);
     const char* tables[] = {"results.csv", "tasks.csv", "summary.csv", "runs.csv"};
     std::vector<Lines> before;
@@ -162,8 +163,9 @@ TEST_F(Studies, GnuParallelThroughPendingAndWorkGivesTheSameTables) {
 
 TEST_F(Studies, GnuParallelResumedFromItsJobLogRunsWhatIsLeft) {
     if (std::system("command -v parallel >/dev/null 2>&1") != 0) GTEST_SKIP() << "GNU parallel is not installed";
-    const std::string path = study("res", "study res {experiment demo seed 2 duration 2000 replicates 6}\n"
-                                          "save demography 1000\n");
+    const std::string path = study("res",
+                                   "study res {experiment demo seed 2 duration 2000 replicates 6}\n"
+                                   "save demography 1000\n");
     // The documented recipe: every run of the plan as the jobs' arguments, so that a job's number names the
     // same run however many are done; the first call stops after two jobs, as a killed one would.
     const std::string recipe = batchCommand({"pending", path, "--all"}) + " | parallel --will-cite --joblog " +
@@ -193,12 +195,13 @@ TEST_F(Studies, APointsTableRunsItsRowsAndIsCheckedAgainstTheSpecies) {
 }
 
 TEST_F(Studies, MeasuresOfTheStudysOwnAndAStopOnOne) {
-    const std::string path = study("own", "study own {experiment demo seed 5 duration 12000 replicates 2}\n"
-                                          "save demography 1000\nmeasures {every 1000}\n"
-                                          "measure workers {count worker}\nmeasure queens {count Queen}\n"
-                                          "measure resting {count worker task default}\n"
-                                          "measure hunger {mean Worker.foodLevel}\nmeasure jobs {shares Worker}\n"
-                                          "stop workers {above 5}\n");
+    const std::string path = study("own",
+                                   "study own {experiment demo seed 5 duration 12000 replicates 2}\n"
+                                   "save demography 1000\nmeasures {every 1000}\n"
+                                   "measure workers {count worker}\nmeasure queens {count Queen}\n"
+                                   "measure resting {count worker task default}\n"
+                                   "measure hunger {mean Worker.foodLevel}\nmeasure jobs {shares Worker}\n"
+                                   "stop workers {above 5}\n");
     ASSERT_EQ(batch({"run", path, "--quiet"}).status, 0);
     const std::string table = home + "own/measures.csv";
     ASSERT_EQ(linesOf(table).at(0), "run,point,replicate,seed,cycle,day,measure,value");
@@ -237,8 +240,9 @@ TEST_F(Studies, MeasuresOfTheStudysOwnAndAStopOnOne) {
 
     // Taking measures changes nothing of a run: its data files are those of the same study without them.
     const std::string same = "study S {experiment demo seed 5 duration 6000}\nsave demography 500\nsave taskfreq 3000\n";
-    const std::string with = study("with", same + "measures {every 250}\nmeasure hunger {mean Worker.foodLevel}\n"
-                                                  "measure jobs {shares Worker}\nmeasure all {count Worker}\n");
+    const std::string with = study("with", same +
+                                               "measures {every 250}\nmeasure hunger {mean Worker.foodLevel}\n"
+                                               "measure jobs {shares Worker}\nmeasure all {count Worker}\n");
     const std::string without = study("without", same);
     ASSERT_EQ(batch({"run", with, "--quiet"}).status, 0);
     ASSERT_EQ(batch({"run", without, "--quiet"}).status, 0);
@@ -248,8 +252,9 @@ TEST_F(Studies, MeasuresOfTheStudysOwnAndAStopOnOne) {
 }
 
 TEST_F(Studies, AFoodSupplyBeyondMemoryFailsItsRunWithTheReason) {
-    const std::string path = study("feast", "study feast {experiment demo seed 1 duration 24000}\n"
-                                            "vary Simulation.foodPerAgent.value {values 1e30}\n");
+    const std::string path = study("feast",
+                                   "study feast {experiment demo seed 1 duration 24000}\n"
+                                   "vary Simulation.foodPerAgent.value {values 1e30}\n");
     const runtest::TRun result = batch({"run", path, "--quiet"});
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(column(home + "feast/runs.csv", "status"), Lines{"failed"});
@@ -268,8 +273,9 @@ TEST_F(Studies, StatusGivesThePaceAndTheTimeLeftFromTheJournal) {
 }
 
 TEST_F(Studies, CollectWritesTheProvenanceAndOnRequestSqlite) {
-    const std::string path = study("prov", "study prov {experiment demo seed 2 duration 2000 replicates 2}\n"
-                                           "save demography 1000\n");
+    const std::string path = study("prov",
+                                   "study prov {experiment demo seed 2 duration 2000 replicates 2}\n"
+                                   "save demography 1000\n");
     ASSERT_EQ(batch({"run", path, "--quiet"}).status, 0);
     EXPECT_FALSE(fs::exists(home + "prov/results.sqlite"));
     const std::string manifest = contentOf(home + "prov/manifest.json");

@@ -8,8 +8,8 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "batch/claims.h"
-#include "text/errors.h"
 #include "support/testworld.h"
+#include "text/errors.h"
 
 namespace {
 

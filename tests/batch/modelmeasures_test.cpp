@@ -58,8 +58,7 @@ TEST(ModelMeasures, SavedStateColumnsFromTheLastSnapshot) {
           "agent Egg {x 3 y 2 }\nagent Egg {x 4 y 2 }\nagent Queen {x 2 y 2 }\nvar foodLevel {value 12.500}\n");
     write("seed.exp", "nest definition {height 1 width 1}\n{\n3 \n}\nclass Egg {system TBroodAgent type egg }\nagent Egg {x 1 y 1 }\n");
     savedStateColumns(record, columns);
-    EXPECT_EQ(columns, (TMeasureColumns{{"brood", "2"}, {"brood_near_humidity", "0.5"}, {"food_egg", "0"},
-                                        {"food_queen", "12.5"}, {"food_worker", "0"}}));
+    EXPECT_EQ(columns, (TMeasureColumns{{"brood", "2"}, {"brood_near_humidity", "0.5"}, {"food_egg", "0"}, {"food_queen", "12.5"}, {"food_worker", "0"}}));
     fs::remove_all(scratch);
 }
 

@@ -174,14 +174,18 @@ TEST_F(Plots, TheProgramsOptionsAndFormats) {
     ASSERT_EQ(plot("'" + folder + "summary.csv' --type worker"), 0) << errors;
     EXPECT_EQ(contentOf(folder + "summary.png").substr(0, 8), "\x89PNG\r\n\x1a\n");
     ASSERT_EQ(plot("'" + folder + "demograp.001' --out '" + folder + "d.pdf' --logy --title 'Workers' --xlabel "
-                   "'day of the run' --ylabel 'agents'"), 0) << errors;
+                                                                     "'day of the run' --ylabel 'agents'"),
+              0)
+        << errors;
     EXPECT_EQ(contentOf(folder + "d.pdf").substr(0, 5), "%PDF-");
     // Several files: a picture each, beside its file, or one figure of panels.
     ASSERT_EQ(plot("'" + folder + "summary.csv' '" + folder + "demograp.001' --same-axes --format svg"), 0) << errors;
     EXPECT_NE(contentOf(folder + "summary.svg").find("<svg"), std::string::npos);
     EXPECT_NE(contentOf(folder + "demograp.svg").find("<svg"), std::string::npos);
     ASSERT_EQ(plot("'" + folder + "summary.csv' '" + folder + "demograp.001' --panels --ylim 0:10 --out '" + folder +
-                   "both.png'"), 0) << errors;
+                   "both.png'"),
+              0)
+        << errors;
     EXPECT_GT(fs::file_size(folder + "both.png"), 1000u);
 
     // "@" stands for the scratch folder.

@@ -49,11 +49,13 @@ TEST(Provenance, Sha256OfKnownTexts) {
 TEST(Provenance, TablesGoToSqliteWithTheirTypesAndIndexes) {
     const std::string scratch = makeScratchFolder("orlix-sqlite");
     ASSERT_NE(scratch, "");
-    writeText(scratch + "/results.csv", "run,point,replicate,seed,cycle,day,type,count\n"
-                                        "1,1,1,42,1000,0.08333333333,worker,4\n2,1,2,43,1000,0.08333333333,egg,0\n");
-    writeText(scratch + "/runs.csv", "run,point,status,message,dol_index,command\n"
-                                     "1,1,done,,0.5,\"orlix-run --set 'a=1,2'\"\n"
-                                     "2,1,failed,\"two\nlines\",,x\n");
+    writeText(scratch + "/results.csv",
+              "run,point,replicate,seed,cycle,day,type,count\n"
+              "1,1,1,42,1000,0.08333333333,worker,4\n2,1,2,43,1000,0.08333333333,egg,0\n");
+    writeText(scratch + "/runs.csv",
+              "run,point,status,message,dol_index,command\n"
+              "1,1,done,,0.5,\"orlix-run --set 'a=1,2'\"\n"
+              "2,1,failed,\"two\nlines\",,x\n");
     ASSERT_NO_THROW(writeSqliteTables(scratch));
     sqlite3* database = nullptr;
     ASSERT_EQ(sqlite3_open_v2((scratch + "/results.sqlite").c_str(), &database, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);

@@ -86,7 +86,7 @@ TEST(Sobol, RowsWithoutAResponseAreLeftOutAndTooFewGiveNoFigure) {
     const std::size_t n = 4, k = 2;
     std::vector<double> responses;
     for (const auto& shares : saltelliSample(n, k, 1)) responses.push_back(shares[0] + 2 * shares[1]);
-    responses[1] = std::nan("");          // row 1 of A
+    responses[1] = std::nan("");                // row 1 of A
     responses[(2 + 1) * n + 2] = std::nan("");  // row 2 of AB_2
     EXPECT_EQ(sobolIndex(responses, n, k, 0, 0, 1).rows, 3u);
     EXPECT_EQ(sobolIndex(responses, n, k, 1, 0, 1).rows, 2u);

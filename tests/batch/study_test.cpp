@@ -74,9 +74,11 @@ TEST(StudyFile, OtherValidForms) {
     EXPECT_EQ(makeDesign(study).points, (std::vector<TPoint>{{}}));
     // Comments may hold any letter; a range exactly as fine as single precision still has distinct values;
     // a study just below the largest size is planned.
-    study = parseStudy("/ \xC3\xA9" "tude\nstudy s {experiment demo}\nvary A.a.value {from 1 to 1.00001 step 1e-6}\n"
-                       "vary A.b.value {from 0 to 90908 step 1}\n",
-                       "s.swp");
+    study = parseStudy(
+        "/ \xC3\xA9"
+        "tude\nstudy s {experiment demo}\nvary A.a.value {from 1 to 1.00001 step 1e-6}\n"
+        "vary A.b.value {from 0 to 90908 step 1}\n",
+        "s.swp");
     EXPECT_EQ(study.varies[0].values.size(), 11u);
     EXPECT_EQ(studyRunCount(study), 999999u);
     const TPlan plan = makePlan(study, {}, "");
@@ -143,18 +145,26 @@ TEST(StudyFile, RefusalsNameTheLine) {
         {head + "vary Worker.foodLevel.value {values 1 1.00000001}\n", 2, "1.00000001 is given twice"},
         {head + "vary Worker.foodLevel.value {from 1 to 1.0001 step 1e-8}\n", 2, "finer than single precision near 1"},
         // A letter outside ASCII would read as a blank and cut its word.
-        {"study s {experiment d\xC3\xA9" "mo}\n", 1, "the byte 0xC3 at column 22"},
-        {"study s {experiment demo m\xC3\xB6" "de 1}\n", 1, "byte 0xC3 at column 27"},
+        {"study s {experiment d\xC3\xA9"
+         "mo}\n",
+         1, "the byte 0xC3 at column 22"},
+        {"study s {experiment demo m\xC3\xB6"
+         "de 1}\n",
+         1, "byte 0xC3 at column 27"},
         // The size of a study is bounded before anything is planned.
-        {"study s {experiment demo replicates 1000000000}\n", 1, "the study has 1000000000 runs (points times replicates), "
-                                                                 "more than the 1000000 a study may have"},
+        {"study s {experiment demo replicates 1000000000}\n", 1,
+         "the study has 1000000000 runs (points times replicates), "
+         "more than the 1000000 a study may have"},
         {"study s {experiment demo replicates 2}\nvary A.a.value {from 0 to 999 step 1}\n"
-         "vary A.b.value {from 0 to 999 step 1}\n", 1, "the study has 2000000 runs"},
+         "vary A.b.value {from 0 to 999 step 1}\n",
+         1, "the study has 2000000 runs"},
         {"study s {experiment demo replicates 2000000000}\nvary A.a.value {from 0 to 99999 step 1}\n"
-         "vary A.b.value {from 0 to 99999 step 1}\nvary A.c.value {from 0 to 99999 step 1}\n", 1,
+         "vary A.b.value {from 0 to 99999 step 1}\nvary A.c.value {from 0 to 99999 step 1}\n",
+         1,
          "the study has more than 18446744073709551615 runs"},
         {"study s {experiment demo}\nvary A.a.value {from 0 to 1}\nvary A.b.value {from 0 to 1}\n"
-         "design sobol {samples 300000}\n", 1, "the study has 1200000 runs"},
+         "design sobol {samples 300000}\n",
+         1, "the study has 1200000 runs"},
     };
     for (const Case& c : cases) {
         try {

@@ -212,10 +212,8 @@ TEST_F(DataSafety, ALinkPlantedAtAFileTheRunWritesIsRefusedAndNotFollowed) {
         // Emptied when the debug log starts.
         {"debug.txt", {"--quiet", "load", "demo", "--max-cycles", "1"}, "debug.txt"},
         // Appended to by the run that goes on with the data files of run 001.
-        {"EXP/demo/demograp.001", {"--quiet", "load", "demo", "--max-cycles", "1", "--save", "demography=1"},
-         "EXP/demo/demograp.001"},
-        {"events.txt", {"--quiet", "load", "demo", "--max-cycles", "1", "--events", home + "events.txt"},
-         home + "events.txt"},
+        {"EXP/demo/demograp.001", {"--quiet", "load", "demo", "--max-cycles", "1", "--save", "demography=1"}, "EXP/demo/demograp.001"},
+        {"events.txt", {"--quiet", "load", "demo", "--max-cycles", "1", "--events", home + "events.txt"}, home + "events.txt"},
     };
     for (const auto& c : cases) {
         std::ofstream(victim, std::ios::binary | std::ios::trunc) << "kept\n";

@@ -127,8 +127,9 @@ TEST_F(MalformedExperiment, DamagedFilesAreRefusedWithTheFileOrReadWithTheirSkip
          "between 1 and 100"},
         {"negative time and lineage", replaced("global ", "global simulation {time -5 index -9}\r\n"), false},
         {"a manager record out of every range",
-         replaced("manager ", "manager 9 {index 99999 duration -77 repeat 99999999999 name save_x comment %% save_0 5 "
-                              "save_99 5 save_ 1 save_-3 2 }"),
+         replaced("manager ",
+                  "manager 9 {index 99999 duration -77 repeat 99999999999 name save_x comment %% save_0 5 "
+                  "save_99 5 save_ 1 save_-3 2 }"),
          false},
         {"display values out of range",
          replaced("display ", "display on {time 7 stimulus 99999 color -1 number 1e9 tracked}"), false},

@@ -60,7 +60,8 @@ TEST_F(EditionTest, EachSecondEditionPieceInAFirstEditionSpeciesIsRefusedAtItsLi
         {{header, "task forage {weight 1}", "{do add(x value[y])}"}, 13, "add(x value[y])"},
         {{header, "stim s {range internal type normal}", "\t{value (2 * random [ ] )}"}, 13, "random[]"},
         {{header, "stim s {range internal type threshold}", "\t{if (stim[a] > 1)", "then 1", "else randomint[6]}"},
-         15, "randomint[6]"},
+         15,
+         "randomint[6]"},
         {{header, "stim s {range internal type normal}", "\t{value count[brood,2]}"}, 13, "count[brood,2]"},
         {{header, "stim s {range internal type normal}", "\t{value memory[brood]}"}, 13, "memory[brood]"},
         {{header, "stim s {range internal type normal}", "\t{value mark[trail]}"}, 13, "mark[trail]"},
@@ -154,8 +155,7 @@ TEST(ResponseChance, IsTheStimulusToTheNthOverItPlusTheThresholdToTheNth) {
         float s, threshold, n;
         double chance;
     };
-    for (const Case& c : std::vector<Case>{{10, 10, 2, 0.5}, {20, 10, 2, 0.8}, {5, 10, 2, 0.2}, {30, 10, 1, 0.75},
-                                           {1, 0, 2, 1.0}, {2, 4, 3, 1.0 / 9.0}}) {
+    for (const Case& c : std::vector<Case>{{10, 10, 2, 0.5}, {20, 10, 2, 0.8}, {5, 10, 2, 0.2}, {30, 10, 1, 0.75}, {1, 0, 2, 1.0}, {2, 4, 3, 1.0 / 9.0}}) {
         EXPECT_NEAR(responseChance(c.s, c.threshold, c.n), c.chance, 1e-12) << c.s << " " << c.threshold << " " << c.n;
     }
 }
@@ -397,8 +397,8 @@ TEST_F(EditionWorldTest, CountsAroundAnAgentAndTheShareOfItsLastCyclesThatMetATy
     EXPECT_EQ(parseArithExpression("count[brood,2]")->evaluate(), 4.0f);
     EXPECT_EQ(parseArithExpression("count[counter,1]")->evaluate(), 1.0f);  // itself not counted
     EXPECT_EQ(parseArithExpression("count[Brood]")->evaluate(), 0.0f);      // types as spelled
-    steps(1);                                                              // admitted
-    steps(2);                                                              // two cycles on brood
+    steps(1);                                                               // admitted
+    steps(2);                                                               // two cycles on brood
     const auto memory = [&] {
         currentAgent = counter;
         return parseArithExpression("memory[brood]")->evaluate();

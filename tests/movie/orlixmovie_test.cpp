@@ -91,7 +91,8 @@ protected:
         int status = 0;
         ::waitpid(pid, &status, 0);
         TRun run;
-        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+        run.status = WIFEXITED(status) ? WEXITSTATUS(status) : WIFSIGNALED(status) ? 128 + WTERMSIG(status)
+                                                                                   : -1;
         run.out = contentOf(scratch + "/" + home + ".out");
         run.err = contentOf(scratch + "/" + home + ".err");
         return run;
@@ -127,8 +128,7 @@ protected:
 TEST_F(OrlixMovieTest, ARunWithAMovieWritesTheSameDataFiles) {
     const std::string movie = scratch + "/demo.mp4";
     const pid_t alone = start("orlix-run", "a", {"--seed", "17", "--max-cycles", "2500", "--quiet", "demo"});
-    const TRun filmed = run("orlix-movie", "b", {"--seed", "17", "--max-cycles", "2500", "--quiet", "demo", "--movie",
-                                                 movie, "--frame-every", "100", "--time"});
+    const TRun filmed = run("orlix-movie", "b", {"--seed", "17", "--max-cycles", "2500", "--quiet", "demo", "--movie", movie, "--frame-every", "100", "--time"});
     const TRun plain = finish(alone, "a");
     ASSERT_EQ(plain.status, 0) << plain.err;
     ASSERT_EQ(filmed.status, 0) << filmed.err;
@@ -154,8 +154,7 @@ TEST_F(OrlixMovieTest, ARunWithAMovieWritesTheSameDataFiles) {
 // --size fits the nest into the frames; the options that make no movie are refused before anything runs.
 TEST_F(OrlixMovieTest, SizeAndRefusedOptions) {
     const std::string movie = scratch + "/demo.gif";
-    const TRun sized = run("orlix-movie", "a", {"--seed", "3", "--max-cycles", "20", "demo", "--movie", movie,
-                                                "--frame-every", "10", "--size", "321x201"});
+    const TRun sized = run("orlix-movie", "a", {"--seed", "3", "--max-cycles", "20", "demo", "--movie", movie, "--frame-every", "10", "--size", "321x201"});
     ASSERT_EQ(sized.status, 0) << sized.err;
     const TProbe probe = probeMovie(movie);
     EXPECT_EQ(probe.codec, "gif");
@@ -188,16 +187,14 @@ TEST_F(OrlixMovieTest, SizeAndRefusedOptions) {
 // movie whole after the cycle under way, and ffprobe reads every frame it says it wrote.
 TEST_F(OrlixMovieTest, AKilledRunLeavesNoBrokenMovie) {
     const std::string killed = scratch + "/killed.mp4";
-    const pid_t first = start("orlix-movie", "a", {"--max-cycles", "100000000", "--quiet", "demo", "--movie", killed,
-                                                   "--frame-every", "1"});
+    const pid_t first = start("orlix-movie", "a", {"--max-cycles", "100000000", "--quiet", "demo", "--movie", killed, "--frame-every", "1"});
     ASSERT_TRUE(waitForFrames(killed, 20000));
     ::kill(first, SIGKILL);
     EXPECT_EQ(finish(first, "a").status, 128 + SIGKILL);
     EXPECT_FALSE(fs::exists(killed));
 
     const std::string stopped = scratch + "/stopped.webm";
-    const pid_t second = start("orlix-movie", "b", {"--max-cycles", "100000000", "--quiet", "demo", "--movie", stopped,
-                                                    "--frame-every", "1"});
+    const pid_t second = start("orlix-movie", "b", {"--max-cycles", "100000000", "--quiet", "demo", "--movie", stopped, "--frame-every", "1"});
     ASSERT_TRUE(waitForFrames(stopped, 20000));
     ::kill(second, SIGTERM);
     const TRun ended = finish(second, "b");

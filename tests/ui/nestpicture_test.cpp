@@ -2,8 +2,8 @@
 // picture the window's Graphics page shows of that state, pixel for pixel, at the zoom chosen; fitted into a
 // given size it is the window's picture centred on white.
 
-#include <QImage>
 #include <QComboBox>
+#include <QImage>
 #include <QProcess>
 #include <QTest>
 #include <QToolButton>

@@ -195,8 +195,7 @@ void TNewcomerTest::aSettingKeepsTheColonyRunning() {
     runUntilPausedOr(800);
     QCOMPARE(cycleCount, 800);
     QVERIFY(expManager->seriesOver);
-    QVERIFY(simControl<QPlainTextEdit>("EventsBox")->toPlainText().contains(
-        QStringLiteral("The series of runs has ended: the colony goes on running")));
+    QVERIFY(simControl<QPlainTextEdit>("EventsBox")->toPlainText().contains(QStringLiteral("The series of runs has ended: the colony goes on running")));
 }
 
 QTEST_MAIN(TNewcomerTest)

@@ -99,8 +99,7 @@ void TRecordTest::framesFollowTheRunAndMatchThePicture() {
     simControl<QToolButton>("RecordBtn")->click();
     QVERIFY(!SimulationWindow->isRecording());
     QVERIFY(!entry->isChecked());
-    QVERIFY(simControl<QPlainTextEdit>("EventsBox")->toPlainText().contains(
-        QString::fromStdString("Movie " + path + " written: 5 frames")));
+    QVERIFY(simControl<QPlainTextEdit>("EventsBox")->toPlainText().contains(QString::fromStdString("Movie " + path + " written: 5 frames")));
 
     const TProbe probe = probeMovie(path);
     QCOMPARE(probe.codec, std::string("h264"));

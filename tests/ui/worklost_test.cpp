@@ -182,8 +182,8 @@ void TWorkLostTest::commentsStayWhereTheyStood() {
     std::sort(read.begin(), read.end());
     QCOMPARE(kept, read);
     QCOMPARE(lineAfter(saved, "/ Cleaning: the same for the refuse pile."), std::string("task clean {weight 1 threshold 60 "
-             "initialthreshold 60.000 activitylevel 0.000 weightincrement 0.500 thresholdincrement 0.000 "
-             "thresholddecrement -20.000 activityleveldecrement 3.000 activationlevel 0.000 execmark 0}"));
+                                                                                        "initialthreshold 60.000 activitylevel 0.000 weightincrement 0.500 thresholdincrement 0.000 "
+                                                                                        "thresholddecrement -20.000 activityleveldecrement 3.000 activationlevel 0.000 execmark 0}"));
     // Each block before the record it explained: the file's header before the species record, the
     // picture's before the graphics record.
     QCOMPARE(linesOf(saved).front(), linesOf(original).front());
