@@ -119,7 +119,8 @@ public:
                 auto found = std::find(types.begin(), types.end(), type);
                 if (found == types.end()) found = types.insert(types.end(), type);
                 TCounted& counted = samples[{line.cycle, static_cast<std::size_t>(found - types.begin())}];
-                const auto same = std::find_if(counted.begin(), counted.end(), [&](const auto& c) { return c.first == count; });
+                const int64_t value = count;  // a lambda takes no structured binding in clang 14
+                const auto same = std::find_if(counted.begin(), counted.end(), [&](const auto& c) { return c.first == value; });
                 if (same == counted.end()) counted.emplace_back(count, 1);
                 else ++same->second;
             }
