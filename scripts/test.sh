@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up the machine, checks the format of the lines changed since main (scripts/check-format.sh), builds
 # Orlix in Release (assertions kept) and runs every test; then builds it again with AddressSanitizer and
-# UndefinedBehaviorSanitizer, the windows included, and runs those too.
+# UndefinedBehaviorSanitizer, the windows included, and runs those too but the model library's long science
+# tests (the Release build runs them).
 # Both builds make every compiler warning an error (CMakePresets.json holds the builds' settings). Then the
 # headless runner is built with profile guidance, as the package is (scripts/profiled-build.sh, in
 # build-profiled/), and must write what the plain build's writes. Last, the fuzz targets are built (clang),
